@@ -1,0 +1,66 @@
+#pragma once
+// Fortran-style record layouts for every line the programs write.
+//
+// A layout is written as the Fortran format it stands for, so a call reads like the record it
+// makes:
+//   fwrite(listing, "(' Projctl. energy of ',F9.6,' MeV')", e0);
+//   fwrite(std::cout, "(15X,' MONOENERGETIC NEUTRON PRODUCTION',/)");
+// Edit descriptors: Iw[.m], Fw.d, Ew.d[Ee], Dw.d, Aw, A, nX, kP (1P/0P; in force until another P
+// or the end of the record), '/', ':', quoted texts ('' for a quote), repeat counts on fields
+// and parenthesised groups. Writing stops at the first data field that has no item left; items
+// left over at the end of the layout start a new record at the last top-level group, as in
+// Fortran. A value too wide for its field fills the field with asterisks. Every record ends
+// with '\n'.
+//
+// List-directed records (lwrite): one leading blank, then the items separated by one blank.
+// Integers are written in full; reals with seven significant digits, in fixed point when
+// 0.001 <= |x| < 1e7 (trailing zeros dropped, at least one decimal), otherwise as x.xxxxxxE+yy.
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct FItem {
+  enum Kind { Integer, Real, Text } kind;
+  long long i = 0;
+  double d = 0;
+  std::string s;
+  FItem(int v) : kind(Integer), i(v) {}
+  FItem(long v) : kind(Integer), i(v) {}
+  FItem(long long v) : kind(Integer), i(v) {}
+  FItem(double v) : kind(Real), d(v) {}
+  FItem(const char* v) : kind(Text), s(v) {}
+  FItem(std::string v) : kind(Text), s(std::move(v)) {}
+  FItem(std::string_view v) : kind(Text), s(v) {}
+};
+
+// The text of the records (each ending with '\n').
+std::string format_records(std::string_view layout, const std::vector<FItem>& items);
+
+template <class... A>
+std::string fstr(std::string_view layout, const A&... a) {
+  return format_records(layout, std::vector<FItem>{FItem(a)...});
+}
+template <class... A>
+void fwrite(std::ostream& out, std::string_view layout, const A&... a) {
+  out << format_records(layout, std::vector<FItem>{FItem(a)...});
+}
+inline void fwrite_items(std::ostream& out, std::string_view layout,
+                         const std::vector<FItem>& items) {
+  out << format_records(layout, items);
+}
+
+// One list-directed record (with its '\n').
+std::string list_record(const std::vector<FItem>& items);
+template <class... A>
+void lwrite(std::ostream& out, const A&... a) {
+  out << list_record(std::vector<FItem>{FItem(a)...});
+}
+
+// Single fields, for tests and for the record builder.
+std::string edit_i(long long v, int w, int m = -1);
+std::string edit_f(double x, int w, int d, int scale = 0);
+std::string edit_e(double x, int w, int d, int e = 0, int scale = 0, char letter = 'E');
+std::string edit_a(std::string_view s, int w);
+std::string list_real(double x);

@@ -1,0 +1,76 @@
+#include "common/io.h"
+
+#include <cstdlib>
+#include <iostream>
+
+std::ofstream listing;
+std::ofstream scratch;
+
+void open_output(std::ofstream& f, const std::string& name) {
+  if (f.is_open()) f.close();
+  f.clear();
+  f.open(name, std::ios::out | std::ios::trunc);
+  if (!f) io_error(name, "cannot be created for writing");
+}
+
+bool try_open_input(std::ifstream& f, const std::string& name) {
+  if (f.is_open()) f.close();
+  f.clear();
+  f.open(name);
+  return static_cast<bool>(f);
+}
+
+void open_input(std::ifstream& f, const std::string& name) {
+  if (!try_open_input(f, name)) io_error(name, "cannot be opened (missing or unreadable)");
+}
+
+bool read_record(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+std::string trim_right(const std::string& s) {
+  auto end = s.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+void close_files() {
+  std::cout.flush();
+  if (listing.is_open()) listing.close();
+  if (scratch.is_open()) scratch.close();
+}
+
+void stop_run(const std::string& text) {
+  std::cout << text << '\n';
+  close_files();
+  std::exit(1);
+}
+
+void end_run() {
+  close_files();
+  std::exit(0);
+}
+
+void io_error(const std::string& file, const std::string& what) {
+  std::cout.flush();
+  std::cout << " I/O ERROR: file \"" << file << "\": " << what << '\n';
+  close_files();
+  std::exit(2);
+}
+
+std::string keyboard_line() {
+  std::cout.flush();
+  std::string line;
+  if (!read_record(std::cin, line)) {
+    std::cout << '\n' << " End of keyboard input: run ended." << '\n';
+    close_files();
+    std::exit(3);
+  }
+  return line;
+}
+
+void pause_run(const std::string& text) {
+  std::cout << text << '\n';
+  (void)keyboard_line();
+}

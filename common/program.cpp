@@ -1,0 +1,3 @@
+#include "common/program.h"
+
+Program program = Program::monoprod;

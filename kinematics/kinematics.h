@@ -1,0 +1,31 @@
+#pragma once
+// Relativistic two-body kinematics, emission cone, angle loop, reciprocal-reaction energy.
+
+// Every energy of every program is evaluated here (17 arguments, see the records for units).
+void relkin(const int& irecip, const int& ip1, const int& ip2, const int& ip3, const int& ip4,
+            double& yang1, double& eproj, const int& iquiet, double& en3, const int& iinv,
+            int& iover, const double& dekev, double& yfac, int& kstep, const int& nosetup,
+            int& kgroup, int& idbl);
+// Lab kinematics of the partner particle 4 at angle i (recipx).
+void partd(const int& i, const int& ip4, const double& e3tot, const double& y4, const double& xs);
+
+// Emission cone and the two branches.
+void rauwin(const double& thc, double& dom, const double& msq, double& y3, double& y4, double& xs);
+void phimax(const int& ip);
+void fndang(double& thin, double& thout, const int& icm, double& thc, double& y3, double& y4,
+            double& xs, const int& ip);
+void chkang(const double& e0, int& nang, const int& ip);
+
+// Angle loop.
+void allcal(const int& irecip, const int& ip3, const int& ip4, double& yang1, double& eproj,
+            const int& iquiet, double& en3, const int& iinv, int& iover, const double& dekev,
+            double& yfac, int& kstep, const int& nosetup, double& esc, double& e0, int& kgroup,
+            int& idbl);
+void angcal(const int& irecip, const int& ip3, const int& ip4, double& esig, int& icmsv,
+            int& nang, double& yang1, double& eproj, const int& iquiet, double& en3,
+            const int& iinv, int& iover, const double& dekev, double& yfac, double& sigint);
+
+// Reciprocal reaction (recipx): source-reaction energy and detailed-balance factor.
+void timrev(const double& e0, double& esig, double& yf, const double& pin, const double& pout,
+            const double& gfac);
+void fnrcen(const double& e, double& erec);

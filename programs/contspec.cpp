@@ -1,0 +1,10 @@
+// contspec: entry point. Sets the program identity and the run-mode flags, then runs the main loop.
+#include "common/program.h"
+#include "run/run.h"
+
+int main() {
+  program = Program::contspec;
+  const int irecip = 0;  // 1: reciprocal-reaction program
+  const int iwhite = 1;  // 1: continuous-spectrum program
+  mainpg(irecip, iwhite);
+}

@@ -1,0 +1,4 @@
+#include "spectrum/spectrum.h"
+#include "common/stub.h"
+
+void whispc(int&, const int&) { not_built("whispc"); }

@@ -1,0 +1,14 @@
+#pragma once
+// Legendre coefficient tables, interpolation in energy, differential cross sections.
+
+void readtb(int& npts, const double& en, int& idleg);
+void tabdat(double& e, const double& step, double& etop, const int& iinv, int& iover,
+            double& dekev, double& yfac, int& kstep);
+void tabsca(const double& etop, double& e, double& step, int& nstep, const int& iinv);
+
+void legint(const double& en, const int& npts, const int& idleg, int& ifail);
+
+void lcal(const double& ang, const double& en, double& dsig, const int& mode, const int& iprint,
+          double& sigtot);
+void coef(const int& irow, const int& icol, const double& ang, const double& degrad, double& dsig,
+          const int& nterm);
