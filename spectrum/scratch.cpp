@@ -1,4 +1,252 @@
-#include "spectrum/spectrum.h"
-#include "common/stub.h"
+// contspec post-processing: the scratch results file "for001.dat" read back into the spectrum
+// work table, one pass per neutron group, with the beam attenuation and the step widths.
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
 
-void whispc(int&, const int&) { not_built("whispc"); }
+#include "common/fieldin.h"
+#include "common/fmt.h"
+#include "common/io.h"
+#include "common/program.h"
+#include "common/records.h"
+#include "spectrum/spectrum.h"
+#include "spectrum/spectrum_internal.h"
+
+namespace {
+
+const std::string scratch_name = "for001.dat";
+const std::string zero_energy_stop = " STOP: Zero neutron energy (end of data) encountered!";
+
+// Singly charged projectiles in one pC, and the factor that stands for its reciprocal in the
+// attenuation formula.
+constexpr double n0 = 6242080.360542562;
+constexpr double per_n0 = 1.60203e-7;
+
+// The seven fields of a scratch record: angle, neutron energy, yield, projectile energy,
+// spacing at 0 deg, neutrons produced in the step, integrated cross section.
+struct ScratchRecord {
+  double ang = 0, en = 0, yld = 0, eprj = 0, spac = 0, nprod = 0, sigint = 0;
+};
+
+enum class ReadStatus { ok, end_of_file, bad };
+
+// Unit 1 read as a sequential text file. Each record's start is kept so that the file can step
+// back over records already read (BACKSPACE), as the group detection and the header check need.
+struct ScratchUnit {
+  std::ifstream f;
+  std::vector<std::streampos> starts;
+  int nread = 0;  // records read since the file was opened (for messages)
+
+  bool open() {
+    starts.clear();
+    nread = 0;
+    return try_open_input(f, scratch_name);
+  }
+  void close() {
+    if (f.is_open()) f.close();
+  }
+  ReadStatus line(std::string& text) {
+    if (!f.good()) return ReadStatus::end_of_file;
+    const std::streampos at = f.tellg();
+    if (!read_record(f, text)) return ReadStatus::end_of_file;
+    starts.push_back(at);
+    ++nread;
+    return ReadStatus::ok;
+  }
+  // Step back one record: the next read returns the record last read again.
+  void backspace() {
+    if (starts.empty()) return;  // at the start of the file BACKSPACE does nothing
+    f.clear();
+    f.seekg(starts.back());
+    starts.pop_back();
+    --nread;
+  }
+  ReadStatus record(ScratchRecord& r) {
+    std::string text;
+    const ReadStatus s = line(text);
+    if (s != ReadStatus::ok) return s;
+    ScratchRecord v;
+    if (!read_fields(text, "(F11.0,F12.0,2F12.0,F9.0,2F12.0)", v.ang, v.en, v.yld, v.eprj, v.spac,
+                     v.nprod, v.sigint))
+      return ReadStatus::bad;
+    r = v;
+    return ReadStatus::ok;
+  }
+};
+
+ScratchUnit unit1;
+
+// Reference angle of the whole post-processing: the angle of the first row of the table.
+double angsav = 0;
+
+void store_row(int m, const ScratchRecord& r) {
+  ausg.spt(3, m) = r.ang;
+  ausg.spt(4, m) = r.en;
+  ausg.spt(5, m) = r.yld;
+  ausg.spt(7, m) = r.eprj;
+  ausg.spt(8, m) = r.spac;
+  ausg.spt(9, m) = r.nprod;
+  ausg.spt(10, m) = r.sigint;
+}
+
+// A record of the group detection: the end of the file reads as the zero records that end
+// every scratch file; a record that is not numbers is an input error.
+void read_detection_row(int m) {
+  ScratchRecord r;
+  const ReadStatus s = unit1.record(r);
+  if (s == ReadStatus::bad)
+    io_error(scratch_name, "record " + std::to_string(unit1.nread + 1) + " is not a scratch record");
+  store_row(m, r);  // zeros at the end of the file
+}
+
+}  // namespace
+
+void whispc(int& idbl, const int& iinv) {
+  if (!is_program(Program::contspec)) return;  // only contspec post-processes its scratch file
+
+  int iread1 = 1, istep = 1, npass = 2, ioff = 0, jmax = 0, istat = 0;
+  double angsp = 0, eprj = 0;
+  double elo = 0, ylo = 0, ehi = 0, yhi = 0, yall = 0, eall = 0;
+
+  lwrite(std::cout, " Opens INPUT file: for001.dat");
+  for (;;) {
+    // The first record is the header, unless its integrated cross section shows a data record.
+    if (!unit1.open()) stop_run(" STOP: Scratch file for001.dat cannot be opened!");
+    ScratchRecord first;
+    const ReadStatus s = unit1.record(first);
+    if (s == ReadStatus::bad) io_error(scratch_name, "record 1 is not a scratch record");
+    if (s == ReadStatus::end_of_file) stop_run(zero_energy_stop);  // an empty file: no data
+    if (first.sigint != 0) unit1.backspace();
+
+    if (npass == 2) {
+      // Is the low-energy group present (two records per energy step)?
+      read_detection_row(1);
+      read_detection_row(2);
+      if (!(ausg.spt(4, 2) > 0)) stop_run(zero_energy_stop);
+      eprj = ausg.spt(7, 1);
+      const double ratio = ausg.spt(4, 1) / ausg.spt(4, 2);
+      if ((ausg.icm != 1 && idbl == 1) || ratio >= 2.0) {
+        istep = 2;
+        iread1 = 2;
+        lwrite(std::cout, " Low energy group seems to be present");
+        ausg.icm = 0;
+      }
+      unit1.backspace();
+      unit1.backspace();
+    }
+
+    istat = 0;
+    pldtin(angsp, jmax, istep, iread1, npass, ioff, istat);
+    unit1.close();
+    if (istat == 2) return;
+
+    istat = 0;
+    pldtmd(jmax, npass, ioff, istat);
+    if (istat == 2) return;
+
+    if (ioff == 1) ioff = jmax;  // the second pass appends after the rows of the first
+    --npass;
+    if (npass != 1) break;
+  }
+  spcavg(idbl, jmax, elo, ylo, ehi, yhi, yall, eall);
+  pltout(angsp, eprj, jmax, elo, ylo, ehi, yhi, iinv, yall, eall);
+}
+
+void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& ioff, int& istat) {
+  // Projectiles lost, previous energy and previous width belong to this pass alone.
+  double plost = 0;
+  double eprev = 0;
+  double wprev = 0;
+  double width = 0;
+  int nrec = 0;
+  int ntake = iread1;
+  const int first = ioff + 1;
+  int m = first;  // row filled next
+  // With two groups the first pass keeps half of the table for the second.
+  const int limit = (istep == 2 && npass == 2) ? spt_rows / 2 : spt_rows;
+
+  for (;;) {
+    // The next record of this group; the records of the other group are passed over.
+    ScratchRecord r;
+    ReadStatus s = ReadStatus::ok;
+    for (;;) {
+      ++nrec;
+      if (nrec != ntake) {
+        std::string text;
+        s = unit1.line(text);
+        if (s != ReadStatus::ok) break;
+        continue;
+      }
+      s = unit1.record(r);
+      ntake += istep;
+      break;
+    }
+    if (s != ReadStatus::ok) break;  // input error or end of file: no end correction
+
+    if (r.en > 0 && m > limit) {
+      lwrite(std::cout, " Spectrum table full: data records after row", m - 1, "not used");
+      istat = 1;
+    } else if (!(r.en > 0)) {
+      istat = 1;  // the zero records: end of the data
+    }
+
+    if (istat == 1) {
+      if (m == first) stop_run(zero_energy_stop);  // not a single data record in this pass
+      // End correction on the last row taken.
+      const int k = m - 1;
+      ausg.spt(5, k) = ausg.spt(5, k) * (n0 - plost + 0.75 * ausg.spt(9, k)) / (n0 - plost);
+      plost = plost - 0.5 * ausg.spt(9, k);
+      if (iread1 == 1)
+        fwrite(std::cout, "(' Number of projectiles lost by two-body nuclear reactions',' per pC',F14.2)",
+               plost);
+      if (ausg.spt(3, k) >= 0.001) {
+        lwrite(std::cout, " If chosen angle is outside the double valued range above ");
+        lwrite(std::cout, " value might be too small!");
+      }
+      break;
+    }
+
+    store_row(m, r);
+    // Attenuation: the yield scaled by the beam left in the middle of the step.
+    const double w = (m == first ? 0.25 : 0.5) * ausg.spt(9, m);
+    const double mid = plost + w;
+    plost = plost + 2 * w;
+    ausg.spt(5, m) = ausg.spt(5, m) * (n0 - mid) * per_n0;
+
+    const double en = ausg.spt(4, m);
+    if (m != first) {
+      width = std::abs(en - eprev);
+      if (m == first + 1 && wprev == 0) ausg.spt(6, first) = width;
+      wprev = width;
+      eprev = en;
+      if (ausg.spt(10, m) == 0) ausg.spt(5, m) = 0;
+      if (!(ausg.spt(5, m) > 0) || std::abs(en - ausg.spt(4, m - 1)) < 1e-14)
+        continue;  // rejected: row m is filled again by the next record
+    } else {
+      eprev = en;  // the first row of the pass is always taken
+    }
+
+    // Row m taken.
+    ++m;
+    const int k = m - 1;
+    if (ausg.spt(3, k) < 0.001) ausg.spt(3, k) = 0;
+    if (ausg.spt(4, k) != 0) angsp = ausg.spt(3, k);
+    if (m == 2) angsav = angsp;
+    if (std::abs(angsp - angsav) > 0.05) {
+      lwrite(std::cout, " RETURN: ANGLE mismatch!!");
+      lwrite(std::cout, " angsav,ang,jmax,i-1", angsav, angsp, ioff, k);
+      istat = 2;
+      break;
+    }
+    if (k >= first + 1) ausg.spt(6, k) = width;
+  }
+
+  // Only rows taken are kept: a record rejected just before an early end of the file is not.
+  if (istat != 2 && m == first) stop_run(zero_energy_stop);
+  jmax = m - 1;
+  if (istep < npass) npass = istep;
+  while (jmax > 0 && !(ausg.spt(4, jmax) > 0)) --jmax;
+  if (istep == 2 && iread1 == 2) iread1 = 1;
+}
