@@ -399,7 +399,8 @@ TEST_F(SpectrumPost, AngleMismatchEndsWithoutFile) {
 }
 
 // More data records than the table holds: the pass ends at row 1000 with a message and the
-// spectrum of the rows kept is written, with the end correction on row 1000.
+// spectrum of the rows kept is written, with the end correction on row 1000. With two groups
+// each group keeps half of the table.
 TEST_F(SpectrumPost, TableFullKeepsThousandRows) {
   std::vector<Rec> recs;
   for (int i = 0; i < 1005; ++i)
@@ -420,9 +421,43 @@ TEST_F(SpectrumPost, TableFullKeepsThousandRows) {
   check_spectrum_file(dir.read("abcd30.spc"), sorted,
                       "!: abcd   30.000000 MeV  0.00 deg, beam exits w/   20.010000 MeV", {}, a, false);
   const std::string out = screen.str();
-  EXPECT_NE(out.find("Spectrum table full"), std::string::npos) << out;
+  EXPECT_NE(out.find("  Spectrum table full: data records after row 1000 not used\n"), std::string::npos) << out;
   EXPECT_NE(out.find(fstr("(' Number of projectiles lost by two-body nuclear reactions',' per pC',F14.2)", g.lost)),
             std::string::npos);
+}
+
+TEST_F(SpectrumPost, TableFullTwoGroupsKeepHalfEach) {
+  std::vector<Rec> high, low, all;
+  for (int i = 0; i < 520; ++i) {
+    high.push_back({0, 20.0 - 0.01 * i, 1.0e-3, 30.0 - 0.01 * i, 0.01, 1.0e2, 30});
+    low.push_back({0, 1.0 + 0.001 * i, 2.0e-4, 30.0 - 0.01 * i, 0.01, 1.0e2, 30});
+    all.push_back(high.back());
+    all.push_back(low.back());
+  }
+  dir.write("for001.dat", scratch_text(all));
+  int idbl = 1, iinv = 0;
+  ScreenCapture screen;
+  whispc(idbl, iinv);
+  Group gl = expected_group({low.begin(), low.begin() + 500});
+  Group gh = expected_group({high.begin(), high.begin() + 500});
+  std::vector<Point> table = gl.pts;
+  table.insert(table.end(), gh.pts.rbegin(), gh.pts.rend());
+  const std::vector<Point> g1(table.begin(), table.begin() + 500), g2(table.begin() + 500, table.end());
+  Averages a;
+  double sy1 = 0, sey1 = 0, sy2 = 0, sey2 = 0;
+  trapezoid(g1, sy1, sey1);
+  trapezoid(g2, sy2, sey2);
+  a.elo = sey1 / sy1;
+  a.ylo = sy1 / (g1.back().e - g1.front().e);
+  a.ehi = sey2 / sy2;
+  a.yhi = sy2 / (g2.back().e - g2.front().e);
+  a.yall = sy1 + sy2;
+  a.eall = (sey1 + sey2) / (sy1 + sy2);
+  check_spectrum_file(dir.read("abcd30.spc"), table,
+                      "!: abcd   30.000000 MeV  0.00 deg, beam exits w/   25.010000 MeV", {}, a, true);
+  const std::string out = screen.str();
+  EXPECT_NE(out.find("  Spectrum table full: data records after row 500 not used\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  Spectrum table full: data records after row 1000 not used\n"), std::string::npos) << out;
 }
 
 // A scratch file that is missing, empty, or holds no data record ends the run in order.
