@@ -161,7 +161,9 @@ void whiang(int& nang, int& kgroup, int& idbl) {
     screen_line(" INPUT of ONE angle: ");
     const double a = std::fabs(ask_value());  // no folding above 180 deg on this path
     blank.ang(1) = a;
-    if (std::fabs(a - 180.0) <= 1.0e-4) {
+    // within 0.0001 deg of 180, the bound included also when typed (180.0001 and 179.9999
+    // differ from 180 by a hair more than 1e-4 in binary)
+    if (std::fabs(a - 180.0) <= 1.0e-4 + 1.0e-9) {
       ausg.icm = 1;
       kgroup = 2;
       lwrite(std::cout, " Input of 180 deg in the center-of-mass frame!");
