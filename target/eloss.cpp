@@ -16,9 +16,10 @@ namespace {
 
 constexpr int kMaxPoints = 100;
 
-// n numbers, list-directed, from the next record of the file on.
+// n numbers, list-directed, from the next record of the file on; records counts the records
+// of the file read so far.
 void read_list(std::ifstream& in, const std::string& file, int n, Arr1<double, kMaxPoints>& v,
-               const char* what) {
+               const char* what, int& records) {
   ListReader list(in, file);
   for (int i = 1; i <= n; ++i) {
     const ListReader::Status st = list.next(v(i));
@@ -26,8 +27,10 @@ void read_list(std::ifstream& in, const std::string& file, int n, Arr1<double, k
       io_error(file, std::string("ends before its ") + std::to_string(n) + " " + what);
     if (st == ListReader::bad)
       io_error(file, std::string("has \"") + list.last_token() + "\" among its " + what +
-                         ", not a number (line " + std::to_string(list.line_number()) + ")");
+                         ", not a number (line " +
+                         std::to_string(records + list.line_number()) + ")");
   }
+  records += list.line_number();
 }
 
 }  // namespace
@@ -44,8 +47,9 @@ void elsinp() {
   if (n < 2 || n > kMaxPoints)
     io_error(file, "stopping-power table with " + std::to_string(n) +
                        " points; it must have 2 to 100");
-  read_list(in, file, n, loss.elen, "energies");
-  read_list(in, file, n, loss.elsp, "stopping powers");
+  int records = 1;
+  read_list(in, file, n, loss.elen, "energies", records);
+  read_list(in, file, n, loss.elsp, "stopping powers", records);
   // Logarithms of the points are taken: every value must be positive, the energies rising.
   for (int i = 1; i <= n; ++i) {
     if (!(loss.elen(i) > 0.0))
