@@ -1,0 +1,109 @@
+// Reading fixed-column fields and list-directed numbers. The expected values of the field
+// table were read by gfortran 12 from the same text with the same layout and recorded here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "common/fieldin.h"
+
+TEST(FieldInput, RealFieldsMatchGfortran) {
+  struct {
+    const char* layout;
+    const char* text;
+    double gfortran;  // NAN: gfortran reports an input error
+  } cases[] = {
+      {"(F7.5)", "      1", 1.0e-5},          // implied decimals: the last 5 digits
+      {"(F7.5)", "1.5", 1.5},                // the point in the data wins
+      {"(F8.0)", "  1.25E2", 125.0},
+      {"(F8.0)", "  1.25D2", 125.0},
+      {"(F8.3)", "   12345", 12.345},
+      {"(F8.3)", "  -1 2 3", -0.123},        // blanks ignored, then implied decimals
+      {"(F10.4)", " 0.4291", 0.4291},        // short record padded with blanks
+      {"(E10.3)", "1.5-3", 1.5e-3},          // exponent with a sign and no letter
+      {"(F8.0)", "  -.5", -0.5},
+      {"(F8.0)", "   1.5+3", 1500.0},
+      {"(F8.2)", "", 0.0},                   // all blank
+      {"(F8.2)", "  12", 0.12},
+      {"(F4.1)", "   5", 0.5},                // a spin written without its point
+      {"(F4.1)", "-1.5", -1.5},
+      {"(F14.7)", "  938.2720882", 938.2720882},
+      {"(F8.0)", "1e-5", 1.0e-5},
+      {"(F8.0)", "  .", 0.0},
+      {"(F8.0)", "  +", 0.0},
+      {"(F8.0)", "  1.2.3", NAN},
+      {"(F8.0)", "  abc", NAN},
+  };
+  for (const auto& c : cases) {
+    double x = -999.0;
+    const bool ok = read_fields(c.text, c.layout, x);
+    if (std::isnan(c.gfortran)) {
+      EXPECT_FALSE(ok) << c.layout << " '" << c.text << "'";
+    } else {
+      EXPECT_TRUE(ok) << c.layout << " '" << c.text << "'";
+      EXPECT_DOUBLE_EQ(x, c.gfortran) << c.layout << " '" << c.text << "'";
+    }
+  }
+}
+
+TEST(FieldInput, IntegerFieldsMatchGfortran) {
+  struct {
+    const char* text;
+    bool ok;
+    int gfortran;
+  } cases[] = {
+      {"  123", true, 123}, {"1 2 3", true, 123}, {" -7", true, -7},  {"", true, 0},
+      {"  +5", true, 5},    {"12a", false, 0},    {"3.5", false, 0},  {"  -", false, 0},
+      {"1234567", true, 12345},  // columns past the field are not read
+  };
+  for (const auto& c : cases) {
+    int k = -999;
+    EXPECT_EQ(read_fields(c.text, "(I5)", k), c.ok) << "'" << c.text << "'";
+    if (c.ok) {
+      EXPECT_EQ(k, c.gfortran) << "'" << c.text << "'";
+    }
+  }
+}
+
+TEST(FieldInput, RecordsWithSkipsTextsAndRepeats) {
+  int id = 0;
+  std::string text;
+  const std::string line = "   12   T(p,n)3He" + std::string(27, ' ') + "past column 44";
+  ASSERT_TRUE(read_fields(line, "(I5,3X,A36)", id, text));
+  EXPECT_EQ(id, 12);
+  EXPECT_EQ(text, "T(p,n)3He" + std::string(27, ' '));
+  int iap = 0, iat = 0, izp = 0, izt = 0;
+  double ex = -1;
+  ASSERT_TRUE(read_fields("         1   3   1   1", "(5X,I6,3I4,F10.4)", iap, iat, izp, izt, ex));
+  EXPECT_EQ(iap, 1);
+  EXPECT_EQ(iat, 3);
+  EXPECT_EQ(izt, 1);
+  EXPECT_EQ(ex, 0.0);
+  std::string why;
+  double a = 0, b = 0;
+  EXPECT_FALSE(read_items("  1.0    x.5", "(2F6.0)", {a, b}, &why));
+  EXPECT_NE(why.find("columns 7-12"), std::string::npos) << why;
+}
+
+TEST(ListInput, NumbersOverLinesWithBlanksCommasAndCrlf) {
+  std::istringstream in("3\r\n 1.0, 2.5\r\n\r\n  4e-1,,5\n x\n");
+  ListReader r(in, "table");
+  int n = 0;
+  ASSERT_EQ(r.next(n), ListReader::ok);
+  EXPECT_EQ(n, 3);
+  double v[4] = {};
+  for (double& x : v) ASSERT_EQ(r.next(x), ListReader::ok);
+  EXPECT_DOUBLE_EQ(v[0], 1.0);
+  EXPECT_DOUBLE_EQ(v[1], 2.5);
+  EXPECT_DOUBLE_EQ(v[2], 0.4);
+  EXPECT_DOUBLE_EQ(v[3], 5.0);
+  EXPECT_EQ(r.line_number(), 4);
+  double y = 0;
+  EXPECT_EQ(r.next(y), ListReader::bad);
+  EXPECT_EQ(r.last_token(), "x");
+  EXPECT_EQ(r.line_number(), 5);
+  EXPECT_EQ(r.next(y), ListReader::end);
+  std::istringstream in2("2.5");
+  ListReader r2(in2, "t");
+  EXPECT_EQ(r2.next(n), ListReader::bad);  // a count must be an integer
+}

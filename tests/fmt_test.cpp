@@ -1,0 +1,152 @@
+// Number layouts against gfortran 12: every expected text below was written once by gfortran
+// (write(*,'(...)') of the same value) and recorded here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/fmt.h"
+
+namespace {
+
+struct RealCase {
+  const char* layout;
+  double value;
+  bool e_field;
+  int w, d, scale;
+  const char* gfortran;
+  int e = 0;
+};
+
+const RealCase kRealCases[] = {
+    {"F8.3", 9.9996, false, 8, 3, 0, "  10.000"},
+    {"F6.4", 0.99995, false, 6, 4, 0, "1.0000"},
+    {"F8.3", -9.9996, false, 8, 3, 0, " -10.000"},
+    {"F6.3", -0.0001, false, 6, 3, 0, "-0.000"},
+    {"F6.3", -0.0, false, 6, 3, 0, "-0.000"},
+    {"F6.3", 0.0, false, 6, 3, 0, " 0.000"},
+    {"F4.3", 0.5, false, 4, 3, 0, ".500"},
+    {"F4.3", -0.5, false, 4, 3, 0, "****"},
+    {"F5.3", -0.5, false, 5, 3, 0, "-.500"},
+    {"F10.6", 1.644240, false, 10, 6, 0, "  1.644240"},
+    {"F10.6", -0.763755, false, 10, 6, 0, " -0.763755"},
+    {"F10.6", 12345.678, false, 10, 6, 0, "**********"},
+    {"F10.6", 1234.5678, false, 10, 6, 0, "**********"},
+    {"F6.1", 30.0, false, 6, 1, 0, "  30.0"},
+    {"F8.3", 17.5893, false, 8, 3, 0, "  17.589"},
+    {"F5.0", 3.0, false, 5, 0, 0, "   3."},
+    {"F5.0", 0.4, false, 5, 0, 0, "   0."},
+    {"F5.0", 2.5, false, 5, 0, 0, "   2."},
+    {"F3.0", -0.4, false, 3, 0, 0, "-0."},
+    {"F9.4", 0.4291, false, 9, 4, 0, "   0.4291"},
+    {"F12.5", 1.0E-10, false, 12, 5, 0, "     0.00000"},
+    {"F7.2", -99.995, false, 7, 2, 0, "-100.00"},
+    {"F7.2", 99.994999, false, 7, 2, 0, "  99.99"},
+    {"F9.6", 0.0, false, 9, 6, 0, " 0.000000"},
+    {"F6.4", 1.0E30, false, 6, 4, 0, "******"},
+    {"E12.5", 1234.5, true, 12, 5, 0, " 0.12345E+04"},
+    {"E11.5", 1234.5, true, 11, 5, 0, "0.12345E+04"},
+    {"E10.5", 1234.5, true, 10, 5, 0, ".12345E+04"},
+    {"E9.5", 1234.5, true, 9, 5, 0, "*********"},
+    {"E12.5", -1234.5, true, 12, 5, 0, "-0.12345E+04"},
+    {"E11.5", -1234.5, true, 11, 5, 0, "-.12345E+04"},
+    {"E12.5", 0.0, true, 12, 5, 0, " 0.00000E+00"},
+    {"E12.5", -0.0, true, 12, 5, 0, "-0.00000E+00"},
+    {"E12.5", 1.0E-100, true, 12, 5, 0, " 0.10000E-99"},
+    {"E12.5", 1.0E100, true, 12, 5, 0, " 0.10000+101"},
+    {"E12.5", 1.0E300, true, 12, 5, 0, " 0.10000+301"},
+    {"E12.5", 1.0E-300, true, 12, 5, 0, " 0.10000-299"},
+    {"E12.5", 0.999995, true, 12, 5, 0, " 0.99999E+00"},
+    {"E12.5", 0.9999951, true, 12, 5, 0, " 0.10000E+01"},
+    {"E10.3", 5.0E-324, true, 10, 3, 0, " 0.494-323"},
+    {"E12.4", 1.7976931348623157E308, true, 12, 4, 0, "  0.1798+309"},
+    {"E13.5", 123456789.0, true, 13, 5, 0, "  0.12346E+09"},
+    {"E9.2", -1.5, true, 9, 2, 0, "-0.15E+01"},
+    {"E8.2", -1.5, true, 8, 2, 0, "-.15E+01"},
+    {"1PE12.5", 1234.5, true, 12, 5, 1, " 1.23450E+03"},
+    {"1PE12.5", -1234.5, true, 12, 5, 1, "-1.23450E+03"},
+    {"1PE12.5", 0.0, true, 12, 5, 1, " 0.00000E+00"},
+    {"1PE12.5", 1.0E-100, true, 12, 5, 1, " 1.00000-100"},
+    {"1PE12.5", 9.999995, true, 12, 5, 1, " 1.00000E+01"},
+    {"1PE11.4", 0.00012345, true, 11, 4, 1, " 1.2345E-04"},
+    {"1PE10.4", -0.00012345, true, 10, 4, 1, "**********"},
+    {"1PE9.2", 1.0E100, true, 9, 2, 1, " 1.00+100"},
+    {"1PE8.2", 1.0E100, true, 8, 2, 1, "1.00+100"},
+    {"E12.5E3", 1234.5, true, 12, 5, 0, "0.12345E+004", 3},
+    {"E12.5E1", 1234.5, true, 12, 5, 0, "  0.12345E+4", 1},
+    {"1PE14.6E3", 6.02214076E23, true, 14, 6, 1, " 6.022141E+023", 3},
+};
+
+}  // namespace
+
+TEST(NumberLayout, RealFieldsMatchGfortran) {
+  for (const RealCase& c : kRealCases) {
+    const std::string got = c.e_field ? edit_e(c.value, c.w, c.d, c.e, c.scale)
+                                      : edit_f(c.value, c.w, c.d, c.scale);
+    EXPECT_EQ(got, c.gfortran) << c.layout << " of " << c.value;
+    // The same field through a whole layout.
+    std::string layout = std::string("(") + c.layout + ")";
+    EXPECT_EQ(fstr(layout, c.value), std::string(c.gfortran) + "\n") << layout;
+  }
+}
+
+TEST(NumberLayout, IntegerAndTextFieldsMatchGfortran) {
+  struct {
+    const char* layout;
+    int value;
+    const char* gfortran;
+  } cases[] = {
+      {"(I5)", 123, "  123"},   {"(I5)", -123, " -123"}, {"(I5)", 123456, "*****"},
+      {"(I3)", -100, "***"},    {"(I3)", 0, "  0"},      {"(I5.3)", 7, "  007"},
+      {"(I5.3)", -7, " -007"},  {"(I3.0)", 0, "   "},    {"(I1)", 0, "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fstr(c.layout, c.value), std::string(c.gfortran) + "\n");
+  EXPECT_EQ(fstr("(A3)", "abcdef"), "abc\n");
+  EXPECT_EQ(fstr("(A6)", "ab"), "    ab\n");
+  EXPECT_EQ(fstr("(A)", "ab c"), "ab c\n");
+}
+
+TEST(NumberLayout, RecordStructureMatchesGfortran) {
+  // Trailing X is not written; X before a field is.
+  EXPECT_EQ(fstr("(A,5X)", "ab"), "ab\n");
+  EXPECT_EQ(fstr("(A,5X,A)", "ab", "c"), "ab     c\n");
+  // A slash first gives an empty record before, last one after.
+  EXPECT_EQ(fstr("(/,' x')"), "\n x\n");
+  EXPECT_EQ(fstr("(' a',/,' b',/)"), " a\n b\n\n");
+  // Repeated groups; texts after the last item are written up to the next field.
+  EXPECT_EQ(fstr("(2(I3,F5.1))", 1, 2.0, 3, 4.0), "  1  2.0  3  4.0\n");
+  EXPECT_EQ(fstr("(I3,' tail')", 4), "  4 tail\n");
+  EXPECT_EQ(fstr("(I3,:,' tail')", 4), "  4\n");
+  EXPECT_EQ(fstr("(' it''s',I2)", 5), " it's 5\n");
+  // Items left over start a new record with the layout again (format reversion).
+  EXPECT_EQ(fstr("(' n=',I3)", 1, 2, 3), " n=  1\n n=  2\n n=  3\n");
+  std::vector<FItem> row;
+  for (int k = 1; k <= 12; ++k) row.emplace_back(k * 1.5);
+  EXPECT_EQ(format_records("(10F8.0)", row),
+            "      2.      3.      4.      6.      8.      9.     10.     12.     14.     15.\n"
+            "     16.     18.\n");
+  // 1P holds until 0P.
+  EXPECT_EQ(fstr("(1P,E12.5,0P,E12.5)", 5.0, 5.0), " 5.00000E+00 0.50000E+01\n");
+}
+
+TEST(NumberLayout, ScaleFactorEndsWithTheRecord) {
+  // Our layouts keep 1P only to the end of the line; a new record starts at 0P.
+  EXPECT_EQ(fstr("(1P,2E11.3,/,E11.3)", 5.0, 5.0, 5.0), "  5.000E+00  5.000E+00\n  0.500E+01\n");
+}
+
+TEST(NumberLayout, NonFiniteValuesAreShownNotHidden) {
+  EXPECT_EQ(edit_f(HUGE_VAL, 10, 6), "  Infinity");
+  EXPECT_EQ(edit_f(-HUGE_VAL, 5, 2), " -Inf");
+  EXPECT_EQ(edit_e(std::nan(""), 12, 5), "         NaN");
+}
+
+TEST(ListDirected, OneLeadingBlankAndItemsSeparatedByBlanks) {
+  EXPECT_EQ(list_record({" Input ERROR, repeat input! "}), "  Input ERROR, repeat input! \n");
+  EXPECT_EQ(list_record({" Possible offset in Ethr of: ", 1.5e-7, " MeV"}),
+            "  Possible offset in Ethr of:  1.500000E-07  MeV\n");
+  EXPECT_EQ(list_record({"n", 3, 1.5, -0.763755, 1234567.0, 0.0}),
+            " n 3 1.5 -0.763755 1234567.0 0.0\n");
+  EXPECT_EQ(list_real(12345678.0), "1.234568E+07");
+  EXPECT_EQ(list_real(9999999.6), "1.000000E+07");
+  EXPECT_EQ(list_real(0.001), "0.001");
+  EXPECT_EQ(list_real(0.000999), "9.990000E-04");
+}
