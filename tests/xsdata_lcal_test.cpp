@@ -50,12 +50,12 @@ TEST(XsdataLcal, SeriesAtForwardSidewaysAndBackwardAngles) {
   const double s = 11.9;
   EXPECT_NEAR(sigtot, 4.0 * pi * 0.3 * s, 1e-10);
   // By hand: P_l(1) = 1, P_l(-1) = (-1)^l, P_l(0) = 1, 0, -1/2, 0, 3/8, 0,
-  // P_l(1/2) = 1, 1/2, -1/8, -7/16, -37/128, 89/256.
+  // P_l(1/2) = 1, 1/2, -1/8, -7/16, -37/128, 23/256.
   EXPECT_NEAR(at(0.0, 3.3, sigtot), s, 1e-10);
   EXPECT_NEAR(at(180.0, 3.3, sigtot), s * (0.3 - 0.25 + 0.2 - 0.15 + 0.06 - 0.04), 1e-10);
   EXPECT_NEAR(at(90.0, 3.3, sigtot), s * (0.3 - 0.2 / 2 + 0.06 * 3 / 8), 1e-10);
   EXPECT_NEAR(at(60.0, 3.3, sigtot),
-              s * (0.3 + 0.25 / 2 - 0.2 / 8 - 0.15 * 7 / 16 - 0.06 * 37 / 128 + 0.04 * 89 / 256),
+              s * (0.3 + 0.25 / 2 - 0.2 / 8 - 0.15 * 7 / 16 - 0.06 * 37 / 128 + 0.04 * 23 / 256),
               1e-10);
   EXPECT_NEAR(sigtot, 4.0 * pi * 0.3 * s, 1e-10);  // positive results leave it alone
 }
@@ -129,6 +129,7 @@ TEST(XsdataLcal, FailedInterpolationIsReported) {
   TempDir dir;
   reset_records();
   double sigtot = -1;
+  prepare(dir, {0.5, 0.5}, 2.5, sigtot);  // a good preparation: two orders
   const std::string screen = prepare(dir, {0.5, 0.56}, 2.5, sigtot);
   const std::string failed =
       " SPLINE interpolation failed!!\n"
@@ -138,7 +139,8 @@ TEST(XsdataLcal, FailedInterpolationIsReported) {
   EXPECT_EQ(sigtot, 0.0);
   {
     ScreenCapture s2;
-    // Forward the series is positive: 1.06 * sigma0(2.5) = 1.06 * 9.5, no message.
+    // The failed preparation keeps the two orders of the good one. Forward the series is
+    // positive: 1.06 * sigma0(2.5) = 1.06 * 9.5, no message.
     EXPECT_NEAR(at(0.0, 2.5, sigtot), 1.06 * 9.5, 1e-9);
     EXPECT_EQ(s2.str(), "");
   }

@@ -20,14 +20,19 @@ struct ProgramScope {
   ~ProgramScope() { program = saved; }
 };
 
-// Load the window for en from the table text and interpolate; returns what reached the screen.
-std::string interpolate(const TempDir& dir, const std::string& text, double en, int& ifail) {
+// Load the window for en from the table text and interpolate.
+void load_and_interpolate(const TempDir& dir, const std::string& text, double en, int& ifail) {
   dir.write("leg.tab", text);
   char_.legfile = "leg.tab   ";
-  ScreenCapture screen;
   int npts = 0, idleg = 0;
   readtb(npts, en, idleg);
   legint(en, npts, idleg, ifail);
+}
+
+// The same; returns what reached the screen.
+std::string interpolate(const TempDir& dir, const std::string& text, double en, int& ifail) {
+  ScreenCapture screen;
+  load_and_interpolate(dir, text, en, ifail);
   return screen.str();
 }
 
@@ -192,9 +197,9 @@ TEST(XsdataLegerrDeathTest, AnswerOtherThanYStops) {
         {
           std::cout.rdbuf(std::cerr.rdbuf());
           KeyboardFeed keys(answer);
-          interpolate(dir, deviating_table(0.5, 0.56), 2.5, ifail);
+          load_and_interpolate(dir, deviating_table(0.5, 0.56), 2.5, ifail);
         },
-        ::testing::ExitedWithCode(1), "CODE \n  STOP: bad cross section input for  2\\.5  MeV\n$");
+        ::testing::ExitedWithCode(1), "CODE \n  STOP: bad cross section input for  2\\.5  MeV\n");
   }
 }
 
@@ -206,7 +211,7 @@ TEST(XsdataLegerrDeathTest, EndOfInputAtTheQuestionEndsTheRun) {
   EXPECT_EXIT(
       {
         KeyboardFeed keys("");
-        interpolate(dir, deviating_table(0.5, 0.56), 2.5, ifail);
+        load_and_interpolate(dir, deviating_table(0.5, 0.56), 2.5, ifail);
       },
       ::testing::ExitedWithCode(3), "");
 }
@@ -223,7 +228,7 @@ TEST(XsdataLegintDeathTest, FewerThanFourRows) {
   EXPECT_EXIT(
       {
         std::cout.rdbuf(std::cerr.rdbuf());
-        interpolate(dir, table_text(1.0, 3.0, -1, -1, rows), 2.0, ifail);
+        load_and_interpolate(dir, table_text(1.0, 3.0, -1, -1, rows), 2.0, ifail);
       },
       ::testing::ExitedWithCode(1), " NOT enough data for SPLINE\n");
 }
@@ -238,7 +243,7 @@ TEST(XsdataLegintDeathTest, RepeatedRowAfterTheWindowStopsWithDiagnostic) {
   EXPECT_EXIT(
       {
         std::cout.rdbuf(std::cerr.rdbuf());
-        interpolate(dir, table_text(1.0, 7.0, -1, -1, rows), 2.5, ifail);
+        load_and_interpolate(dir, table_text(1.0, 7.0, -1, -1, rows), 2.5, ifail);
       },
       ::testing::ExitedWithCode(1),
       "  en,ex,npts,mxsp,idleg 2\\.5 [^\n]* 8 5 0\n  klo,khi,llo,lhi 2 3 1 5\n"

@@ -84,8 +84,8 @@ TEST(XsdataReadtb, CoefficientsBecomeAbsolute) {
   TempDir dir;
   reset_records();
   load(dir, table_text(1.0, 6.0, -1, -1,
-                       {{1.0, 8.0, {0.5, 0.25, 0.125, 0.0625, 0, 0, 0, 0, 0.03125, 0, 0, 0, 0, 0,
-                                    0, 0, 0, 0.03125}},
+                       {{1.0, 8.0, {0.5, 0.25, 0.125, 0.0625, 0, 0, 0, 0, 0.25, 0, 0, 0, 0, 0,
+                                    0, 0, 0, 0.375}},
                         {2.0, 4.0, {1.0}}, {3.0, 4.0, {1.0}}, {4.0, 4.0, {1.0}},
                         {5.0, 4.0, {1.0}}, {6.0, 4.0, {1.0}}}));
   int npts = 0, idleg = 0;
@@ -94,8 +94,8 @@ TEST(XsdataReadtb, CoefficientsBecomeAbsolute) {
   EXPECT_EQ(int_.legtab(1, 2), 8.0);
   EXPECT_EQ(int_.legtab(1, 3), 4.0);   // 0.5 * 8
   EXPECT_EQ(int_.legtab(1, 6), 0.5);   // c3 = 0.0625 * 8
-  EXPECT_EQ(int_.legtab(1, 11), 0.25); // c8, first value of the second record
-  EXPECT_EQ(int_.legtab(1, 20), 0.25); // c17
+  EXPECT_EQ(int_.legtab(1, 11), 2.0);  // c8 = 0.25 * 8, first value of the second record
+  EXPECT_EQ(int_.legtab(1, 20), 3.0);  // c17 = 0.375 * 8
   EXPECT_EQ(int_.legtab(2, 3), 4.0);
 }
 
