@@ -120,6 +120,13 @@ TEST(XsdataLegint, ThresholdRowWithZeroCrossSection) {
   EXPECT_NEAR(sig0, 1.5, 1e-9);  // straight line 3(E-1) through the rows
   EXPECT_NEAR(int_.legtab(1, 3), 0.5 * sig0, 1e-12);
   EXPECT_NEAR(int_.legtab(1, 4), 0.5 * sig0, 1e-12);
+
+  // Exactly at the threshold row there is no cross section: no sum-check message, no stop.
+  reset_records();
+  ifail = 0;
+  EXPECT_EQ(interpolate(dir, table_text(1.0, 8.0, -1, -1, rows), 1.0, ifail), "");
+  EXPECT_EQ(ifail, 0);
+  EXPECT_EQ(int_.legtab(1, 3), 0.0);
 }
 
 // ---------------------------------------------------------------------------------------------

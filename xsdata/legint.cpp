@@ -214,9 +214,12 @@ void legint(const double& en, const int& npts, const int& idleg, int& ifail) {
   }
 
   double& sig0 = int_.legtab(1, 2);
+  // At a threshold row the cross section and all its coefficients are 0: there is no
+  // distribution to normalise, and the sum check would report a 100 % miss.
+  const bool no_cross_section = sig0 >= 0 && sig0 < 1e-12 && std::fabs(s0) < 1e-12;
   if (sig0 >= 0 && sig0 < 1e-12) sig0 = 1e-12;
   const double r0 = s0 / sig0;
   const double r180 = s180 / sig0;
-  if (!(std::fabs(r0 - 1.0) < 0.001)) legerr(en, r0, r180, ifail);
+  if (!no_cross_section && !(std::fabs(r0 - 1.0) < 0.001)) legerr(en, r0, r180, ifail);
   int_.legtab(1, 1) = en;
 }
