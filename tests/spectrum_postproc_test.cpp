@@ -225,10 +225,12 @@ TEST_F(SpectrumPost, OneGroupAtZeroDegrees) {
 
 // The file may start without its header record (its integrated cross section marks a data
 // record): the step back makes that record the first data record. Angles off 0 deg warn that
-// the value might be too small; the notes for inverse kinematics and doubtful data appear.
+// the value might be too small; the notes for inverse kinematics and doubtful data appear. The
+// first row of a pass is kept even without yield.
 TEST_F(SpectrumPost, NoHeaderAngleWarningAndNotes) {
   std::vector<Rec> recs = kOneGroup;
   for (Rec& r : recs) r.ang = 10.0;
+  recs[0].yld = 0;
   dir.write("for001.dat", scratch_text(recs, false));
   ausg.legout = 1;
   int idbl = 0, iinv = 1;
