@@ -46,6 +46,11 @@ void relkin_reset() {
   cone_count = 0;
 }
 
+void relkin_saved(double& e0, double& esc) {
+  e0 = saved_e0;
+  esc = saved_esc;
+}
+
 void relkin(const int& irecip, const int& ip1, const int& ip2, const int& ip3, const int& ip4,
             double& yang1, double& eproj, const int& iquiet, double& en3, const int& iinv,
             int& iover, const double& dekev, double& yfac, int& kstep, const int& nosetup,
