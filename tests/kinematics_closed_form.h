@@ -74,7 +74,7 @@ inline R p3_at_lab_angle(const Reaction& r, R t, R th, bool high) {
   R et = etot(r, t), p = plab(r, t), c = std::cos(th), s = s_of(r, t);
   R a = (s + sqr(r.m3) - sqr(r.m4)) / 2;
   R d = sqr(et) - sqr(p * c);
-  R disc = sqr(a * p * c) - d * (sqr(et * r.m3) - sqr(a));
+  R disc = sqr(a) - sqr(r.m3) * d;
   if (disc < 0) disc = 0;
   return (a * p * c + (high ? 1 : -1) * et * std::sqrt(disc)) / d;
 }
