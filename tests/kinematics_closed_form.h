@@ -85,13 +85,14 @@ inline R lab_angle_of_cm(const Reaction& r, R t, R thc) {
   R pc = pcm_out(r, t), e = e3cm(r, t), b = beta_cm(r, t), g = gamma_cm(r, t);
   return std::atan2(pc * std::sin(thc), g * (pc * std::cos(thc) + b * e));
 }
-// dOmega_lab/dOmega_cm = d cos(theta_lab)/d cos(theta_cm), by central differences.
+// dOmega_lab/dOmega_cm = d cos(theta_lab)/d cos(theta_cm), by second-order differences in
+// cos(theta_cm) (one-sided at the ends of the range).
 inline R jacobian(const Reaction& r, R t, R thc) {
-  R h = 1e-6L;
-  R c0 = std::cos(thc);
-  R ta = std::acos(std::fmin(1.0L, c0 + h)), tb = std::acos(std::fmax(-1.0L, c0 - h));
-  R ca = std::cos(lab_angle_of_cm(r, t, ta)), cb = std::cos(lab_angle_of_cm(r, t, tb));
-  return (ca - cb) / (std::cos(ta) - std::cos(tb));
+  auto f = [&](R c) { return std::cos(lab_angle_of_cm(r, t, std::acos(c))); };
+  const R h = 1e-5L, c = std::cos(thc);
+  if (c - h < -1) return (-3 * f(c) + 4 * f(c + h) - f(c + 2 * h)) / (2 * h);
+  if (c + h > 1) return (3 * f(c) - 4 * f(c - h) + f(c - 2 * h)) / (2 * h);
+  return (f(c + h) - f(c - h)) / (2 * h);
 }
 
 // The records as a run leaves them after the mass table: rest energies in setup-table order.
