@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConeCase{"upper_range", Program::monoprod, 1.92},
                       ConeCase{"monoprev_mid_range", Program::monoprev, 1.90},
                       ConeCase{"monoprev_upper_range", Program::monoprev, 1.92}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(KinematicsConeEdge, WideConeJustBelowTheUpperEnd) {
   ProgramGuard prog(Program::monoprod);
@@ -146,7 +146,7 @@ TEST_P(KinematicsBranch, EnergyAndSolidAngleRatioMatchClosedForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, KinematicsBranch, ::testing::ValuesIn(kBranches),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(KinematicsBranchEdge, TinyLabAngleIsForwardEmission) {
   // Laboratory angles up to 1e-5 degrees are evaluated at CM angle 0, as 0 degrees.
@@ -245,7 +245,7 @@ TEST_P(KinematicsAngleList, DropsOutsideAndAddsLowBranch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, KinematicsAngleList, ::testing::ValuesIn(kLists),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(KinematicsAngleListEdge, SnappedValueStaysInTheList) {
   reset_records();

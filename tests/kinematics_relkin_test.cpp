@@ -91,7 +91,7 @@ TEST_P(KinematicsRelkinQuiet, MatchesClosedFormAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reactions, KinematicsRelkinQuiet, ::testing::ValuesIn(kQuiet),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 // ----------------------------------------------------------------------------------------------
 // Threshold handling.
@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, KinematicsRelkinCone,
                          ::testing::Values(ConeCase{Program::monoprod, "monoprod"},
                                            ConeCase{Program::recipx, "recipx"},
                                            ConeCase{Program::monoprev, "monoprev"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(KinematicsRelkin, ConeLineWithHandWorkedLayout) {
   // p + 7Li at 1.90 MeV: closed-form cone about 44.56 degrees (tan = 1/(gamma sqrt(g^2 - 1))).

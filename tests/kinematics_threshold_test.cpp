@@ -64,7 +64,7 @@ TEST_P(KinematicsThreshold, MatchesClosedFormWithOffsets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reactions, KinematicsThreshold, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(KinematicsThresholdRange, LithiumRangeLiesAbout40keVAboveThreshold) {
   set_reaction(proton, li7, neutron, be7);
