@@ -11,6 +11,7 @@
 #include "common/records.h"
 #include "dialogue/dialogue.h"
 #include "run/run.h"
+#include "run/run_internal.h"
 #include "spectrum/spectrum.h"
 #include "target/target.h"
 
@@ -59,8 +60,12 @@ void mainpg(int irecip, int iwhite) {
   blank.dblinv = 0;
   indinp(irecip, iinv, iwhite, ithick, idbl);
 
-  // Only the continuous-spectrum program comes back here. Spectra are assembled for a single
-  // angle, or for one angle with its low-energy group.
+  // Only the continuous-spectrum program comes back here.
+  whiend(iinv, idbl);
+}
+
+void whiend(const int& iinv, int& idbl) {
+  // Spectra are assembled for a single angle, or for one angle with its low-energy group.
   if (blank.nang <= 1 ||
       (blank.nang == 2 && allgdt.q_value <= 0 && (iinv == 1 || idbl == 1)))
     whispc(idbl, iinv);
