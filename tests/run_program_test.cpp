@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -209,17 +208,23 @@ std::vector<std::string> after_mass_line(const RunResult& r) {
 
 // A line with the characters of its numbers replaced by '#' (field widths stay), and the numbers.
 std::string skeleton(const std::string& line, std::vector<double>& nums) {
-  static const std::regex number("[-+]?[0-9]+\\.[0-9]+");
-  std::string out;
-  auto it = std::sregex_iterator(line.begin(), line.end(), number);
-  std::size_t at = 0;
-  for (; it != std::sregex_iterator(); ++it) {
-    out += line.substr(at, static_cast<std::size_t>(it->position()) - at) +
-           std::string(static_cast<std::size_t>(it->length()), '#');
-    nums.push_back(std::stod(it->str()));
-    at = static_cast<std::size_t>(it->position() + it->length());
+  // A number here: an optional sign, digits, a point, digits.
+  std::string out = line;
+  auto digit = [&](std::size_t k) { return k < line.size() && line[k] >= '0' && line[k] <= '9'; };
+  for (std::size_t k = 0; k < line.size();) {
+    std::size_t e = k + (line[k] == '-' || line[k] == '+' ? 1 : 0), d = e;
+    while (digit(e)) ++e;
+    if (e > d && e < line.size() && line[e] == '.' && digit(e + 1)) {
+      ++e;
+      while (digit(e)) ++e;
+      nums.push_back(std::stod(line.substr(k, e - k)));
+      out.replace(k, e - k, e - k, '#');
+      k = e;
+    } else {
+      k = e > k ? e : k + 1;
+    }
   }
-  return out + line.substr(at);
+  return out;
 }
 
 // Threshold of m1 + m2 -> m3 + m4 (lab kinetic energy of m1): W = m3 + m4 in closed form.
