@@ -14,14 +14,17 @@ for t in mkmass endf2leg mkstop; do
 done
 [ -d "$raw/endf-b-viii.1" ] || { echo "make-data.sh: no raw data in $raw" >&2; exit 1; }
 mkdir -p "$out"
+raw=$(cd "$raw" && pwd); bin=$(cd "$bin" && pwd); out=$(cd "$out" && pwd)
 log=$out/make-data.log
 : > "$log"
-run() { "$@" >> "$log"; }
+# The converters run inside OUT-DIR and name their outputs without a folder, so that the log
+# is the same wherever the tree lies.
+run() { (cd "$out" && "$@") >> "$log"; }
 
-run "$bin/mkmass" "$raw/ame2020/mass_1.mas20.txt" "$raw/nubase2020/nubase_4.mas20.txt" "$out/mass.tab"
+run "$bin/mkmass" "$raw/ame2020/mass_1.mas20.txt" "$raw/nubase2020/nubase_4.mas20.txt" mass.tab
 
 e=$raw/endf-b-viii.1
-leg() { run "$bin/endf2leg" --title "$4 ENDF/B-VIII.1 $(basename "$2") MT$3, made by endf2leg" $1 "$2" "$3" "$out/$5"; }
+leg() { run "$bin/endf2leg" --title "$4 ENDF/B-VIII.1 $(basename "$2") MT$3, made by endf2leg" $1 "$2" "$3" "$5"; }
 leg "" $e/p-001_H_003.endf 50 "T(p,n)3He" tpn.leg
 leg "" $e/p-001_H_003.endf 50 "H(t,n)3He in proton energies:" ptn.leg
 leg "--emin 0.006" $e/d-001_H_002.endf 50 "D(d,n)3He" ddn.leg
@@ -32,7 +35,7 @@ leg "" $e/p-003_Li_007.endf 51 "7Li(p,n)7Be* (0.4291 MeV)" lipx.leg
 leg "--emin 0.2" $e/a-004_Be_009.endf 50 "9Be(a,n)12C" bean.leg
 
 s=$raw/stopping
-stp() { out_file=$1; shift; run "$bin/mkstop" --dir "$s" "$@" "$out/$out_file"; }
+stp() { out_file=$1; shift; run "$bin/mkstop" --dir "$s" "$@" "$out_file"; }
 stp tpn-t2.stp   --beam p --system 1 3 --add pstar:1:1 --title "Protons in tritium gas, per T atom (PSTAR hydrogen)"
 stp tpn-tit2.stp --beam p --system 1 3 --add pstar:1:1 --add pstar:22:0.5 --title "Protons in TiT2, per T atom: T + Ti/2 (PSTAR hydrogen, titanium)"
 stp ddn-d2.stp   --beam d --system 2 2 --add pstar:1:1 --title "Deuterons in deuterium gas, per D atom (PSTAR hydrogen, velocity scaled)"
@@ -46,7 +49,7 @@ stp ptn-h2.stp   --beam t --system 3 1 --emax 60 --add pstar:1:1 --title "Triton
 stp pli-h2.stp   --beam li7 --system 7 1 --emin 0.007 --emax 150 --add pstar:1:1 --title "7Li ions in hydrogen gas, per H atom (PSTAR hydrogen, velocity scaled, effective charge)"
 
 # Energy range of a Legendre table (header fields 1 and 2), for the listings.
-range() { head -1 "$out/$1" | awk '{ printf "%.4g-%.4g MeV", substr($0,1,8)+0, substr($0,9,8)+0 }'; }
+range() { head -1 "$out/$1" | awk '{ printf "%.6g-%.6g MeV", substr($0,1,8)+0, substr($0,9,8)+0 }'; }
 
 # A setup table: listing lines, then the reaction blocks, then the end line.
 block() { # id text legfile elfile ap at zp zt ex
