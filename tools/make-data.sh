@@ -58,7 +58,7 @@ block() { # id text legfile elfile ap at zp zt ex
 listing_yie() {
   cat <<TXT
   ID  Reaction       Target                    Legendre table, energy range
- ---  -------------  ------------------------  --------------------------------
+ ---  -------------  ------------------------  ------------------------------
    1  T(p,n)3He      tritium gas               tpn.leg  $(range tpn.leg)
    2  T(p,n)3He      titanium tritide TiT2     tpn.leg  $(range tpn.leg)
    3  D(d,n)3He      deuterium gas             ddn.leg  $(range ddn.leg)
@@ -73,18 +73,18 @@ listing_yie() {
   12  H(t,n)3He      hydrogen gas, t beam      ptn.leg  $(range ptn.leg) (p)
   13  H(7Li,n)7Be    hydrogen gas, 7Li beam    pli.leg  $(range pli.leg) (p)
  Energies are projectile energies; (p): of the proton in the normal reaction.
- Data: ENDF/B-VIII.1, AME2020, NUBASE2020, PSTAR/ASTAR, ICRU-49 (data/README.md).
+ Data: ENDF/B-VIII.1, AME2020, NUBASE2020, PSTAR/ASTAR, ICRU-49 (README).
 TXT
 }
 listing_rec() {
   cat <<TXT
-  ID  Reciprocal reaction   from source reaction   Legendre table, energy range
- ---  -------------------   --------------------   --------------------------------
-   1  3He(n,p)T             T(p,n)3He              tpn.leg  $(range tpn.leg)
-   2  3He(n,d)D             D(d,n)3He              ddn.leg  $(range ddn.leg)
-   3  4He(n,d)T             T(d,n)4He              tdn.leg  $(range tdn.leg)
-   4  7Be(n,p)7Li           7Li(p,n)7Be            lipn.leg $(range lipn.leg)
-   5  12C(n,a)9Be           9Be(a,n)12C            bean.leg $(range bean.leg)
+  ID  Reciprocal reaction   from source reaction  Legendre table, energy range
+ ---  -------------------   --------------------  ---------------------------
+   1  3He(n,p)T             T(p,n)3He             tpn.leg  $(range tpn.leg)
+   2  3He(n,d)D             D(d,n)3He             ddn.leg  $(range ddn.leg)
+   3  4He(n,d)T             T(d,n)4He             tdn.leg  $(range tdn.leg)
+   4  7Be(n,p)7Li           7Li(p,n)7Be           lipn.leg $(range lipn.leg)
+   5  12C(n,a)9Be           9Be(a,n)12C           bean.leg $(range bean.leg)
  Energies of the tables are projectile energies of the source reaction.
  Data: ENDF/B-VIII.1, AME2020, NUBASE2020 (data/README.md).
 TXT
