@@ -358,7 +358,6 @@ int main(int argc, char** argv) {
     }
   }
   if (mf3.text.empty()) fail(0, "has no MF=3 cross section for MT=" + std::to_string(mt));
-  if (mf6.text.empty()) fail(0, "has no MF=6 angular distribution for MT=" + std::to_string(mt));
 
   // MF=3: HEAD, TAB1 sigma(E) in barn.
   Cont h3 = read_cont(mf3);
@@ -371,6 +370,7 @@ int main(int argc, char** argv) {
   (void)awr;
 
   // MF=6: HEAD; the neutron subsection (ZAP 1) with LAW 2.
+  if (mf6.text.empty()) fail(0, "has no MF=6 angular distribution for MT=" + std::to_string(mt));
   Cont h6 = read_cont(mf6);
   if (h6.l2 != 2)
     fail(h6.line, "LCT=" + std::to_string(h6.l2) + ": the angular data are not in the centre-of-mass frame");
