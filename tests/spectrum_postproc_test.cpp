@@ -20,161 +20,11 @@
 #include "spectrum/spectrum.h"
 #include "spectrum/spectrum_internal.h"
 
+#include "spectrum_model.h"
+
 namespace {
 
-constexpr double kN0 = 6242080.360542562;  // singly charged projectiles per pC
-
-// One scratch record: angle, neutron energy, yield, projectile energy, spacing, neutrons of the
-// step per pC, integrated cross section.
-struct Rec {
-  double ang, en, yld, eprj, spac, nprod, sig;
-};
-
-const char* kScratchLayout = "(1P,E11.4,E12.6,2E12.5,E9.2,2E12.5)";
-
-// A scratch file as the listing procedures write it: header record, data records, the two
-// blank end records.
-std::string scratch_text(const std::vector<Rec>& data, bool header = true) {
-  std::string s;
-  if (header) s += fstr(kScratchLayout, 0.0, data.at(0).en, 0.0, data.at(0).eprj, 0.0, 0.0, 0.0);
-  for (const Rec& r : data) s += fstr(kScratchLayout, r.ang, r.en, r.yld, r.eprj, r.spac, r.nprod, r.sig);
-  s += list_record({"         "});
-  s += list_record({"         "});
-  return s;
-}
-
-// Expected result of one group: rows kept, with spectrum values; and the projectiles lost.
-struct Point {
-  double e, v;
-};
-struct Group {
-  std::vector<Point> pts;  // in the order read
-  double lost = 0;
-};
-
-// The group as the physics asks for it. The beam loses nprod projectiles per pC in each step;
-// the yield of a step is scaled by the fraction of the beam present in its middle (the first step
-// counts half, so its middle is a quarter step in), the last step is corrected by
-// (N0 - P + 0.75 n)/(N0 - P). Every step stands for the neutron-energy distance to the record
-// read before it (the first for the distance to the second). Records with no yield, no cross
-// section or the energy of the step kept before are dropped.
-Group expected_group(const std::vector<Rec>& recs) {
-  struct Kept {
-    double e, y, width, spac, nprod;
-  };
-  std::vector<Kept> kept;
-  double lost = 0, eprev = 0;
-  bool first_width_set = false;
-  for (std::size_t i = 0; i < recs.size(); ++i) {
-    const Rec& r = recs[i];
-    const double w = (i == 0 ? 0.25 : 0.5) * r.nprod;
-    double y = r.yld * (kN0 - (lost + w)) / kN0;
-    lost += 2 * w;
-    if (i == 0) {
-      kept.push_back({r.en, y, 0, r.spac, r.nprod});
-      eprev = r.en;
-      continue;
-    }
-    const double width = std::abs(r.en - eprev);
-    eprev = r.en;
-    if (kept.size() == 1 && !first_width_set && width != 0) {
-      kept[0].width = width;
-      first_width_set = true;
-    }
-    if (r.sig == 0) y = 0;
-    if (y <= 0 || std::abs(r.en - kept.back().e) < 1e-14) continue;
-    kept.push_back({r.en, y, width, r.spac, r.nprod});
-  }
-  Kept& last = kept.back();
-  last.y *= (kN0 - lost + 0.75 * last.nprod) / (kN0 - lost);
-  lost -= 0.5 * last.nprod;
-  Group g;
-  g.lost = lost;
-  for (const Kept& k : kept) {
-    const double s = k.spac == 0 ? 0.1 : std::abs(k.spac);
-    g.pts.push_back({k.e, 1e8 * k.y * s / k.width});
-  }
-  return g;
-}
-
-// Trapezoid integrals of v dE and E v dE over points in rising energy.
-void trapezoid(const std::vector<Point>& p, double& sy, double& sey) {
-  sy = sey = 0;
-  for (std::size_t i = 0; i + 1 < p.size(); ++i) {
-    const double de = p[i + 1].e - p[i].e;
-    sy += 0.5 * (p[i].v + p[i + 1].v) * de;
-    sey += 0.5 * (p[i].e * p[i].v + p[i + 1].e * p[i + 1].v) * de;
-  }
-}
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) out.push_back(l);
-  return out;
-}
-
-// Relative tolerance: half a unit of the last digit written (E10.4: 5 digits, E10.3: 4 digits).
-void expect_close(double got, double want, const std::string& what, double rel = 1.2e-4) {
-  EXPECT_NEAR(got, want, rel * std::abs(want) + 1e-300) << what;
-}
-
-// A number that follows a text at the start of a line.
-double number_after(const std::string& line, const std::string& prefix, int w) {
-  EXPECT_EQ(line.substr(0, prefix.size()), prefix) << line;
-  double v = 0;
-  EXPECT_TRUE(parse_real_field(line.substr(prefix.size(), static_cast<std::size_t>(w)), 0, v)) << line;
-  return v;
-}
-
-struct Averages {
-  double elo = 0, ylo = 0, ehi = 0, yhi = 0, eall = 0, yall = 0;
-};
-
-// The spectrum file: marker, one record per point in rising energy, the four-blank record,
-// the title and units, optional notes, group averages, an empty record, the all-neutron average.
-void check_spectrum_file(const std::string& text, const std::vector<Point>& pts, const std::string& title,
-                         const std::vector<std::string>& notes, const Averages& a, bool low_line) {
-  const auto lines = split_lines(text);
-  const std::size_t n = pts.size();
-  const std::size_t want_lines = 1 + n + 3 + notes.size() + (low_line ? 1 : 0) + 1 + 2;
-  ASSERT_EQ(lines.size(), want_lines) << text;
-  EXPECT_EQ(lines[0], " @@@@");
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::string& l = lines[1 + i];
-    ASSERT_EQ(l.size(), 22u) << l;
-    EXPECT_EQ(l[0], ' ');
-    EXPECT_EQ(l[11], ',');
-    EXPECT_EQ(l[2], '.') << "one digit before the point: " << l;
-    double e = 0, v = 0;
-    ASSERT_TRUE(read_fields(l, "(1X,E10.4,1X,E10.4)", e, v)) << l;
-    expect_close(e, pts[i].e, "energy of row " + std::to_string(i + 1));
-    expect_close(v, pts[i].v, "spectrum value of row " + std::to_string(i + 1));
-  }
-  std::size_t k = 1 + n;
-  EXPECT_EQ(lines[k++], "    ");
-  EXPECT_EQ(lines[k++], title);
-  EXPECT_EQ(lines[k++], "!: Units are: neutrons/MeV/sr/microCoulomb vs. MeV");
-  for (const auto& note : notes) EXPECT_EQ(lines[k++], note);
-  if (low_line) {
-    const std::string& l = lines[k++];
-    expect_close(number_after(l, "!: Low  energy group: av. energy=", 10), a.elo, "elo");
-    EXPECT_EQ(l.substr(43, 23), ", av. dbl. diff. yield=");
-    expect_close(number_after(l.substr(66), "", 10), a.ylo, "ylo", 6e-4);
-  }
-  {
-    const std::string& l = lines[k++];
-    expect_close(number_after(l, "!: High energy group: av. energy=", 10), a.ehi, "ehi");
-    EXPECT_EQ(l.substr(43, 23), ", av. dbl. diff. yield=");
-    expect_close(number_after(l.substr(66), "", 10), a.yhi, "yhi", 6e-4);
-  }
-  EXPECT_EQ(lines[k++], "");
-  const std::string& l = lines[k];
-  expect_close(number_after(l, "!: Average energy of all neutrons=", 10), a.eall, "eall");
-  EXPECT_EQ(l.substr(44, 22), ", angular diff. yield=");
-  expect_close(number_after(l.substr(66), "", 10), a.yall, "yall", 6e-4);
-}
+using namespace spectrum_model;
 
 class SpectrumPost : public ::testing::Test {
  protected:
@@ -205,12 +55,7 @@ TEST_F(SpectrumPost, OneGroupAtZeroDegrees) {
   // Hand check of the first row: 1/4 of 1e5 lost before its middle; width 5.0 - 4.88 = 0.12.
   EXPECT_NEAR(g.pts[0].v, 1e8 * 2.0e-3 * (1 - 2.5e4 / kN0) * 0.1 / 0.12, 1e-6);
   std::vector<Point> sorted(g.pts.rbegin(), g.pts.rend());
-  Averages a;
-  double sy = 0, sey = 0;
-  trapezoid(sorted, sy, sey);
-  a.ehi = a.eall = sey / sy;
-  a.yhi = sy / (sorted.back().e - sorted.front().e);
-  a.yall = sy;
+  const Averages a = averages(sorted, 1);
   const std::string title = "!: abcd   10.000000 MeV  0.00 deg, beam exits w/    9.700000 MeV";
   check_spectrum_file(dir.read("abcd10.spc"), sorted, title, {}, a, false);
 
@@ -238,12 +83,7 @@ TEST_F(SpectrumPost, NoHeaderAngleWarningAndNotes) {
   whispc(idbl, iinv);
   Group g = expected_group(recs);
   std::vector<Point> sorted(g.pts.rbegin(), g.pts.rend());
-  Averages a;
-  double sy = 0, sey = 0;
-  trapezoid(sorted, sy, sey);
-  a.ehi = a.eall = sey / sy;
-  a.yhi = sy / (sorted.back().e - sorted.front().e);
-  a.yall = sy;
+  const Averages a = averages(sorted, 1);
   check_spectrum_file(dir.read("abcd10.spc"), sorted,
                       "!: abcd   10.000000 MeV 10.00 deg, beam exits w/    9.700000 MeV",
                       {"!: NOTE: INVERSE reaction", "!: NOTE: (some) cross section data might be doubtful!"}, a,
@@ -354,12 +194,7 @@ TEST_F(SpectrumPost, DefaultSpacingGapsAndEqualEnergies) {
   Group g = expected_group(recs);
   ASSERT_EQ(g.pts.size(), 4u);
   std::vector<Point> sorted(g.pts.rbegin(), g.pts.rend());
-  Averages a;
-  double sy = 0, sey = 0;
-  trapezoid(sorted, sy, sey);
-  a.ehi = a.eall = sey / sy;
-  a.yhi = sy / (sorted.back().e - sorted.front().e);
-  a.yall = sy;
+  const Averages a = averages(sorted, 1);
   check_spectrum_file(dir.read("abcd10.spc"), sorted,
                       "!: abcd   10.000000 MeV  0.00 deg, beam exits w/    9.700000 MeV", {}, a, false);
   const std::string out = screen.str();
@@ -414,12 +249,7 @@ TEST_F(SpectrumPost, TableFullKeepsThousandRows) {
   const std::vector<Rec> kept(recs.begin(), recs.begin() + 1000);
   Group g = expected_group(kept);
   std::vector<Point> sorted(g.pts.rbegin(), g.pts.rend());
-  Averages a;
-  double sy = 0, sey = 0;
-  trapezoid(sorted, sy, sey);
-  a.ehi = a.eall = sey / sy;
-  a.yhi = sy / (sorted.back().e - sorted.front().e);
-  a.yall = sy;
+  const Averages a = averages(sorted, 1);
   check_spectrum_file(dir.read("abcd30.spc"), sorted,
                       "!: abcd   30.000000 MeV  0.00 deg, beam exits w/   20.010000 MeV", {}, a, false);
   const std::string out = screen.str();
