@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "common/fieldin.h"
 #include "common/io.h"
 #include "common/program.h"
 #include "common/records.h"
@@ -280,6 +281,51 @@ TEST_F(AngleLoop, ReciprocalReactionCrossSectionsByDetailedBalance) {
     const std::string& line = got[got.size() - 3 + static_cast<std::size_t>(i)];
     EXPECT_NEAR(std::stod(line.substr(33, 9)), sig3, 6e-5);
   }
+}
+
+TEST_F(AngleLoop, ContspecSeriesWritesScratchRecordsEnergyByEnergy) {
+  program = Program::contspec;
+  open_output(scratch, "for001.dat");
+  reaction(kP, kT, kN, kHe3);
+  dekev = 10;
+  yfac = 2e-3;
+  masse.enspac = 0.1;
+  evaluate(3.0, "2\n0\n30\n");
+  evaluate(2.8, "");
+  EXPECT_EQ(old.nscan, 2.0);
+  close_files();
+  const std::vector<std::string> rec = lines_of(dir.read("for001.dat"));
+  ASSERT_EQ(rec.size(), 1u + 4u);  // header, then two angles of two energies
+  double f[7];
+  ASSERT_TRUE(read_fields(rec[0], "(E11.4,E12.6,2E12.5,E9.2,2E12.5)", f[0], f[1], f[2], f[3],
+                          f[4], f[5], f[6]));
+  EXPECT_NEAR(f[1], two_body(kP, kT, kN, kHe3, 3.0, 0, true).t3, 5e-6);  // first energy, 0 deg
+  EXPECT_EQ(f[3], 3.0);
+  const double e[] = {3.0, 3.0, 2.8, 2.8}, th[] = {0, 30, 0, 30};
+  for (std::size_t k = 1; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(read_fields(rec[k], "(E11.4,E12.6,2E12.5,E9.2,2E12.5)", f[0], f[1], f[2], f[3],
+                            f[4], f[5], f[6]));
+    const Lab want = two_body(kP, kT, kN, kHe3, e[k - 1], th[k - 1], true);
+    EXPECT_NEAR(f[0], th[k - 1], 1e-3);
+    EXPECT_NEAR(f[1], want.t3, 5e-6 * want.t3);
+    EXPECT_NEAR(f[2], 2e-3 * sigma_table(want.thcm) / want.jacobian, 5e-5 * f[2]);
+    EXPECT_EQ(f[3], e[k - 1]);
+    EXPECT_NEAR(f[6], 4 * M_PI * 30, 1e-3);
+    EXPECT_NEAR(f[5], 0.1 * 100 * 4 * M_PI * 30 * 2e-3, 1e-4);
+  }
+}
+
+TEST_F(AngleLoop, ContspecSingle180DegreeAngleIsACentreOfMassAngle) {
+  program = Program::contspec;
+  open_output(scratch, "for001.dat");
+  reaction(kP, kT, kN, kHe3);
+  evaluate(3.0, "1\n180\n");
+  EXPECT_EQ(kgroup, 2);
+  EXPECT_NEAR(outp.thcm(1), 180.0, 1e-9);
+  evaluate(3.2, "");  // the next energy of the answer keeps the frame
+  EXPECT_NEAR(outp.thcm(1), 180.0, 1e-9);
+  EXPECT_NEAR(outp.elab(1), two_body(kP, kT, kN, kHe3, 3.2, 180, true).t3, 1e-7);
 }
 
 }  // namespace
