@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ namespace {
 
 constexpr double kN = 939.5654205, kP = 938.2720882, kT = 2808.921132, kHe3 = 2808.391607;
 
-double sigma_table(double thcm_deg) { return 30.0 + 20.0 * std::cos(thcm_deg * M_PI / 180.0); }
+double sigma_table(double thcm_deg) { return 30.0 + 20.0 * std::cos(thcm_deg * std::numbers::pi / 180.0); }
 
 // Closed-form kinematics of m1 (kinetic energy t) on m2 at rest -> m3 at lab angle th + m4.
 //   a = total lab energy, P = projectile momentum, s = a^2 - P^2, K = (s + m3^2 - m4^2)/2;
@@ -43,7 +44,7 @@ struct Lab {
 Lab two_body(double m1, double m2, double m3, double m4, double t, double th_deg, bool high) {
   const double a = t + m1 + m2, p = std::sqrt(t * t + 2 * m1 * t);
   const double s = a * a - p * p, w = std::sqrt(s), k = (s + m3 * m3 - m4 * m4) / 2;
-  const double ct = std::cos(th_deg * M_PI / 180.0), b = p * ct;
+  const double ct = std::cos(th_deg * std::numbers::pi / 180.0), b = p * ct;
   const double root = std::sqrt(k * k - m3 * m3 * (a * a - b * b));
   const double p3 = (k * b + (high ? a : -a) * root) / (a * a - b * b);
   const double e3 = std::sqrt(p3 * p3 + m3 * m3);
@@ -51,8 +52,8 @@ Lab two_body(double m1, double m2, double m3, double m4, double t, double th_deg
   const double ppar = p3 * ct;
   const double c = (ppar / gamma - beta * e3s) / ps;
   const double j = ps * ps * (gamma * ps * (1 - c * c) + ppar * c) / (p3 * p3 * p3);
-  const double st = std::sin(th_deg * M_PI / 180.0);
-  return {e3 - m3, std::atan2(p3 * st, ppar / gamma - beta * e3s) * 180.0 / M_PI, j};
+  const double st = std::sin(th_deg * std::numbers::pi / 180.0);
+  return {e3 - m3, std::atan2(p3 * st, ppar / gamma - beta * e3s) * 180.0 / std::numbers::pi, j};
 }
 
 struct AngleLoop : ::testing::Test {
@@ -123,7 +124,7 @@ TEST_F(AngleLoop, LabAnglesGiveClosedFormEnergiesAndCrossSections) {
   evaluate(e, "4\n0\n30\n60\n120\n");
   const double th[] = {0, 30, 60, 120};
   for (int i = 1; i <= 4; ++i) expect_angle(i, kP, kT, kN, kHe3, e, th[i - 1], true);
-  EXPECT_NEAR(masse.sigint, 4 * M_PI * 30, 1e-9);
+  EXPECT_NEAR(masse.sigint, 4 * std::numbers::pi * 30, 1e-9);
   EXPECT_EQ(masse.esig, e);
   EXPECT_EQ(kstep, 1);
   EXPECT_DOUBLE_EQ(en3, outp.elab(1));
@@ -266,7 +267,7 @@ TEST_F(AngleLoop, ReciprocalReactionCrossSectionsByDetailedBalance) {
   };
   const double balance = std::pow(pcm(kP, kT) / pcm(kN, kHe3), 2);
   EXPECT_NEAR(yfac, balance, 1e-9 * balance);
-  EXPECT_NEAR(masse.yint, 4 * M_PI * 30 * balance, 1e-6);
+  EXPECT_NEAR(masse.yint, 4 * std::numbers::pi * 30 * balance, 1e-6);
   // laboratory cross section of the proton, column 34-42 of the angle lines
   const std::vector<std::string> got = listing_lines();
   ASSERT_GE(got.size(), 2u);
@@ -311,8 +312,8 @@ TEST_F(AngleLoop, ContspecSeriesWritesScratchRecordsEnergyByEnergy) {
     EXPECT_NEAR(f[1], want.t3, 5e-6 * want.t3);
     EXPECT_NEAR(f[2], 2e-3 * sigma_table(want.thcm) / want.jacobian, 5e-5 * f[2]);
     EXPECT_EQ(f[3], e[k - 1]);
-    EXPECT_NEAR(f[6], 4 * M_PI * 30, 1e-3);
-    EXPECT_NEAR(f[5], 0.1 * 100 * 4 * M_PI * 30 * 2e-3, 1e-4);
+    EXPECT_NEAR(f[6], 4 * std::numbers::pi * 30, 1e-3);
+    EXPECT_NEAR(f[5], 0.1 * 100 * 4 * std::numbers::pi * 30 * 2e-3, 1e-4);
   }
 }
 
