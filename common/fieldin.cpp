@@ -189,7 +189,7 @@ struct Reader {
 
 bool read_items(std::string_view line, std::string_view layout, const std::vector<InItem>& items,
                 std::string* why) {
-  std::vector<Node> nodes = layout::parse_layout(layout);
+  const std::vector<Node>& nodes = layout::parse_layout(layout);
   Reader r{line, layout, items};
   const bool ok = r.run(nodes);
   if (ok && r.next < items.size()) layout::layout_fault(layout, "more items than fields");

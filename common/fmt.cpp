@@ -227,7 +227,7 @@ struct Writer {
 }  // namespace
 
 std::string format_records(std::string_view layout, const std::vector<FItem>& items) {
-  std::vector<Node> nodes = layout::parse_layout(layout);
+  const std::vector<Node>& nodes = layout::parse_layout(layout);
   Writer w{layout, items};
   w.run(nodes);
   if (!w.done && w.next < items.size()) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace layout {
 
@@ -157,14 +158,18 @@ struct Parser {
 
 }  // namespace
 
-std::vector<Node> parse_layout(std::string_view layout) {
+const std::vector<Node>& parse_layout(std::string_view layout) {
+  // Layouts are literals written at the call sites: parse each one once.
+  static std::unordered_map<std::string, std::vector<Node>> parsed;
+  auto found = parsed.find(std::string(layout));
+  if (found != parsed.end()) return found->second;
   std::string_view s = layout;
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   if (s.size() < 2 || s.front() != '(' || s.back() != ')')
     layout_fault(layout, "must be enclosed in parentheses");
   Parser p{s.substr(1, s.size() - 2), 0, layout};
-  return p.list(true);
+  return parsed.emplace(std::string(layout), p.list(true)).first->second;
 }
 
 }  // namespace layout

@@ -15,7 +15,7 @@ struct Node {
 };
 
 // Parses "(...)"; a malformed layout is a programming fault and stops the program loudly.
-std::vector<Node> parse_layout(std::string_view layout);
+const std::vector<Node>& parse_layout(std::string_view layout);
 
 [[noreturn]] void layout_fault(std::string_view layout, const char* what);
 

@@ -1,5 +1,87 @@
-#include "xsdata/xsdata.h"
-#include "common/stub.h"
+// Differential cross sections from the Legendre coefficients: the one entry point of the
+// cross-section data (lcal) and the Legendre series itself (coef).
+//
+// sigma(theta) = sum_l a_l P_l(cos theta), l = 0..17, in mb/sr; integrated over the sphere
+// only a0 survives: sigma = 4 pi a0 (mb).
+#include <cmath>
+#include <iostream>
 
-void lcal(const double&, const double&, double&, const int&, const int&, double&) { not_built("lcal"); }
-void coef(const int&, const int&, const double&, const double&, double&, const int&) { not_built("coef"); }
+#include "common/fmt.h"
+#include "common/records.h"
+#include "xsdata/xsdata.h"
+
+namespace {
+
+// Kept from one preparation to the evaluations that follow it.
+int prep_npts = 0;
+int prep_idleg = 0;
+int prep_ifail = 0;
+// Number of Legendre terms summed. Before any successful preparation every coefficient of the
+// prepared row is summed, so an evaluation after a failed first preparation loses no order.
+int nterm = 18;
+
+void failure_message(const double& dsig, const double& en) {
+  fwrite(std::cout,
+         "(' SPLINE interpolation failed!!'/' 0 deg cross section of ',F12.5,"
+         "' at projectile energy ',F7.3,' MeV set to zero')",
+         dsig, en);
+}
+
+}  // namespace
+
+void lcal(const double& ang, const double& en, double& dsig, const int& mode, const int& iprint,
+          double& sigtot) {
+  if (mode == 0) {
+    prep_idleg = 0;
+    prep_ifail = 0;
+    if (iprint == 1) fwrite(std::cout, "(' Looks for ',F10.5,' MeV in LEGENDRE table')", en);
+    readtb(prep_npts, en, prep_idleg);
+    legint(en, prep_npts, prep_idleg, prep_ifail);
+    if (prep_ifail == 1) {
+      failure_message(dsig, en);
+      sigtot = 0;
+      dsig = 0;
+      return;
+    }
+    sigtot = int_.legtab(1, 3) * 180.0 * 4.0 * blank.degrad;
+    if (sigtot < 0) sigtot = 0;
+    // The highest-energy loaded row decides how many orders the series has.
+    nterm = 1;
+    for (int j = 20; j >= 3; --j) {
+      if (std::fabs(int_.legtab(prep_npts, j)) > 0) {
+        nterm = j - 2;
+        break;
+      }
+    }
+    return;
+  }
+
+  coef(1, 2, ang, blank.degrad, dsig, nterm);
+  if (dsig > 0) return;
+  if (en > 0 && prep_ifail == 1) failure_message(dsig, en);
+  sigtot = 0;
+  dsig = 0;
+}
+
+void coef(const int& irow, const int& icol, const double& ang, const double& degrad, double& dsig,
+          const int& nterm_in) {
+  if (nterm_in <= 0) return;
+  const double x = std::cos(ang * degrad);
+  double p_prev = 1.0;  // P_(k-1)
+  double p = x;         // P_k
+  for (int k = 0; k < nterm_in; ++k) {
+    double pk = 0;
+    if (k == 0) {
+      pk = 1.0;
+    } else if (k == 1) {
+      pk = x;
+    } else {
+      const double n = k;
+      const double pn = ((2.0 * n - 1.0) * x * p - (n - 1.0) * p_prev) / n;
+      p_prev = p;
+      p = pn;
+      pk = pn;
+    }
+    dsig += int_.legtab(irow, icol + 1 + k) * pk;
+  }
+}

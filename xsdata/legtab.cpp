@@ -1,6 +1,245 @@
-#include "xsdata/xsdata.h"
-#include "common/stub.h"
+// The Legendre coefficient table of the chosen reaction: loading the window of rows around an
+// energy (readtb), clamping a tabulated-energy series to the table (tabdat) and stepping such a
+// series exactly onto the tabulated energies (tabsca).
+//
+// Table file (name char_.legfile): every record is 10F8.0. Header: etmin, etmax, evlo, evhi
+// (validity range; <= 0 stands for the table end). Then one row per energy in two records:
+// E, sigma0, c0..c7 / c8..c17, with the coefficients normalised to sigma0.
+// The file is opened, read from its first record and closed at every call.
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <string>
 
-void readtb(int&, const double&, int&) { not_built("readtb"); }
-void tabdat(double&, const double&, double&, const int&, int&, double&, double&, int&) { not_built("tabdat"); }
-void tabsca(const double&, double&, double&, int&, const int&) { not_built("tabsca"); }
+#include "common/array1.h"
+#include "common/fieldin.h"
+#include "common/fmt.h"
+#include "common/io.h"
+#include "common/records.h"
+#include "dialogue/dialogue.h"
+#include "xsdata/xsdata.h"
+
+namespace {
+
+// Row energies are decimal numbers of the file, the segment limits are partly computed
+// (evlo - 0.0001); the two are equal when they agree to within this margin.
+constexpr double row_margin = 1e-7;
+
+// Tabulated energies and requested ones of a tabulated series count as equal within this.
+constexpr double scan_margin = 0.0000009;
+
+struct TableFile {
+  std::ifstream f;
+  std::string name;
+  int recno = 0;
+
+  TableFile() : name(trim_right(char_.legfile)) { open_input(f, name); }
+
+  std::string next_record() {
+    std::string line;
+    if (!read_record(f, line)) {
+      io_error(name, "ends at record " + std::to_string(recno) + " before a row that is needed");
+    }
+    ++recno;
+    return line;
+  }
+
+  // Header fields 1..n (n <= 4).
+  void header(double& etmin, double& etmax, double& evlo, double& evhi) {
+    const std::string line = next_record();
+    if (!read_fields(line, "(4F8.0)", etmin, etmax, evlo, evhi)) bad_record();
+  }
+  void header(double& etmin, double& etmax) {
+    const std::string line = next_record();
+    if (!read_fields(line, "(2F8.0)", etmin, etmax)) bad_record();
+  }
+
+  // One table row of 20 values (two records) into row `row` of the coefficient window.
+  void row_into_window(int row) {
+    Arr1<double, 20> v;
+    read_ten(v, 0);
+    read_ten(v, 10);
+    for (int j = 1; j <= 20; ++j) int_.legtab(row, j) = v(j);
+  }
+
+  // One table row; only its energy is kept.
+  double row_energy() {
+    Arr1<double, 20> v;
+    read_ten(v, 0);
+    read_ten(v, 10);
+    return v(1);
+  }
+
+  void read_ten(Arr1<double, 20>& v, int off) {
+    const std::string line = next_record();
+    if (!read_fields(line, "(10F8.0)", v(off + 1), v(off + 2), v(off + 3), v(off + 4), v(off + 5),
+                     v(off + 6), v(off + 7), v(off + 8), v(off + 9), v(off + 10))) {
+      bad_record();
+    }
+  }
+
+  [[noreturn]] void bad_record() {
+    io_error(name, "record " + std::to_string(recno) + " is not a record of ten numbers (10F8.0)");
+  }
+};
+
+}  // namespace
+
+void readtb(int& npts, const double& en, int& idleg) {
+  npts = 10;
+  TableFile t;
+  double etmin = 0, etmax = 0, evlo = 0, evhi = 0;
+  t.header(etmin, etmax, evlo, evhi);
+  if (evlo <= 0) evlo = etmin;
+  if (evhi <= 0) evhi = etmax;
+
+  ausg.legout = (en < evlo || en > evhi) ? 1 : 0;
+
+  // Energies of the rows that may be loaded: the segment of en, or the whole table end
+  // when en lies beyond the validity range.
+  double emaxl = en > evhi ? etmax : evhi;
+  double eminl = en < evlo ? etmin : evlo;
+
+  if (etmin > en) idleg = 1;
+  if (etmax < en) idleg = 2;
+
+  if (idleg == 0) {
+    // Within 0.00005 MeV beyond a validity limit the energy still belongs to the neighbouring
+    // segment as well: its window spans both.
+    if (evhi != etmax && en > evhi + 0.00005) eminl = evhi + 0.0001;
+    if (evlo != etmin && en < evlo - 0.00005) emaxl = evlo - 0.0001;
+    if (emaxl <= eminl) stop_run(" EMINL - EMAXL mess up");
+  }
+
+  bool at_top = false;  // a loaded row lies at emaxl: loading ends there
+  for (int i = 1; i <= 10; ++i) {
+    npts = i;
+    t.row_into_window(i);
+    while (int_.legtab(1, 1) < eminl - row_margin) t.row_into_window(i);
+    if (std::fabs(int_.legtab(i, 1) - emaxl) < row_margin) {
+      at_top = true;
+      break;
+    }
+  }
+
+  if (!at_top) {
+    // Ten rows and none at emaxl: slide until the sixth row reaches en (five rows below it)
+    // or the last row reaches emaxl.
+    while (int_.legtab(6, 1) < en && int_.legtab(10, 1) < emaxl - row_margin) {
+      for (int i = 1; i <= 9; ++i) {
+        for (int j = 1; j <= 20; ++j) int_.legtab(i, j) = int_.legtab(i + 1, j);
+      }
+      t.row_into_window(10);
+    }
+  }
+  t.f.close();
+
+  // Normalised coefficients to absolute ones (mb/sr).
+  for (int i = 1; i <= npts; ++i) {
+    for (int j = 3; j <= 20; ++j) int_.legtab(i, j) *= int_.legtab(i, 2);
+  }
+}
+
+void tabdat(double& e, const double& step, double& etop, const int& iinv, int& iover,
+            double& dekev, double& yfac, int& kstep) {
+  double ea = std::fabs(e);
+  // A maximum typed below the start energy acts as an increment.
+  etop = std::fabs(step) > std::fabs(e) ? std::fabs(step) : std::fabs(e) + std::fabs(step);
+
+  if (e <= 0) {
+    // Neutron-energy limits at 0 degrees: convert both into projectile energies.
+    int irecip = 0, nosetup = 0, iquiet = 1, ineu = 1, imode = 1, kgroup = 0;
+    int inv = iinv;
+    int iloss = 2;  // conversion only
+    int idbl = 0;
+    double yang1 = 0, step0 = 0;
+    for (int k = 1; k <= 2; ++k) {
+      double eabs = k == 1 ? ea : etop;
+      step0 = 0;
+      neueng(irecip, nosetup, eabs, step0, e, iquiet, inv, iover, dekev, yfac, kstep, ineu, iloss,
+             imode, yang1, kgroup, idbl);
+      if (iloss != 2) {
+        lwrite(std::cout, " Neutron energy limits could not be converted into projectile values");
+        if (listing.is_open()) listing.close();
+        stop_run(" ERROR in PROJECTILE energy");
+      }
+      if (k == 1) {
+        ea = e;
+      } else {
+        etop = e;
+      }
+    }
+  }
+
+  double etmin = 0, etmax = 0;
+  {
+    TableFile t;
+    t.header(etmin, etmax);
+  }
+  if (iinv == 1) {
+    const double r = blank.amass(2) / blank.amass(1);
+    etmin /= r;
+    etmax /= r;
+  }
+
+  if (ea > etmax || etop < etmin) {
+    lwrite(std::cout, " Desired energies Outside LEGENDRE tables");
+    if (listing.is_open()) listing.close();
+    stop_run(" NO cross section DATA");
+  }
+  if (ea < etmin) ea = etmin;
+  if (etop > etmax) etop = etmax;
+  e = ea;
+}
+
+void tabsca(const double& etop_in, double& e, double& step, int& nstep, const int& iinv) {
+  double etop = etop_in;
+  double r = 1;
+  if (iinv == 1) {
+    r = blank.amass(2) / blank.amass(1);
+    e *= r;
+    etop *= r;
+  }
+
+  {
+    TableFile t;
+    double etmin = 0, etmax = 0;
+    t.header(etmin, etmax);
+    if (std::fabs(e - etmax) < scan_margin) e = etmax;
+    if (e == etmax) {
+      step = 0;
+    } else {
+      // A: the tabulated energy under consideration, B: the one after it; t_want: the request,
+      // moved onto a tabulated energy that lies within the margin of it.
+      double a = t.row_energy();
+      double t_want = e;
+      if (std::fabs(e - a) < scan_margin) t_want = a;
+      double b = t.row_energy();
+      if (std::fabs(e - b) < scan_margin) t_want = b;
+      for (;;) {
+        if (a >= t_want) break;
+        if (etop + scan_margin <= b) break;
+        a = b;
+        // The last row of the table: nothing follows it, the series ends here.
+        if (std::fabs(a - etmax) < scan_margin) {
+          a = etmax;
+          break;
+        }
+        b = t.row_energy();
+        if (std::fabs(e - a) < scan_margin) t_want = a;
+      }
+      e = a;
+      step = (etop + scan_margin > b) ? b - e : 0;
+      if (std::fabs(e - etmax) < scan_margin) {
+        e = etmax;
+        step = 0;
+      }
+    }
+  }
+
+  if (iinv == 1) {
+    e /= r;
+    step /= r;
+  }
+  nstep = 1;
+}

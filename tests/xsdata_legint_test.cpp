@@ -1,0 +1,273 @@
+// Interpolation of the coefficient window in energy and the check of the coefficient sums.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "common/program.h"
+#include "common/records.h"
+#include "xsdata/xsdata.h"
+#include "xsdata_fixture.h"
+
+namespace {
+
+struct ProgramScope {
+  Program saved = program;
+  explicit ProgramScope(Program p) { program = p; }
+  ~ProgramScope() { program = saved; }
+};
+
+// Load the window for en from the table text and interpolate.
+void load_and_interpolate(const TempDir& dir, const std::string& text, double en, int& ifail) {
+  dir.write("leg.tab", text);
+  char_.legfile = "leg.tab   ";
+  int npts = 0, idleg = 0;
+  readtb(npts, en, idleg);
+  legint(en, npts, idleg, ifail);
+}
+
+// The same; returns what reached the screen.
+std::string interpolate(const TempDir& dir, const std::string& text, double en, int& ifail) {
+  ScreenCapture screen;
+  load_and_interpolate(dir, text, en, ifail);
+  return screen.str();
+}
+
+// Rows 1..n MeV, sigma0 = 2 + 3E (linear), the same normalised coefficients at every energy.
+std::string linear_table(int n, const std::vector<double>& c) {
+  std::vector<TabRow> rows;
+  for (int k = 1; k <= n; ++k) rows.push_back({double(k), 2.0 + 3.0 * k, c});
+  return table_text(1.0, n, -1, -1, rows);
+}
+
+}  // namespace
+
+TEST(XsdataLegint, SameNormalisedCoefficientsScaleWithSigma0) {
+  // c_l equal at every energy and sigma0 linear in energy: the spline reproduces the line
+  // (end slopes from the neighbouring rows, or free ends, on straight data), inside the table
+  // and extrapolated beyond both ends; every coefficient is c_l * sigma0(E), no message.
+  const std::vector<double> c{0.4, 0.3, 0.2, 0.05, 0, 0, 0, 0, 0.03, 0, 0, 0, 0, 0, 0, 0, 0, 0.02};
+  TempDir dir;
+  for (double en : {0.5, 1.0, 2.5, 4.37, 9.6, 11.2, 12.0, 13.0}) {
+    SCOPED_TRACE("en = " + std::to_string(en));
+    reset_records();
+    int ifail = 0;
+    const std::string screen = interpolate(dir, linear_table(12, c), en, ifail);
+    EXPECT_EQ(screen, "");
+    EXPECT_EQ(ifail, 0);
+    EXPECT_EQ(int_.legtab(1, 1), en);
+    const double sig0 = 2.0 + 3.0 * en;  // by hand: the straight line through the rows
+    EXPECT_NEAR(int_.legtab(1, 2), sig0, 1e-12 * sig0);
+    for (int l = 0; l <= 17; ++l) {
+      EXPECT_DOUBLE_EQ(int_.legtab(1, l + 3), c[l] * int_.legtab(1, 2)) << "l = " << l;
+    }
+  }
+}
+
+TEST(XsdataLegint, AtATabulatedEnergyTheRowIsReturned) {
+  // Non-linear sigma0 and coefficients that change from row to row (no shortcut).
+  std::vector<TabRow> rows;
+  for (int k = 1; k <= 8; ++k) {
+    rows.push_back({double(k), 10.0 + k * k, {0.3 + 0.01 * k, 0.4 - 0.02 * k, 0.3 + 0.01 * k}});
+  }
+  const std::string text = table_text(1.0, 8.0, -1, -1, rows);
+  TempDir dir;
+  for (int k : {1, 4, 7, 8}) {
+    SCOPED_TRACE("E = " + std::to_string(k));
+    reset_records();
+    int ifail = 0;
+    EXPECT_EQ(interpolate(dir, text, double(k), ifail), "");
+    const double sig0 = 10.0 + k * k;
+    EXPECT_NEAR(int_.legtab(1, 2), sig0, 1e-12 * sig0);
+    EXPECT_NEAR(int_.legtab(1, 3), (0.3 + 0.01 * k) * sig0, 1e-12 * sig0);
+    EXPECT_NEAR(int_.legtab(1, 4), (0.4 - 0.02 * k) * sig0, 1e-12 * sig0);
+    EXPECT_NEAR(int_.legtab(1, 5), (0.3 + 0.01 * k) * sig0, 1e-12 * sig0);
+    EXPECT_EQ(int_.legtab(1, 6), 0.0);
+  }
+}
+
+TEST(XsdataLegint, CoefficientZeroUpToTheEnergyStaysZero) {
+  // c3 is 0 at rows 1..6 and non-zero from row 7 on; at 4.5 MeV (rows 4 and 5 around it, the
+  // spline window reaching row 6 and its end slope row 7) it must come out exactly 0.
+  std::vector<TabRow> rows;
+  for (int k = 1; k <= 9; ++k) {
+    const double c3 = k >= 7 ? 0.1 * (k - 6) : 0.0;
+    rows.push_back({double(k), 4.0 + k, {0.6 - c3, 0.4, 0.0, c3}});
+  }
+  TempDir dir;
+  reset_records();
+  int ifail = 0;
+  interpolate(dir, table_text(1.0, 9.0, -1, -1, rows), 4.5, ifail);
+  EXPECT_EQ(int_.legtab(1, 6), 0.0);
+  EXPECT_EQ(int_.legtab(1, 5), 0.0);
+}
+
+TEST(XsdataLegint, ThresholdRowWithZeroCrossSection) {
+  // sigma0 = 0 at the first row (reaction threshold): its coefficients are 0 too. Between it
+  // and the next row the columns are splined; everything stays finite and consistent.
+  std::vector<TabRow> rows;
+  rows.push_back({1.0, 0.0, {0.5, 0.5}});
+  for (int k = 2; k <= 8; ++k) rows.push_back({double(k), 3.0 * (k - 1), {0.5, 0.5}});
+  TempDir dir;
+  reset_records();
+  int ifail = 0;
+  EXPECT_EQ(interpolate(dir, table_text(1.0, 8.0, -1, -1, rows), 1.5, ifail), "");
+  const double sig0 = int_.legtab(1, 2);
+  ASSERT_TRUE(std::isfinite(sig0));
+  EXPECT_NEAR(sig0, 1.5, 1e-9);  // straight line 3(E-1) through the rows
+  EXPECT_NEAR(int_.legtab(1, 3), 0.5 * sig0, 1e-12);
+  EXPECT_NEAR(int_.legtab(1, 4), 0.5 * sig0, 1e-12);
+
+  // Exactly at the threshold row there is no cross section: no sum-check message, no stop.
+  reset_records();
+  ifail = 0;
+  EXPECT_EQ(interpolate(dir, table_text(1.0, 8.0, -1, -1, rows), 1.0, ifail), "");
+  EXPECT_EQ(ifail, 0);
+  EXPECT_EQ(int_.legtab(1, 3), 0.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sum of the interpolated coefficients against the interpolated zero-degree cross section.
+
+namespace {
+// c0 + c1 = 1 + dev at every row; at 2.5 MeV sigma0 interpolates to 9.5.
+std::string deviating_table(double c0, double c1) { return linear_table(8, {c0, c1}); }
+
+const std::string warning_head =
+    "  Interpolation ERROR: sum of coeff. deviates >=0.1%\n"
+    " Sum, energy, (INTERPOLATED) coefficients: ";
+const std::string zeros8 = "  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000";
+}  // namespace
+
+TEST(XsdataLegerr, SumOffByLessThanOnePerMilleIsQuiet) {
+  TempDir dir;
+  reset_records();
+  int ifail = 0;
+  EXPECT_EQ(interpolate(dir, deviating_table(0.5009, 0.5), 2.5, ifail), "");
+  EXPECT_EQ(ifail, 0);
+}
+
+TEST(XsdataLegerr, SumOffByMoreThanOnePerMilleWarnsAndGoesOn) {
+  TempDir dir;
+  reset_records();
+  masse.nstep = 4;
+  int ifail = 0;
+  const std::string screen = interpolate(dir, deviating_table(0.5011, 0.5), 2.5, ifail);
+  // By hand: the sum ratio 1.0011 as F11.4; the row as the table file writes it.
+  EXPECT_EQ(screen, warning_head + "     1.0011\n" + "  2.5000   9.500  0.5011  0.5000" +
+                        zeros8.substr(0, 48) + "\n" + zeros8 + "  0.0000  0.0000\n");
+  EXPECT_EQ(ifail, 0);
+  EXPECT_EQ(masse.nstep, 4);
+}
+
+TEST(XsdataLegerr, FivePercentErrorEndsTheSeries) {
+  struct C { Program prog; const char* answer; bool asks; };
+  const std::vector<C> cases{
+      {Program::contspec, "", false},
+      {Program::monoprod, "y\n", true},
+      {Program::monoprev, "Y\n", true},
+      {Program::recipx, "yes\n", true},  // one character is read
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ProgramScope ps(c.prog);
+    TempDir dir;
+    reset_records();
+    masse.nstep = 4;
+    int ifail = 0;
+    KeyboardFeed keys(c.answer);
+    const std::string screen = interpolate(dir, deviating_table(0.5, 0.56), 2.5, ifail);
+    EXPECT_EQ(screen.rfind(warning_head + "     1.0600\n", 0), 0u);
+    std::string tail = "  >=5% interpolation ERROR in LEGENDRE coefficients!\n";
+    if (c.asks) {
+      tail += "  Yield and cross section values are meaningless!!\n"
+              "  Enter \"y\" to continue, other entries will stop CODE \n";
+    }
+    ASSERT_GE(screen.size(), tail.size());
+    EXPECT_EQ(screen.substr(screen.size() - tail.size()), tail);
+    EXPECT_EQ(ifail, 1);
+    EXPECT_EQ(masse.nstep, 0);
+  }
+}
+
+TEST(XsdataLegerrDeathTest, AnswerOtherThanYStops) {
+  for (const char* answer : {"n\n", "\n", " y\n"}) {
+    SCOPED_TRACE(answer);
+    ProgramScope ps(Program::monoprod);
+    TempDir dir;
+    reset_records();
+    int ifail = 0;
+    EXPECT_EXIT(
+        {
+          std::cout.rdbuf(std::cerr.rdbuf());
+          KeyboardFeed keys(answer);
+          load_and_interpolate(dir, deviating_table(0.5, 0.56), 2.5, ifail);
+        },
+        ::testing::ExitedWithCode(1), "CODE \n  STOP: bad cross section input for  2\\.5  MeV\n");
+  }
+}
+
+TEST(XsdataLegerrDeathTest, EndOfInputAtTheQuestionEndsTheRun) {
+  ProgramScope ps(Program::recipx);
+  TempDir dir;
+  reset_records();
+  int ifail = 0;
+  EXPECT_EXIT(
+      {
+        KeyboardFeed keys("");
+        load_and_interpolate(dir, deviating_table(0.5, 0.56), 2.5, ifail);
+      },
+      ::testing::ExitedWithCode(3), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Windows that cannot be splined.
+
+TEST(XsdataLegintDeathTest, FewerThanFourRows) {
+  TempDir dir;
+  reset_records();
+  std::vector<TabRow> rows;
+  for (int k = 1; k <= 3; ++k) rows.push_back({double(k), 5.0, {1.0}});
+  int ifail = 0;
+  EXPECT_EXIT(
+      {
+        std::cout.rdbuf(std::cerr.rdbuf());
+        load_and_interpolate(dir, table_text(1.0, 3.0, -1, -1, rows), 2.0, ifail);
+      },
+      ::testing::ExitedWithCode(1), " NOT enough data for SPLINE\n");
+}
+
+TEST(XsdataLegintDeathTest, RepeatedRowAfterTheWindowStopsWithDiagnostic) {
+  // Rows 5 and 6 both at 5 MeV: the end slope of the window 1..5 would divide by zero.
+  TempDir dir;
+  reset_records();
+  std::vector<TabRow> rows;
+  for (double e : {1.0, 2.0, 3.0, 4.0, 5.0, 5.0, 6.0, 7.0}) rows.push_back({e, 5.0 + e, {1.0}});
+  int ifail = 0;
+  EXPECT_EXIT(
+      {
+        std::cout.rdbuf(std::cerr.rdbuf());
+        load_and_interpolate(dir, table_text(1.0, 7.0, -1, -1, rows), 2.5, ifail);
+      },
+      ::testing::ExitedWithCode(1),
+      "  en,ex,npts,mxsp,idleg 2\\.5 [^\n]* 8 5 0\n  klo,khi,llo,lhi 2 3 1 5\n"
+      "  EX\\(LHI\\+1\\)-EX\\(LHI\\) [^\n]*\n STOP in subroutine LEGINT, file LEGINT\n");
+}
+
+TEST(XsdataLegint, ZeroLengthIntervalPausesAndTakesTheMean) {
+  // Two rows at 1 MeV (sigma0 5 and 7) and an energy below the table: the extrapolation
+  // interval has no length. After the pause sigma0 is the mean of the two rows.
+  std::vector<TabRow> rows{{1.0, 5.0, {1.0}}, {1.0, 7.0, {1.0}}};
+  for (int k = 2; k <= 5; ++k) rows.push_back({double(k), 5.0 + 2.0 * k, {1.0}});
+  TempDir dir;
+  reset_records();
+  KeyboardFeed keys("\n");
+  int ifail = 0;
+  const std::string screen = interpolate(dir, table_text(1.0, 5.0, -1, -1, rows), 0.5, ifail);
+  EXPECT_EQ(screen, "BAD XA INPUT\n");
+  EXPECT_EQ(int_.legtab(1, 2), 6.0);
+  EXPECT_DOUBLE_EQ(int_.legtab(1, 3), 6.0);
+}
