@@ -171,6 +171,37 @@ TEST_F(EnergyDialogue, ContspecDownwardSeries) {
   EXPECT_EQ(masse.nysum, 3);  // a new answer starts new sums
 }
 
+// The maximum with the count -2: the series runs through the energies of the Legendre table
+// (2, 5, 10, 15, 20, 25 MeV here) up to the maximum, in monoprod upwards too.
+TEST_F(EnergyDialogue, TabulatedEnergies) {
+  TempDir dir;
+  std::string table = "     2.0    25.0\n";
+  for (const char* en : {"     2.0", "     5.0", "    10.0", "    15.0", "    20.0", "    25.0"})
+    table += std::string(en) + "    10.0     1.0\n\n";
+  dir.write("tab.leg", table);
+  char_.legfile = "tab.leg   ";
+  struct Case {
+    Program prog;
+    const char* typed;
+    std::vector<double> energies;
+  };
+  const std::vector<Case> cases = {
+      {Program::monoprod, "10\n20,-2\n\n", {10, 15, 20}},
+      {Program::monoprev, "10\n20,-2\n\n", {10, 15, 20}},
+      {Program::monoprod, "12\n20,-2\n\n", {15, 20}},  // onto the next tabulated energy
+      {Program::monoprod, "12\n6,-2\n\n", {15}},       // a maximum below the start adds to it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    program = c.prog;
+    evals.clear();
+    dialogue(c.typed);
+    const std::vector<double> full = full_energies();
+    ASSERT_EQ(full.size(), c.energies.size());
+    for (std::size_t i = 0; i < full.size(); ++i) EXPECT_DOUBLE_EQ(full[i], c.energies[i]);
+  }
+}
+
 // monoprod, thick target: every answer integrates its own series. Two equal answers give the
 // same integral (the sums start from zero at each answer); a series of beam energies enters
 // no sums and reports no integral.
