@@ -1,4 +1,49 @@
-#include "target/target.h"
-#include "common/stub.h"
+// Yield integration at the end of a thick-target series.
+//
+// Every step of the series spreads the 0-degree neutron energy by 10 keV, so the step yields
+// are yields per 10 keV. The running sums (built by the energy dialogue) hold the first term
+// halved and the last one in full; taking off half the last term completes the trapezoidal
+// rule, and 100*|dstep| is the step width in units of 10 keV.
+#include <cmath>
+#include <iostream>
 
-void whisum(const double&, const int&, const double&, const int&) { not_built("whisum"); }
+#include "common/fmt.h"
+#include "common/io.h"
+#include "common/program.h"
+#include "common/records.h"
+#include "target/target.h"
+
+namespace {
+constexpr const char* kYieldLine =
+    "(' YIELD at',F6.1,' deg integrated over neutron energies=',1P,E10.3,' n per sr.pC')";
+constexpr const char* kTotalLine = "(' abs. TOTAL neutron output=',1P,E10.3,' neutrons per pC')";
+}  // namespace
+
+void whisum(const double& dstep, const int& nosetup, const double& ylast, const int& kgroup) {
+  // A series none of whose points entered the sums (beam energies typed in a thick-target
+  // run) has nothing to integrate: the formula would give a negative integral.
+  if (masse.nysum <= 0) return;
+
+  // The yield at the angle is an integral over the neutron energies only when the steps were
+  // evaluated at 0 degrees (where the neutron energy is the one stepped). The first angle of
+  // the angle set decides: blank.ang(1) is reset by every quiet evaluation. A single 180-degree
+  // centre-of-mass angle never is.
+  const bool meaningful = (nosetup == 1 || std::fabs(masse.ang1) < 1.0e-4) && kgroup != 2;
+
+  const double width = 100.0 * std::fabs(dstep);
+  masse.ysum = width * (masse.ysum - 0.5 * ylast);
+  masse.ytsum = width * (masse.ytsum - 0.5 * masse.yint);
+
+  if (meaningful) fwrite(std::cout, kYieldLine, masse.ang1, masse.ysum);
+  fwrite(std::cout, kTotalLine, masse.ytsum);
+  if (meaningful) fwrite(listing, kYieldLine, masse.ang1, masse.ysum);
+  fwrite(listing, kTotalLine, masse.ytsum);
+  if (!meaningful) {
+    if (is_program(Program::monoprev)) {
+      lwrite(std::cout, " If chosen angle is outside double valued range above value ");
+    } else {
+      lwrite(std::cout, " If chosen angle outside dbl valued range above value ");
+    }
+    lwrite(std::cout, " might be too small!");
+  }
+}

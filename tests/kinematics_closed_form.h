@@ -1,0 +1,116 @@
+#pragma once
+// Closed-form relativistic two-body kinematics 1 + 2 -> 3 + 4 (target 2 at rest), worked out in
+// long double from the invariants, independent of the procedures under test. Energies, rest
+// energies and momenta (p*c) in MeV, angles in radians unless named _deg.
+#include <cmath>
+
+#include "common/records.h"
+#include "common/program.h"
+#include "kinematics/cone.h"
+
+namespace cf {
+using R = long double;
+
+// Rest energies (MeV) of the nuclei used in the tests: CODATA particle masses, nuclear rest
+// energies of 7Li and 7Be (atomic masses less the electrons).
+constexpr double proton = 938.272089;
+constexpr double neutron = 939.565421;
+constexpr double deuteron = 1875.612943;
+constexpr double triton = 2808.921137;
+constexpr double helion = 2808.391611;
+constexpr double alpha = 3727.379410;
+constexpr double li7 = 6533.833;
+constexpr double be7 = 6534.184;
+
+struct Reaction {
+  R m1, m2, m3, m4;
+};
+
+inline R sqr(R x) { return x * x; }
+inline R s_of(const Reaction& r, R t) { return sqr(r.m1 + r.m2) + 2 * r.m2 * t; }
+// Threshold: s = (m3 + m4)^2.
+inline R threshold(const Reaction& r) {
+  return (sqr(r.m3 + r.m4) - sqr(r.m1 + r.m2)) / (2 * r.m2);
+}
+inline R plab(const Reaction& r, R t) { return std::sqrt(t * (t + 2 * r.m1)); }
+inline R etot(const Reaction& r, R t) { return t + r.m1 + r.m2; }
+inline R beta_cm(const Reaction& r, R t) { return plab(r, t) / etot(r, t); }
+inline R gamma_cm(const Reaction& r, R t) { return etot(r, t) / std::sqrt(s_of(r, t)); }
+// CM momentum of the exit channel (Kallen function).
+inline R pcm_out(const Reaction& r, R t) {
+  R s = s_of(r, t);
+  return std::sqrt((s - sqr(r.m3 + r.m4)) * (s - sqr(r.m3 - r.m4))) / (2 * std::sqrt(s));
+}
+inline R e3cm(const Reaction& r, R t) {
+  R s = s_of(r, t);
+  return (s + sqr(r.m3) - sqr(r.m4)) / (2 * std::sqrt(s));
+}
+inline R beta3cm(const Reaction& r, R t) { return pcm_out(r, t) / e3cm(r, t); }
+
+// Upper end of the double-valued range: CM velocity = velocity of particle 3 in the CM frame.
+inline R double_valued_end(const Reaction& r) {
+  R lo = threshold(r) * (1 + 1e-12L), hi = lo + 20;
+  for (int i = 0; i < 200; ++i) {
+    R mid = (lo + hi) / 2;
+    if (beta_cm(r, mid) >= beta3cm(r, mid)) lo = mid; else hi = mid;
+  }
+  return lo;
+}
+
+// Half opening angle of the cone (deg) and the CM angle (deg) where it is reached:
+// tan(theta_max) = 1/(gamma sqrt(g^2 - 1)), cos(theta*_max) = -1/g, g = beta_cm/beta3cm.
+inline R cone_deg(const Reaction& r, R t) {
+  R g = beta_cm(r, t) / beta3cm(r, t);
+  return std::atan(1 / (gamma_cm(r, t) * std::sqrt(g * g - 1))) * 180 / M_PIl;
+}
+inline R cone_cm_deg(const Reaction& r, R t) {
+  R g = beta_cm(r, t) / beta3cm(r, t);
+  return std::acos(-1 / g) * 180 / M_PIl;
+}
+
+// Lab momentum of particle 3 at lab angle th from energy-momentum conservation:
+// Et E3 - P p3 cos th = (s + m3^2 - m4^2)/2; high = true for the larger root.
+inline R p3_at_lab_angle(const Reaction& r, R t, R th, bool high) {
+  R et = etot(r, t), p = plab(r, t), c = std::cos(th), s = s_of(r, t);
+  R a = (s + sqr(r.m3) - sqr(r.m4)) / 2;
+  R d = sqr(et) - sqr(p * c);
+  R disc = sqr(a) - sqr(r.m3) * d;
+  if (disc < 0) disc = 0;
+  return (a * p * c + (high ? 1 : -1) * et * std::sqrt(disc)) / d;
+}
+inline R kinetic(R p, R m) { return std::sqrt(p * p + m * m) - m; }
+
+// Lab angle (rad) and momentum of particle 3 emitted at CM angle thc (Lorentz boost).
+inline R lab_angle_of_cm(const Reaction& r, R t, R thc) {
+  R pc = pcm_out(r, t), e = e3cm(r, t), b = beta_cm(r, t), g = gamma_cm(r, t);
+  return std::atan2(pc * std::sin(thc), g * (pc * std::cos(thc) + b * e));
+}
+// dOmega_lab/dOmega_cm = d cos(theta_lab)/d cos(theta_cm), by second-order differences in
+// cos(theta_cm) (one-sided at the ends of the range).
+inline R jacobian(const Reaction& r, R t, R thc) {
+  auto f = [&](R c) { return std::cos(lab_angle_of_cm(r, t, std::acos(c))); };
+  const R h = 1e-5L, c = std::cos(thc);
+  if (c - h < -1) return (-3 * f(c) + 4 * f(c + h) - f(c + 2 * h)) / (2 * h);
+  if (c + h > 1) return (3 * f(c) - 4 * f(c - h) + f(c - 2 * h)) / (2 * h);
+  return (f(c + h) - f(c - h)) / (2 * h);
+}
+
+// The records as a run leaves them after the mass table: rest energies in setup-table order.
+inline void set_reaction(double m1, double m2, double m3, double m4) {
+  reset_records();
+  relkin_reset();
+  blank.degrad = std::atan(1.0) / 45;
+  blank.amass(1) = m1;
+  blank.amass(2) = m2;
+  blank.amass(3) = m3;
+  blank.amass(4) = m4;
+  allgdt.q_value = m1 + m2 - m3 - m4;
+}
+
+// Keeps the process-wide program identity as it was.
+struct ProgramGuard {
+  Program saved = program;
+  explicit ProgramGuard(Program p) { program = p; }
+  ~ProgramGuard() { program = saved; }
+};
+}  // namespace cf

@@ -1,0 +1,286 @@
+// Emission cone (phimax), branch searches (fndang, rauwin) and the cone check of an angle list
+// (chkang), against closed-form relativistic kinematics.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/fmt.h"
+#include "kinematics/kinematics.h"
+#include "run/run.h"
+#include "tests/capture.h"
+#include "tests/kinematics_closed_form.h"
+
+namespace {
+using namespace cf;
+
+// The kinematic records of one energy, as relkin leaves them (quiet evaluation).
+void evaluate(double t, int iinv = 0) {
+  double yang1 = 0, eproj = t, en3 = 0, dekev = 0, yfac = 0;
+  int iover = 0, kstep = 0, kgroup = 0, idbl = 0;
+  relkin(0, 1, 2, 3, 4, yang1, eproj, 1, en3, iinv, iover, dekev, yfac, kstep, 1, kgroup, idbl);
+}
+
+const Reaction kLi{proton, li7, neutron, be7};
+
+void lithium(double t) {
+  set_reaction(proton, li7, neutron, be7);
+  reatyp(0, 0);
+  evaluate(t);
+}
+
+// ----------------------------------------------------------------------------------------------
+// phimax
+
+struct ConeCase {
+  const char* name;
+  Program p;
+  double t;
+};
+
+class KinematicsCone : public ::testing::TestWithParam<ConeCase> {};
+
+TEST_P(KinematicsCone, HalfAngleMatchesClosedForm) {
+  const ConeCase& c = GetParam();
+  ProgramGuard prog(c.p);
+  lithium(c.t);
+  phimax(3);
+  EXPECT_NEAR(blank.thmax, double(cone_deg(kLi, c.t)), 1e-5);
+  EXPECT_NEAR(blank.thcmax, double(cone_cm_deg(kLi, c.t)), 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Energies, KinematicsCone,
+    ::testing::Values(ConeCase{"near_threshold", Program::monoprod, 1.8807},
+                      ConeCase{"mid_range", Program::monoprod, 1.90},
+                      ConeCase{"upper_range", Program::monoprod, 1.92},
+                      ConeCase{"monoprev_mid_range", Program::monoprev, 1.90},
+                      ConeCase{"monoprev_upper_range", Program::monoprev, 1.92}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST(KinematicsConeEdge, WideConeJustBelowTheUpperEnd) {
+  ProgramGuard prog(Program::monoprod);
+  const double t = double(double_valued_end(kLi)) - 2e-6;
+  lithium(t);
+  phimax(3);
+  ASSERT_GT(blank.thmax, 88.5);
+  EXPECT_NEAR(blank.thmax, double(cone_deg(kLi, t)), 1e-3);
+}
+
+TEST(KinematicsConeEdge, NoConeAboveTheRange) {
+  for (Program p : {Program::monoprod, Program::monoprev}) {
+    ProgramGuard prog(p);
+    lithium(2.5);
+    phimax(3);
+    EXPECT_EQ(blank.thmax, 180.0);
+    EXPECT_EQ(blank.thcmax, 180.0);
+  }
+}
+
+TEST(KinematicsConeEdge, InverseKinematicsCone) {
+  ProgramGuard prog(Program::monoprod);
+  set_reaction(triton, proton, neutron, helion);
+  reatyp(0, 1);
+  evaluate(6.0, 1);
+  phimax(3);
+  const Reaction r{triton, proton, neutron, helion};
+  EXPECT_NEAR(blank.thmax, double(cone_deg(r, 6.0)), 1e-5);
+}
+
+// ----------------------------------------------------------------------------------------------
+// fndang and rauwin
+
+// CM angle of particle 3 with lab momentum p3 at lab angle th (inverse boost).
+R cm_angle(const Reaction& r, R t, R th, R p3) {
+  R e3 = std::sqrt(p3 * p3 + r.m3 * r.m3);
+  R pz = gamma_cm(r, t) * (p3 * std::cos(th) - beta_cm(r, t) * e3);
+  return std::atan2(p3 * std::sin(th), pz);
+}
+
+struct BranchCase {
+  const char* name;
+  double t;
+  double angle;     // as held in the angle list (theta - 180 for the low-energy branch)
+  double lab_deg;   // the laboratory angle it stands for
+  bool high;
+};
+const BranchCase kBranches[] = {
+    {"zero", 1.90, 0, 0, true},
+    {"high_10", 1.90, 10, 10, true},
+    {"high_30", 1.90, 30, 30, true},
+    {"high_near_edge", 1.90, 44, 44, true},
+    {"low_10", 1.90, 10 - 180, 10, false},
+    {"low_30", 1.90, 30 - 180, 30, false},
+    {"low_near_edge", 1.90, 44 - 180, 44, false},
+    {"low_zero", 1.90, -180, 0, false},
+    {"no_cone_150", 2.5, 150, 150, true},
+    {"no_cone_20", 2.5, 20, 20, true},
+};
+
+class KinematicsBranch : public ::testing::TestWithParam<BranchCase> {};
+
+TEST_P(KinematicsBranch, EnergyAndSolidAngleRatioMatchClosedForm) {
+  const BranchCase& c = GetParam();
+  ProgramGuard prog(Program::monoprod);
+  lithium(c.t);
+  phimax(3);
+  double thin = c.angle, thout = -1, thc = -1, y3 = 0, y4 = 0, xs = 0;
+  fndang(thin, thout, 0, thc, y3, y4, xs, 3);
+  EXPECT_NEAR(thin, c.lab_deg, 1e-12);  // the caller sees the decoded angle
+  // The search stops when its CM interval is 1e-7 rad wide (cone below 88.5 degrees).
+  EXPECT_NEAR(thout, c.lab_deg, 2e-5);
+
+  // At the angle reached: neutron energy, CM angle and solid-angle ratio of the branch.
+  const R th = R(thout) * M_PIl / 180;
+  const R p3 = p3_at_lab_angle(kLi, c.t, th, c.high);
+  const double en = double(kinetic(p3, kLi.m3));
+  const double p3_code = allgdt.poutcm * std::sqrt(xs * xs + y3 * y3);
+  EXPECT_NEAR(std::sqrt(p3_code * p3_code + neutron * neutron) - neutron, en, 1e-8 * en);
+  EXPECT_NEAR(thc, double(cm_angle(kLi, c.t, th, p3)), 1e-8);
+
+  double dom = 0, y3b = 0, y4b = 0, xsb = 0;
+  rauwin(thc, dom, neutron * neutron, y3b, y4b, xsb);
+  EXPECT_NEAR(dom, double(jacobian(kLi, c.t, thc)), 1e-6 * std::fabs(dom) + 1e-7);
+  EXPECT_EQ(dom < 0, !c.high);
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, KinematicsBranch, ::testing::ValuesIn(kBranches),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST(KinematicsBranchEdge, TinyLabAngleIsForwardEmission) {
+  // Laboratory angles up to 1e-5 degrees are evaluated at CM angle 0, as 0 degrees.
+  ProgramGuard prog(Program::monoprod);
+  for (double t : {1.90, 2.5}) {
+    lithium(t);
+    phimax(3);
+    double thin = 5e-6, thout = -1, thc = -1, y3 = 0, y4 = 0, xs = 0;
+    fndang(thin, thout, 0, thc, y3, y4, xs, 3);
+    EXPECT_EQ(thc, 0.0);
+    EXPECT_EQ(thout, 0.0);
+    EXPECT_EQ(thin, 5e-6);
+    const double p3 = allgdt.poutcm * std::sqrt(xs * xs + y3 * y3);
+    EXPECT_NEAR(p3, double(p3_at_lab_angle(kLi, t, 0, true)), 1e-9 * p3);
+  }
+}
+
+TEST(KinematicsBranchEdge, BeyondTheConeComesBackAtItsEdge) {
+  ProgramGuard prog(Program::monoprod);
+  lithium(1.90);
+  phimax(3);
+  double thin = 60, thout = -1, thc = -1, y3 = 0, y4 = 0, xs = 0;
+  fndang(thin, thout, 0, thc, y3, y4, xs, 3);
+  EXPECT_NEAR(thout, blank.thmax, 1e-4);
+}
+
+TEST(KinematicsBranchEdge, ExothermicReactionHasOneBranch) {
+  // d + T: no cone search; the angle loop sets thcmax to 180, thmax stays 0.
+  ProgramGuard prog(Program::monoprod);
+  set_reaction(deuteron, triton, neutron, alpha);
+  evaluate(0.5);
+  blank.thcmax = 180;
+  const Reaction r{deuteron, triton, neutron, alpha};
+  for (double lab : {30.0, 120.0}) {
+    double thin = lab, thout = -1, thc = -1, y3 = 0, y4 = 0, xs = 0;
+    fndang(thin, thout, 0, thc, y3, y4, xs, 3);
+    EXPECT_NEAR(thout, lab, 2e-5);
+    const double p3 = allgdt.poutcm * std::sqrt(xs * xs + y3 * y3);
+    const double en = double(kinetic(p3_at_lab_angle(r, 0.5, R(lab) * M_PIl / 180, true), r.m3));
+    EXPECT_NEAR(std::sqrt(p3 * p3 + neutron * neutron) - neutron, en, 1e-6 * en);
+  }
+}
+
+TEST(KinematicsBranchEdge, CentreOfMassInput) {
+  ProgramGuard prog(Program::monoprod);
+  for (double t : {1.90, 2.5}) {
+    lithium(t);
+    phimax(3);
+    double thin = 60, thout = -1, thc = -1, y3 = 0, y4 = 0, xs = 0;
+    fndang(thin, thout, 1, thc, y3, y4, xs, 3);
+    EXPECT_NEAR(thc, 60 * blank.degrad, 1e-15);
+    EXPECT_NEAR(thout, double(lab_angle_of_cm(kLi, t, M_PIl / 3) * 180 / M_PIl), 1e-9);
+    // 180 degrees CM: backward emission comes out forward inside the cone, backward without one.
+    thin = 180;
+    fndang(thin, thout, 1, thc, y3, y4, xs, 3);
+    EXPECT_NEAR(thout, t < 2 ? 0.0 : 180.0, 1e-9);
+  }
+}
+
+// ----------------------------------------------------------------------------------------------
+// chkang
+
+struct ListCase {
+  const char* name;
+  std::vector<double> angles;          // blank.ang as typed
+  std::vector<double> expect;          // outp.thlab(1..nang) afterwards
+  int nang;                            // nang afterwards
+  std::string screen;
+};
+
+const ListCase kLists[] = {
+    {"one_outside", {10, 20, 40}, {10, 20, 10 - 180.0, 20 - 180.0}, 4, ""},
+    {"all_inside", {10, 20}, {-1, -2}, 2, ""},  // untouched
+    {"all_outside", {40, 50}, {}, 0, " At E=  1.90000 MeV ALL   2 angles Outside the CONE\n"},
+    {"snapped_to_edge", {30 - 5e-6, 40}, {30 - 1e-7, 30 - 1e-7 - 180}, 2, ""},
+    // The scan stops at 40: the angle just above the edge after it is not snapped but dropped.
+    {"snap_stops_at_outside", {10, 40, 30 + 5e-6}, {10, 10 - 180.0}, 2, ""},
+};
+
+class KinematicsAngleList : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(KinematicsAngleList, DropsOutsideAndAddsLowBranch) {
+  const ListCase& c = GetParam();
+  reset_records();
+  blank.thmax = 30;
+  blank.nang = int(c.angles.size());
+  for (int i = 1; i <= blank.nang; ++i) blank.ang(i) = c.angles[size_t(i - 1)];
+  int nang = blank.nang;
+  for (int i = 1; i <= nang; ++i) outp.thlab(i) = -i;  // as the angle loop would not have them
+  ScreenCapture screen;
+  chkang(1.9, nang, 3);
+  EXPECT_EQ(nang, c.nang);
+  for (int i = 1; i <= int(c.expect.size()); ++i)
+    EXPECT_NEAR(outp.thlab(i), c.expect[size_t(i - 1)], 1e-12) << i;
+  EXPECT_EQ(screen.str(), c.screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, KinematicsAngleList, ::testing::ValuesIn(kLists),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST(KinematicsAngleListEdge, SnappedValueStaysInTheList) {
+  reset_records();
+  blank.thmax = 30;
+  blank.nang = 2;
+  blank.ang(1) = 10;
+  blank.ang(2) = 30 + 4e-6;
+  int nang = 2;
+  chkang(1.9, nang, 3);
+  EXPECT_EQ(blank.ang(2), 30 - 1e-7);
+  EXPECT_EQ(nang, 2);  // nothing outside after snapping: list unchanged
+}
+
+TEST(KinematicsAngleListEdge, NoMoreThan181Entries) {
+  // 91 angles inside a 30-degree cone and one outside: only 90 low-branch entries fit.
+  reset_records();
+  blank.thmax = 30;
+  blank.nang = 92;
+  for (int i = 1; i <= 91; ++i) blank.ang(i) = 0.25 * i;
+  blank.ang(92) = 40;
+  int nang = 92;
+  chkang(1.9, nang, 3);
+  EXPECT_EQ(nang, 181);
+  EXPECT_EQ(outp.thlab(91), 0.25 * 91);
+  EXPECT_EQ(outp.thlab(92), 0.25 - 180);
+  EXPECT_EQ(outp.thlab(181), 0.25 * 90 - 180);
+}
+
+TEST(KinematicsAngleListEdge, EmptyListIsLeftAlone) {
+  reset_records();
+  blank.thmax = 30;
+  int nang = 1;
+  outp.thlab(1) = 50;
+  chkang(1.9, nang, 3);
+  EXPECT_EQ(nang, 1);
+  EXPECT_EQ(outp.thlab(1), 50.0);
+}
+}  // namespace
