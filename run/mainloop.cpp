@@ -1,5 +1,141 @@
-#include "run/run.h"
-#include "common/stub.h"
+// The main loop shared by the four programs, and indinp: reaction messages, the listing (and
+// scratch) files around the energy dialogue, and the end of the run.
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <string>
 
-[[noreturn]] void mainpg(int, int) { not_built("mainpg"); }
-void indinp(const int&, const int&, const int&, const int&, int&) { not_built("indinp"); }
+#include "common/fmt.h"
+#include "common/io.h"
+#include "common/program.h"
+#include "common/records.h"
+#include "dialogue/dialogue.h"
+#include "run/run.h"
+#include "run/run_internal.h"
+#include "spectrum/spectrum.h"
+#include "target/target.h"
+
+namespace {
+
+constexpr double kQLimit = 40;  // MeV: reactions with a larger |Q| are not offered
+
+void comment_line() {
+  fwrite(std::cout, "(' COMMENT: cross section and yield data depend on data ','base in file: ',A10)",
+         char_.legfile);
+}
+
+void low_branch_included() {
+  fwrite(std::cout,
+         "(' If starting energy is in the double valued range, the ','LOW-energy branch ',/,"
+         "' is automatically included.')");
+}
+
+}  // namespace
+
+void mainpg(int irecip, int iwhite) {
+  blank.degrad = std::atan(1.0) / 45;
+  int iinv = 0;
+  int ithick = 0;
+  int idbl = 0;
+  std::string setup = "setyie.tab";
+
+  for (;;) {
+    if (irecip == 1) {
+      setup = "setrec.tab";
+      fwrite(std::cout, "(' Cross sections of (n,p), (n,d), (n,t) and (n,alpha) ','REACTIONS')");
+    } else if (iwhite == 0) {
+      fwrite(std::cout, "(15X,' MONOENERGETIC NEUTRON PRODUCTION (isotopically pure',' targets)',/)");
+    } else {
+      fwrite(std::cout, "(19X,' WHITE NEUTRON PRODUCTION (isotopically pure targets',')',/)");
+    }
+    rdstup(setup, ithick, irecip, iwhite);
+    iinv = masse.iap > masse.iat ? 1 : 0;
+    rdnuma(irecip, iinv);
+    // A Q-value this large is no reaction of the table (a nuclide missing from the mass table
+    // gives one): the choice starts again, without a message.
+    if (std::fabs(allgdt.q_value) > kQLimit) continue;
+    break;
+  }
+
+  blank.dblinv = 0;
+  indinp(irecip, iinv, iwhite, ithick, idbl);
+
+  // Only the continuous-spectrum program comes back here.
+  whiend(iinv, idbl);
+}
+
+void whiend(const int& iinv, int& idbl) {
+  // Spectra are assembled for a single angle, or for one angle with its low-energy group.
+  if (blank.nang <= 1 ||
+      (blank.nang == 2 && allgdt.q_value <= 0 && (iinv == 1 || idbl == 1)))
+    whispc(idbl, iinv);
+  if (old.wsum > 1e-14) old.esum /= old.wsum;
+  fwrite(std::cout,
+         "(' AVERAGE neutron energy at',F6.1,' deg ',F8.3,' MeV,',' using ',F5.0,' scans')",
+         masse.ang1, old.esum, old.nscan - 1);
+  comment_line();
+  end_run();
+}
+
+void indinp(const int& irecip, const int& iinv, const int& iwhite, const int& ithick, int& idbl) {
+  if (irecip == 0)
+    fwrite(std::cout, "(' NEUTRONS from the REACTION ',A36,/)", char_.reaction);
+  else
+    fwrite(std::cout, "(' REACTION ',A36,/)", char_.reaction);
+
+  allgdt.ethr = 0;
+  idbl = 0;
+  reatyp(irecip, iinv);
+
+  if (irecip == 0 && allgdt.q_value <= 0) {
+    if (masse.iat != 1) {
+      // No finite upper end (Q exactly 0, or none found): every energy above the threshold
+      // counts as double valued, and the line says so with an infinite upper end.
+      const double upper =
+          blank.dblinv != 0 ? 1 / blank.dblinv : std::numeric_limits<double>::infinity();
+      fwrite(std::cout, "(' Between ',F10.6,' and ',F10.6,' MeV LAB cross sections ','are double valued')",
+             allgdt.ethr, upper);
+      if (is_program(Program::contspec)) low_branch_included();
+    } else {
+      fwrite(std::cout, "(' THRESHOLD energy of reaction is ',F10.6,' MeV')", allgdt.ethr);
+      idbl = 1;
+      if (iwhite == 0)
+        fwrite(std::cout,
+               "(' Lab cross sections are DOUBLE valued. Access to LOW',' energy group',/,"
+               "' via CM angles OR by requesting at least one',' angle Outside the cone',/)");
+      else
+        fwrite(std::cout,
+               "(' Lab cross sections are DOUBLE valued. Access to LOW',' energy group',/,"
+               "' by input of a NEGATIVE angle number',/)");
+      if (is_program(Program::contspec)) low_branch_included();
+    }
+  }
+
+  open_output(listing, "for002.dat");
+  if (iwhite == 1) open_output(scratch, "for001.dat");
+
+  if (ithick == 1) {
+    elsinp();
+    old.esum = 0;
+    old.wsum = 0;
+    old.nscan = 0;
+  }
+
+  enginp(irecip, iinv, iwhite, ithick, idbl);
+
+  fwrite(std::cout, "(' Stopped because of BLANK energy INPUT')");
+  if (iwhite == 1) {
+    // Two end records: lines of blanks, which read back as all zeros.
+    const std::string nine(9, ' ');
+    lwrite(scratch, nine);
+    lwrite(scratch, nine);
+    scratch.close();
+    if (scratch.fail()) io_error("for001.dat", "could not be written completely");
+  }
+  listing.close();
+  if (listing.fail()) io_error("for002.dat", "could not be written completely");
+
+  if (iwhite == 1) return;
+  comment_line();
+  end_run();
+}

@@ -1,4 +1,85 @@
-#include "run/run.h"
-#include "common/stub.h"
+// The mass table: rest energies and spins of the four particles, the Q-value, and in the
+// reciprocal-reaction program the spin-statistics factor.
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <string>
 
-void rdnuma(const int&, const int&) { not_built("rdnuma"); }
+#include "common/array1.h"
+#include "common/fieldin.h"
+#include "common/fmt.h"
+#include "common/io.h"
+#include "common/records.h"
+#include "run/run.h"
+
+namespace {
+constexpr double kQZero = 1e-6;  // MeV: a smaller Q-value is exactly 0
+constexpr double kQLimit = 40;   // MeV: the main loop rejects larger |Q|
+}  // namespace
+
+void rdnuma(const int& irecip, const int& iinv) {
+  // (Z, A) of projectile, target, neutron and residual nucleus.
+  Arr1<int, 4> iz, ia;
+  iz(1) = masse.izp;
+  ia(1) = masse.iap;
+  iz(2) = masse.izt;
+  ia(2) = masse.iat;
+  iz(3) = 0;
+  ia(3) = 1;
+  iz(4) = masse.izp + masse.izt;
+  ia(4) = masse.iap + masse.iat - 1;
+  if (irecip == 1 && iinv == 1) {
+    std::swap(iz(1), iz(2));
+    std::swap(ia(1), ia(2));
+  }
+
+  const std::string name = "mass.tab";
+  std::ifstream in;
+  open_input(in, name);
+  std::string line;
+  int edition = 0;
+  std::string why;
+  if (!read_record(in, line)) io_error(name, "is empty: no edition number in line 1");
+  if (!read_items(line, "(I4)", {InItem(edition)}, &why)) io_error(name, "line 1: " + why);
+  fwrite(std::cout, "(' Uses ',I5,' mass table')", edition);
+
+  // Every lookup starts from nothing: a particle the table does not hold must not keep the rest
+  // energy of an earlier reaction, or the run would go on with a wrong reaction.
+  Arr1<double, 4> g;
+  Arr1<bool, 4> found;
+  for (int k = 1; k <= 4; ++k) {
+    blank.amass(k) = 0;
+    g(k) = 0;
+    found(k) = false;
+  }
+  int matches = 0;
+  while (matches < 4 && read_record(in, line)) {
+    int z = 0, a = 0;
+    double spin = 0, rest = 0;
+    if (!read_fields(line, "(2I3,F4.1,F14.7)", z, a, spin, rest)) break;
+    for (int k = 1; k <= 4; ++k) {
+      if (z == iz(k) && a == ia(k)) {
+        blank.amass(k) = rest;
+        g(k) = 2 * spin + 1;
+        found(k) = true;
+        ++matches;
+      }
+    }
+  }
+  in.close();
+
+  blank.amass(4) += loss.ex_res;
+  double q = (blank.amass(1) + blank.amass(2)) - (blank.amass(3) + blank.amass(4));
+  if (std::fabs(q) < kQZero) q = 0;
+  // A missing rest energy counts as 0, which puts |Q| far beyond the accepted range. Only
+  // several missing particles could cancel; the Q-value then still must not pass as a reaction.
+  if (!(found(1) && found(2) && found(3) && found(4)) && std::fabs(q) <= kQLimit)
+    q = -1e6;
+  allgdt.q_value = q;
+
+  if (irecip == 1) {
+    allgdt.q_value = -allgdt.q_value;
+    const double gout = g(3) * g(4);
+    loss.recfac = gout != 0 ? g(1) * g(2) / gout * loss.elfac : 0;
+  }
+}

@@ -1,0 +1,6 @@
+#pragma once
+// Run control procedures used only inside the run-control subsystem.
+
+// contspec's end of run after the energy dialogue: spectrum post-processing when the angle set
+// allows it, the AVERAGE line, the COMMENT line, normal end.
+[[noreturn]] void whiend(const int& iinv, int& idbl);

@@ -1,0 +1,150 @@
+// Rest energies from the mass table, the Q-value and the spin-statistics factor of the
+// reciprocal reaction. Q-values are worked out by hand from the table values of the fixture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <string>
+
+#include "capture.h"
+#include "common/fmt.h"
+#include "common/records.h"
+#include "run/run.h"
+
+namespace {
+
+const double kN = 939.5654205, kP = 938.2720882, kD = 1875.6129424, kT = 2808.9211321,
+             kHe3 = 2808.3916072;
+
+// One nuclide line: I3 Z, I3 A, F4.1 spin, F14.7 rest energy.
+std::string nuclide(int z, int a, double spin, double rest) {
+  return fstr("(2I3,F4.1,F14.7)", z, a, spin, rest);
+}
+
+std::string table(const std::string& lines) { return "2020\n" + lines; }
+
+const std::string kAll = nuclide(0, 1, 0.5, kN) + nuclide(1, 1, 0.5, kP) +
+                         nuclide(1, 2, 1.0, kD) + nuclide(1, 3, 0.5, kT) +
+                         nuclide(2, 3, 0.5, kHe3);
+
+// The setup-table numbers of a reaction: projectile (A, Z) on target (A, Z).
+void reaction(int iap, int izp, int iat, int izt, double ex_res = 0, double elfac = 1) {
+  masse.iap = iap;
+  masse.izp = izp;
+  masse.iat = iat;
+  masse.izt = izt;
+  loss.ex_res = ex_res;
+  loss.elfac = elfac;
+}
+
+std::string lookup(const std::string& tab, int irecip, int iinv) {
+  TempDir dir;
+  dir.write("mass.tab", tab);
+  ScreenCapture screen;
+  rdnuma(irecip, iinv);
+  return screen.str();
+}
+
+}  // namespace
+
+TEST(RunMassTable, RestEnergiesAndQValue) {
+  reset_records();
+  reaction(1, 1, 3, 1, 0.5);  // T(p,n)3He, residual 0.5 MeV excited
+  EXPECT_EQ(lookup(table(kAll), 0, 0), " Uses  2020 mass table\n");
+  EXPECT_EQ(blank.amass(1), kP);
+  EXPECT_EQ(blank.amass(2), kT);
+  EXPECT_EQ(blank.amass(3), kN);
+  EXPECT_DOUBLE_EQ(blank.amass(4), kHe3 + 0.5);
+  // (938.2720882 + 2808.9211321) - (939.5654205 + 2808.3916072 + 0.5) = -1.2638074
+  EXPECT_NEAR(allgdt.q_value, -1.2638074, 1e-9);
+  EXPECT_EQ(loss.recfac, 0.0);  // only the reciprocal program sets it
+}
+
+TEST(RunMassTable, OneLineServesTwoIdenticalParticlesAndReadingStopsAtFourMatches) {
+  reset_records();
+  reaction(2, 1, 2, 1);  // D(d,n)3He
+  // The deuteron line counts twice; the proton and deuteron lines after the fourth match are
+  // never read (they would overwrite).
+  lookup(table(nuclide(0, 1, 0.5, kN) + nuclide(1, 2, 1.0, kD) + nuclide(2, 3, 0.5, kHe3) +
+               nuclide(1, 2, 1.0, 1.0) + "this line is not a nuclide\n"),
+         0, 0);
+  EXPECT_EQ(blank.amass(1), kD);
+  EXPECT_EQ(blank.amass(2), kD);
+  // 2 * 1875.6129424 - (939.5654205 + 2808.3916072) = 3.2688571
+  EXPECT_NEAR(allgdt.q_value, 3.2688571, 1e-9);
+}
+
+TEST(RunMassTable, TinyQValueIsExactlyZero) {
+  reset_records();
+  reaction(1, 1, 3, 1);
+  for (double off : {4e-7, -4e-7}) {
+    lookup(table(nuclide(1, 1, 0.5, 1000 + off) + nuclide(1, 3, 0.5, 2000) +
+                 nuclide(0, 1, 0.5, 1000) + nuclide(2, 3, 0.5, 2000)),
+           0, 0);
+    EXPECT_EQ(allgdt.q_value, 0.0);
+    EXPECT_FALSE(std::signbit(allgdt.q_value));
+  }
+  lookup(table(nuclide(1, 1, 0.5, 1000.000002) + nuclide(1, 3, 0.5, 2000) +
+               nuclide(0, 1, 0.5, 1000) + nuclide(2, 3, 0.5, 2000)),
+         0, 0);
+  EXPECT_NEAR(allgdt.q_value, 2e-6, 1e-9);
+}
+
+TEST(RunMassTable, MissingNuclideNeverKeepsAnEarlierRestEnergy) {
+  reset_records();
+  reaction(1, 1, 3, 1);
+  lookup(table(kAll), 0, 0);
+  ASSERT_NEAR(allgdt.q_value, -0.7638074, 1e-9);
+  // Second choice: D(d,n)3He with a table that lacks 3He. Particle 4 must not keep the 3He
+  // rest energy of the first lookup, which would give the plausible but wrong Q of 3.27 MeV.
+  reaction(2, 1, 2, 1);
+  lookup(table(nuclide(0, 1, 0.5, kN) + nuclide(1, 2, 1.0, kD)), 0, 0);
+  EXPECT_EQ(blank.amass(4), 0.0);
+  EXPECT_GT(std::fabs(allgdt.q_value), 40.0);
+  // Neither projectile nor neutron in the table: their zeros cancel to a few MeV, and the
+  // reaction still must not pass the 40 MeV limit.
+  reaction(1, 1, 3, 1);
+  lookup(table(nuclide(1, 3, 0.5, kT) + nuclide(2, 3, 0.5, kHe3)), 0, 0);
+  EXPECT_GT(std::fabs(allgdt.q_value), 40.0);
+  // The reciprocal program with a missing neutron: no division by a zero weight.
+  lookup(table(nuclide(1, 1, 0.5, kP) + nuclide(1, 3, 0.5, kT) + nuclide(2, 3, 0.5, kHe3)), 1, 0);
+  EXPECT_GT(std::fabs(allgdt.q_value), 40.0);
+  EXPECT_EQ(loss.recfac, 0.0);
+}
+
+TEST(RunMassTable, ReciprocalReaction) {
+  reset_records();
+  // D(d,n)3He read backwards: 3He(n,d)D. Q changes sign; recfac = g(d) g(d) / (g(n) g(3He))
+  // * elfac = (3 * 3) / (2 * 2) * 0.9 = 2.025.
+  reaction(2, 1, 2, 1, 0, 0.9);
+  lookup(table(kAll), 1, 0);
+  EXPECT_NEAR(allgdt.q_value, -3.2688571, 1e-9);
+  EXPECT_DOUBLE_EQ(loss.recfac, 2.025);
+
+  // Inverse kinematics (triton beam on a proton target, p(t,n)3He): particles 1 and 2 exchange
+  // their (Z, A), so M1 is the target's rest energy.
+  reaction(3, 1, 1, 1, 0, 1);
+  lookup(table(kAll), 1, 1);
+  EXPECT_EQ(blank.amass(1), kP);
+  EXPECT_EQ(blank.amass(2), kT);
+  EXPECT_NEAR(allgdt.q_value, 0.7638074, 1e-9);
+  // A spin written without its point reads with one implied decimal: "   5" is 1/2.
+  lookup(table(nuclide(0, 1, 0.5, kN) + "  1  1   5   938.2720882\n" +
+               nuclide(1, 3, 0.5, kT) + nuclide(2, 3, 0.5, kHe3)),
+         1, 1);
+  EXPECT_EQ(blank.amass(1), kP);
+  EXPECT_DOUBLE_EQ(loss.recfac, 1.0);  // (2 * 2) / (2 * 2)
+}
+
+TEST(RunMassTableDeathTest, MissingOrEmptyTableNamesTheFile) {
+  for (const char* text : {static_cast<const char*>(nullptr), "", "ab\n"}) {
+    EXPECT_EXIT(
+        {
+          std::cout.rdbuf(std::cerr.rdbuf());
+          TempDir dir;
+          if (text) dir.write("mass.tab", text);
+          rdnuma(0, 0);
+        },
+        ::testing::ExitedWithCode(2), "mass.tab");
+  }
+}

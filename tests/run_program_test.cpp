@@ -1,0 +1,348 @@
+// Whole runs of the four programs: banners, the reaction choice with its silent rejection, the
+// ways a run ends before and at the energy dialogue.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/fmt.h"
+#include "harness.h"
+
+namespace {
+
+const char* const kPrograms[] = {"monoprod", "monoprev", "recipx", "contspec"};
+
+const std::string kSetup =
+    "     1\n"
+    "  1  T(p,n)3He\n"
+    "  2  7Li(p,n)7Be\n"
+    "    2   7Li(p,n)7Be\n"
+    "        li7pn.leg  li7pn.el\n"
+    "         1   7   1   3    0.0000\n"
+    "        1.00000\n"
+    "    1   T(p,n)3He\n"
+    "        tpn.leg    tpn.el\n"
+    "         1   3   1   1    0.0000\n"
+    "        1.00000\n"
+    " 1000\n";
+
+// No lithium-7 or beryllium-7: reaction 2 cannot be computed.
+const std::string kMass =
+    "2020\n"
+    "  0  1 0.5   939.5654205\n"
+    "  1  1 0.5   938.2720882\n"
+    "  1  3 0.5  2808.9211321\n"
+    "  2  3 0.5  2808.3916072\n";
+
+std::map<std::string, std::string> fixture(bool setup = true, bool mass = true) {
+  std::map<std::string, std::string> f;
+  if (setup) {
+    f["setyie.tab"] = kSetup;
+    f["setrec.tab"] = kSetup;
+  }
+  if (mass) f["mass.tab"] = kMass;
+  return f;
+}
+
+std::vector<std::string> banner(const std::string& prog) {
+  if (prog == "recipx") return {" Cross sections of (n,p), (n,d), (n,t) and (n,alpha) REACTIONS"};
+  if (prog == "contspec")
+    return {std::string(19, ' ') + " WHITE NEUTRON PRODUCTION (isotopically pure targets)", ""};
+  return {std::string(15, ' ') + " MONOENERGETIC NEUTRON PRODUCTION (isotopically pure targets)", ""};
+}
+
+std::string last_prompt(const std::string& prog) {
+  return prog == "monoprod" || prog == "monoprev" ? " Enter ID, negative for YIELD calculation"
+                                                  : " Enter ID: ";
+}
+
+std::string pad78(const std::string& s) { return s + std::string(78 - s.size(), ' '); }
+
+// Screen of one pass through the reaction choice, from the banner to the ID prompt.
+std::vector<std::string> choice_screen(const std::string& prog) {
+  std::vector<std::string> s = banner(prog);
+  s.push_back(pad78("  1  T(p,n)3He"));
+  s.push_back(pad78("  2  7Li(p,n)7Be"));
+  s.push_back(last_prompt(prog));
+  return s;
+}
+
+const std::string kEndOfInput = " End of keyboard input: run ended.";
+
+}  // namespace
+
+TEST(RunProgram, EndOfInputAtTheIdPromptEndsEveryProgram) {
+  // Closed at once, after a blank answer and after a refused one: the run ends, never loops.
+  for (const std::string prog : kPrograms) {
+    for (const std::string typed : {"", "\n", "x\n"}) {
+      SCOPED_TRACE(prog + " typed '" + typed + "'");
+      RunResult r = run_program(prog, fixture(), typed);
+      EXPECT_FALSE(r.timed_out);
+      EXPECT_EQ(r.status, 3);
+      EXPECT_EQ(r.errors, "");
+      std::vector<std::string> want = choice_screen(prog);
+      if (typed == "\n") want.push_back(last_prompt(prog));
+      if (typed == "x\n") want.push_back("  Input ERROR, repeat input! ");
+      want.push_back("");
+      want.push_back(kEndOfInput);
+      EXPECT_EQ(lines_of(r.screen), want);
+      EXPECT_EQ(r.files.count("for002.dat"), 0u);
+    }
+  }
+}
+
+TEST(RunProgram, ReactionMissingFromTheMassTableReturnsSilentlyToTheBanner) {
+  for (const std::string prog : kPrograms) {
+    SCOPED_TRACE(prog);
+    RunResult r = run_program(prog, fixture(), "2\n");
+    EXPECT_EQ(r.status, 3);
+    std::vector<std::string> want = choice_screen(prog);
+    want.push_back(" Uses  2020 mass table");
+    for (const std::string& l : choice_screen(prog)) want.push_back(l);
+    want.push_back("");
+    want.push_back(kEndOfInput);
+    EXPECT_EQ(lines_of(r.screen), want);
+  }
+}
+
+TEST(RunProgram, AfterARejectionTheNextChoiceGoesOn) {
+  for (const std::string prog : kPrograms) {
+    SCOPED_TRACE(prog);
+    RunResult r = run_program(prog, fixture(), "2\n1\n");
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_NE(r.status, 0);  // the keyboard ends before the energy dialogue is over
+    std::vector<std::string> want = choice_screen(prog);
+    want.push_back(" Uses  2020 mass table");
+    for (const std::string& l : choice_screen(prog)) want.push_back(l);
+    want.push_back(" Uses  2020 mass table");
+    want.push_back(prog == "recipx" ? " REACTION T(p,n)3He                           "
+                                    : " NEUTRONS from the REACTION T(p,n)3He                           ");
+    want.push_back("");
+    std::vector<std::string> got = lines_of(r.screen);
+    ASSERT_GE(got.size(), want.size());
+    got.resize(want.size());
+    EXPECT_EQ(got, want);
+  }
+}
+
+TEST(RunProgram, SetupTableStopEndsWithItsText) {
+  for (const std::string prog : kPrograms) {
+    for (const std::string typed : {"0\n", "5\n"}) {
+      SCOPED_TRACE(prog + " " + typed);
+      RunResult r = run_program(prog, fixture(), typed);
+      EXPECT_EQ(r.status, 1);
+      std::vector<std::string> want = choice_screen(prog);
+      want.push_back(" ERROR in connection with SETUP table");
+      EXPECT_EQ(lines_of(r.screen), want);
+    }
+  }
+}
+
+TEST(RunProgram, MissingDataFileIsNamed) {
+  for (const std::string prog : kPrograms) {
+    SCOPED_TRACE(prog);
+    const std::string setup = prog == "recipx" ? "setrec.tab" : "setyie.tab";
+    RunResult r = run_program(prog, fixture(false, true), "1\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.screen.find("\"" + setup + "\""), std::string::npos) << r.screen;
+
+    r = run_program(prog, fixture(true, false), "1\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.screen.find("\"mass.tab\""), std::string::npos) << r.screen;
+  }
+}
+
+// ---- the reaction messages before the energy dialogue ----------------------------------------
+
+namespace {
+
+const double kMN = 939.5654205, kMP = 938.2720882, kMT = 2808.9211321, kMHe3 = 2808.3916072;
+
+const std::string kSetup3 =
+    "     0\n"
+    "  reactions 1, 3, 4\n"
+    "    1   T(p,n)3He\n"
+    "        tpn.leg    tpn.el\n"
+    "         1   3   1   1    0.0000\n"
+    "        1.00000\n"
+    "    3   H(t,n)3He\n"
+    "        tpn.leg    tpn.el\n"
+    "         3   1   1   1    0.0000\n"
+    "        1.00000\n"
+    "    4   D(d,n)3He\n"
+    "        ddn.leg    tpn.el\n"
+    "         2   2   1   1    0.0000\n"
+    "        1.00000\n"
+    " 1000\n";
+
+std::string mass_table(double he3) {
+  return "2020\n"
+         "  0  1 0.5   939.5654205\n"
+         "  1  1 0.5   938.2720882\n"
+         "  1  2 1.0  1875.6129424\n"
+         "  1  3 0.5  2808.9211321\n" +
+         fstr("(2I3,F4.1,F14.7)", 2, 3, 0.5, he3);
+}
+
+RunResult run_reaction(const std::string& prog, const std::string& id, double he3 = kMHe3) {
+  std::map<std::string, std::string> f;
+  f["setyie.tab"] = kSetup3;
+  f["setrec.tab"] = kSetup3;
+  f["mass.tab"] = mass_table(he3);
+  f["tpn.el"] = "       3\n 0.1 1.0 10.0\n 100.0 50.0 10.0\n";
+  f["for002.dat"] = "stale listing\n";
+  f["for001.dat"] = "stale scratch\n";
+  return run_program(prog, f, id + "\n");
+}
+
+// The lines after the mass-table line.
+std::vector<std::string> after_mass_line(const RunResult& r) {
+  std::vector<std::string> l = lines_of(r.screen);
+  std::size_t k = 0;
+  while (k < l.size() && l[k] != " Uses  2020 mass table") ++k;
+  return k < l.size() ? std::vector<std::string>(l.begin() + static_cast<long>(k) + 1, l.end())
+                      : std::vector<std::string>{};
+}
+
+// A line with the characters of its numbers replaced by '#' (field widths stay), and the numbers.
+std::string skeleton(const std::string& line, std::vector<double>& nums) {
+  // A number here: an optional sign, digits, a point, digits.
+  std::string out = line;
+  auto digit = [&](std::size_t k) { return k < line.size() && line[k] >= '0' && line[k] <= '9'; };
+  for (std::size_t k = 0; k < line.size();) {
+    std::size_t e = k + (line[k] == '-' || line[k] == '+' ? 1 : 0), d = e;
+    while (digit(e)) ++e;
+    if (e > d && e < line.size() && line[e] == '.' && digit(e + 1)) {
+      ++e;
+      while (digit(e)) ++e;
+      nums.push_back(std::stod(line.substr(k, e - k)));
+      out.replace(k, e - k, e - k, '#');
+      k = e;
+    } else {
+      k = e > k ? e : k + 1;
+    }
+  }
+  return out;
+}
+
+// Threshold of m1 + m2 -> m3 + m4 (lab kinetic energy of m1): W = m3 + m4 in closed form.
+double threshold(double m1, double m2, double m3, double m4) {
+  return ((m3 + m4) * (m3 + m4) - (m1 + m2) * (m1 + m2)) / (2 * m2);
+}
+
+// Upper end of the double-valued range: the highest energy at which the CM frame moves at least
+// as fast as particle 3 in it, found here by a plain bisection of the two velocities.
+double double_valued_end(double m1, double m2, double m3, double m4, double lo, double hi) {
+  auto inside = [&](double t) {
+    double p = std::sqrt((2 * m1 + t) * t), e = std::sqrt(p * p + m1 * m1) + m2;
+    double w = std::sqrt(e * e - p * p);
+    double e3 = (m3 * m3 + w * w - m4 * m4) / (2 * w);
+    return p / e >= std::sqrt(e3 * e3 - m3 * m3) / e3;
+  };
+  for (int k = 0; k < 200; ++k) (inside((lo + hi) / 2) ? lo : hi) = (lo + hi) / 2;
+  return lo;
+}
+
+const std::string kLowBranch1 = " If starting energy is in the double valued range, the LOW-energy branch ";
+const std::string kLowBranch2 = " is automatically included.";
+
+}  // namespace
+
+TEST(RunProgram, DoubleValuedRangeOnAHeavierTarget) {
+  // p + t: threshold plus 1e-6 MeV; upper end of the range lowered by 2.1e-6 MeV.
+  const double ethr = threshold(kMP, kMT, kMN, kMHe3) + 1e-6;
+  const double upper = double_valued_end(kMP, kMT, kMN, kMHe3, ethr, ethr + 1) - 2.1e-6;
+  ASSERT_NEAR(ethr, 1.019049, 1e-6);
+  ASSERT_NEAR(upper, 1.147334, 1e-6);
+  for (const std::string prog : {"monoprod", "monoprev", "contspec"}) {
+    SCOPED_TRACE(prog);
+    RunResult r = run_reaction(prog, "1");
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_NE(r.status, 0);  // the keyboard ends at the energy dialogue
+    std::vector<std::string> got = after_mass_line(r);
+    std::vector<std::string> want = {
+        " NEUTRONS from the REACTION T(p,n)3He                           ", "",
+        " Between   ######## and   ######## MeV LAB cross sections are double valued"};
+    if (prog == "contspec") {
+      want.push_back(kLowBranch1);
+      want.push_back(kLowBranch2);
+    }
+    ASSERT_GE(got.size(), want.size());
+    got.resize(want.size());
+    std::vector<double> nums;
+    got[2] = skeleton(got[2], nums);
+    EXPECT_EQ(got, want);
+    ASSERT_EQ(nums.size(), 2u);
+    EXPECT_NEAR(nums[0], ethr, 1e-6);
+    EXPECT_NEAR(nums[1], upper, 1e-6);
+    // The listing (and the scratch file) was created anew for the energy dialogue.
+    ASSERT_EQ(r.files.count("for002.dat"), 1u);
+    EXPECT_EQ(r.files["for002.dat"].find("stale"), std::string::npos);
+    EXPECT_EQ(r.files["for001.dat"].find("stale"), prog == "contspec" ? std::string::npos : 0u);
+  }
+}
+
+TEST(RunProgram, ThresholdOnAProtonTarget) {
+  // t + p (inverse kinematics): threshold plus 1e-6 and 2e-6 MeV; always double valued.
+  const double ethr = threshold(kMT, kMP, kMN, kMHe3) + 3e-6;
+  for (const std::string prog : {"monoprod", "contspec"}) {
+    SCOPED_TRACE(prog);
+    RunResult r = run_reaction(prog, "3");
+    EXPECT_NE(r.status, 0);
+    std::vector<std::string> got = after_mass_line(r);
+    std::vector<std::string> want = {
+        " NEUTRONS from the REACTION H(t,n)3He                           ", "",
+        " THRESHOLD energy of reaction is   ######## MeV",
+        " Lab cross sections are DOUBLE valued. Access to LOW energy group"};
+    if (prog == "monoprod") {
+      want.push_back(" via CM angles OR by requesting at least one angle Outside the cone");
+      want.push_back("");
+    } else {
+      want.push_back(" by input of a NEGATIVE angle number");
+      want.push_back("");
+      want.push_back(kLowBranch1);
+      want.push_back(kLowBranch2);
+    }
+    ASSERT_GE(got.size(), want.size());
+    got.resize(want.size());
+    std::vector<double> nums;
+    got[2] = skeleton(got[2], nums);
+    EXPECT_EQ(got, want);
+    ASSERT_EQ(nums.size(), 1u);
+    EXPECT_NEAR(nums[0], ethr, 1e-6);
+  }
+}
+
+TEST(RunProgram, NoThresholdMessagesForPositiveQOrTheReciprocalProgram) {
+  struct {
+    std::string prog, id, reaction_line;
+  } cases[] = {
+      {"monoprod", "4", " NEUTRONS from the REACTION D(d,n)3He                           "},
+      {"contspec", "4", " NEUTRONS from the REACTION D(d,n)3He                           "},
+      // recipx: 3He(n,d)D has Q < 0, T(p,n)3He read backwards Q > 0; neither prints more.
+      {"recipx", "4", " REACTION D(d,n)3He                           "},
+      {"recipx", "1", " REACTION T(p,n)3He                           "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prog + " " + c.id);
+    RunResult r = run_reaction(c.prog, c.id);
+    EXPECT_NE(r.status, 0);
+    std::vector<std::string> got = after_mass_line(r);
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[0], c.reaction_line);
+    EXPECT_EQ(got[1], "");
+    for (const char* text : {" Between", " THRESHOLD", " Lab cross", " If starting"})
+      EXPECT_EQ(r.screen.find(text), std::string::npos) << text;
+  }
+}
+
+TEST(RunProgram, QValueZeroHasNoFiniteUpperEnd) {
+  // 3He made heavier so that Q = 0 exactly: no threshold, no search; every energy counts as
+  // double valued, which the line shows as an infinite upper end.
+  RunResult r = run_reaction("monoprod", "1", kMP + kMT - kMN);
+  std::vector<std::string> got = after_mass_line(r);
+  ASSERT_GE(got.size(), 3u);
+  EXPECT_EQ(got[2], " Between   0.000000 and   Infinity MeV LAB cross sections are double valued");
+}

@@ -1,0 +1,615 @@
+// endf2leg: a Legendre coefficient table from one reaction (MT) of an ENDF-6 file.
+//
+// Input: MF=3 (cross section) and MF=6 LAW=2 (centre-of-mass angular distribution of the
+// neutron, LANG=0 Legendre coefficients or LANG=12 tabulated in mu) of the same MT.
+// Output: the table the programs read with 10F8.0 records: a header (lowest and highest
+// energy, validity range) and per energy one row of two records: E (MeV), the 0-degree
+// cross section s0 (mb/sr), the normalised coefficients c0..c17 (a_l = c_l * s0 mb/sr, so
+// that dsigma/dOmega = sum a_l P_l(cos theta)).
+//
+// With the file's distribution f(mu) = sum_l (2l+1)/2 b_l P_l(mu), integral 1, and
+// dsigma/dOmega = sigma(E)/(2 pi) f(mu), the absolute coefficients are
+// a_l = sigma(E) (2l+1) b_l / (4 pi). The series is cut after l = 17, and s0 is the 0-degree
+// value of the kept series, s0 = sum a_l, so the written c_l add up to 1. A tabulated
+// distribution is projected exactly (Gauss-Legendre on each linear piece) onto P0..P17.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/fieldin.h"
+#include "common/fmt.h"
+#include "common/io.h"
+
+namespace {
+
+constexpr int lmax = 17;  // orders 0..17 are kept
+constexpr double pi = 3.14159265358979323846;
+
+const char* usage =
+    "usage: endf2leg [options] ENDF-FILE MT OUT-FILE\n"
+    "  Makes the Legendre coefficient table of reaction MT (MF=3 cross section, MF=6 LAW=2\n"
+    "  centre-of-mass neutron angular distribution) of an ENDF-6 file.\n"
+    "options:\n"
+    "  --emin E, --emax E   energy range of the table in MeV (default: the whole evaluation)\n"
+    "  --valid LO HI        validity range written into the header, MeV; inside the table it\n"
+    "                       splits it into segments (rows at LO-0.0001, LO, HI, HI+0.0001 are\n"
+    "                       added). Default: the whole table is valid\n"
+    "  --title TEXT         text written after column 80 of the header (not read by the programs)\n"
+    "Rows are made at every energy of MF=3 and MF=6 in the range. Per tabulated distribution\n"
+    "the deviation of the 18-order series from the tabulated f(mu) is reported; the last line\n"
+    "sums up what was written.\n";
+
+std::string g_file;
+
+[[noreturn]] void fail(int line, const std::string& what) {
+  std::cerr << "endf2leg: " << g_file;
+  if (line > 0) std::cerr << " line " << line;
+  std::cerr << ": " << what << "\n";
+  std::exit(1);
+}
+
+// One section (MF, MT) of the file, records with their line numbers.
+struct Section {
+  std::vector<std::string> text;
+  std::vector<int> line_no;
+  std::size_t next = 0;
+  int mf = 0;
+
+  int here() const { return next < line_no.size() ? line_no[next] : (line_no.empty() ? 0 : line_no.back()); }
+  const std::string& take() {
+    if (next >= text.size()) fail(here(), "MF=" + std::to_string(mf) + " section ends too early");
+    return text[next++];
+  }
+};
+
+std::string field_of(const std::string& rec, int k) {
+  std::string f = rec.size() > static_cast<std::size_t>(11 * k) ? rec.substr(11 * k, 11) : "";
+  return f;
+}
+
+double real_field(const std::string& rec, int k, int line) {
+  double v = 0;
+  if (!parse_real_field(field_of(rec, k), 0, v))
+    fail(line, "columns " + std::to_string(11 * k + 1) + "-" + std::to_string(11 * k + 11) +
+                   " are not a number: '" + field_of(rec, k) + "'");
+  return v;
+}
+
+long int_field(const std::string& rec, int k, int line) {
+  long long v = 0;
+  if (!parse_int_field(field_of(rec, k), v))
+    fail(line, "columns " + std::to_string(11 * k + 1) + "-" + std::to_string(11 * k + 11) +
+                   " are not an integer: '" + field_of(rec, k) + "'");
+  return static_cast<long>(v);
+}
+
+struct Cont {
+  double c1, c2;
+  long l1, l2, n1, n2;
+  int line;
+};
+
+Cont read_cont(Section& s) {
+  int line = s.here();
+  const std::string& r = s.take();
+  return {real_field(r, 0, line), real_field(r, 1, line), int_field(r, 2, line),
+          int_field(r, 3, line),  int_field(r, 4, line),  int_field(r, 5, line), line};
+}
+
+std::vector<double> read_reals(Section& s, long n) {
+  std::vector<double> v;
+  if (n < 0 || n > 10000000) fail(s.here(), "impossible item count " + std::to_string(n));
+  while (static_cast<long>(v.size()) < n) {
+    int line = s.here();
+    const std::string& r = s.take();
+    for (int k = 0; k < 6 && static_cast<long>(v.size()) < n; ++k) v.push_back(real_field(r, k, line));
+  }
+  return v;
+}
+
+std::vector<long> read_ints(Section& s, long n) {
+  std::vector<long> v;
+  if (n < 0 || n > 10000000) fail(s.here(), "impossible item count " + std::to_string(n));
+  while (static_cast<long>(v.size()) < n) {
+    int line = s.here();
+    const std::string& r = s.take();
+    for (int k = 0; k < 6 && static_cast<long>(v.size()) < n; ++k) v.push_back(int_field(r, k, line));
+  }
+  return v;
+}
+
+// A tabulated function with ENDF interpolation regions.
+struct Tab1 {
+  std::vector<long> nbt, law;
+  std::vector<double> x, y;
+};
+
+Tab1 read_tab1(Section& s, Cont& head) {
+  head = read_cont(s);
+  Tab1 t;
+  if (head.n1 < 1 || head.n2 < 1) fail(head.line, "TAB1 record without interpolation regions or points");
+  std::vector<long> ir = read_ints(s, 2 * head.n1);
+  for (long i = 0; i < head.n1; ++i) {
+    t.nbt.push_back(ir[2 * i]);
+    t.law.push_back(ir[2 * i + 1]);
+    if (ir[2 * i + 1] < 1 || ir[2 * i + 1] > 6)
+      fail(head.line, "interpolation law " + std::to_string(ir[2 * i + 1]) + " is not an ENDF law 1-6");
+  }
+  if (t.nbt.back() != head.n2) fail(head.line, "interpolation regions do not end at the last point");
+  std::vector<double> xy = read_reals(s, 2 * head.n2);
+  for (long i = 0; i < head.n2; ++i) {
+    t.x.push_back(xy[2 * i]);
+    t.y.push_back(xy[2 * i + 1]);
+    if (i > 0 && t.x[i] < t.x[i - 1]) fail(head.line, "energies of the TAB1 record are not ascending");
+  }
+  return t;
+}
+
+// Value of a TAB1 at x with its interpolation laws; threshold t for law 6 (charged particles).
+double eval_tab1(const Tab1& t, double x, double thr) {
+  const std::size_t n = t.x.size();
+  if (x <= t.x.front()) return t.y.front();
+  if (x >= t.x.back()) return t.y.back();
+  // last interval [i-1, i] with x(i) >= x; at a discontinuity (equal energies) the upper value
+  std::size_t i = static_cast<std::size_t>(std::upper_bound(t.x.begin(), t.x.end(), x) - t.x.begin());
+  if (i >= n) i = n - 1;
+  if (t.x[i - 1] == x) return t.y[i - 1 + (i < n && t.x[i] == x ? 1 : 0)];
+  long law = t.law.back();
+  for (std::size_t r = 0; r < t.nbt.size(); ++r)
+    if (static_cast<long>(i) + 1 <= t.nbt[r]) {
+      law = t.law[r];
+      break;
+    }
+  const double x1 = t.x[i - 1], x2 = t.x[i], y1 = t.y[i - 1], y2 = t.y[i];
+  if (x2 == x1) return y2;
+  switch (law) {
+    case 1: return y1;
+    case 2: return y1 + (y2 - y1) * (x - x1) / (x2 - x1);
+    case 3: return y1 + (y2 - y1) * std::log(x / x1) / std::log(x2 / x1);
+    case 4:
+      if (y1 <= 0 || y2 <= 0) return y1 + (y2 - y1) * (x - x1) / (x2 - x1);
+      return y1 * std::exp(std::log(y2 / y1) * (x - x1) / (x2 - x1));
+    case 5:
+      if (y1 <= 0 || y2 <= 0) return y1 + (y2 - y1) * (x - x1) / (x2 - x1);
+      return y1 * std::exp(std::log(y2 / y1) * std::log(x / x1) / std::log(x2 / x1));
+    default: {
+      // sigma = A/E exp(-B/sqrt(E-T))
+      if (y1 <= 0 || y2 <= 0 || x1 <= thr) return y1 + (y2 - y1) * (x - x1) / (x2 - x1);
+      const double s1 = 1 / std::sqrt(x1 - thr), s2 = 1 / std::sqrt(x2 - thr);
+      const double b = std::log((x2 * y2) / (x1 * y1)) / (s1 - s2);
+      const double a = x1 * y1 * std::exp(b * s1);
+      return a / x * std::exp(-b / std::sqrt(x - thr));
+    }
+  }
+}
+
+// P_0..P_lmax at x by the upward recurrence.
+void legendre(double x, double* p) {
+  p[0] = 1;
+  p[1] = x;
+  for (int n = 2; n <= lmax; ++n) p[n] = ((2 * n - 1) * x * p[n - 1] - (n - 1) * p[n - 2]) / n;
+}
+
+// b_l = integral of f(mu) P_l(mu) over [-1, 1] for a piecewise linear f: ten-point
+// Gauss-Legendre on each piece is exact for the degree-18 integrand.
+std::vector<double> project(const std::vector<double>& mu, const std::vector<double>& f) {
+  static const double gx[5] = {0.1488743389816312, 0.4333953941292472, 0.6794095682990244,
+                               0.8650633666889845, 0.9739065285171717};
+  static const double gw[5] = {0.2955242247147529, 0.2692667193099963, 0.2190863625159820,
+                               0.1494513491505806, 0.0666713443086881};
+  std::vector<double> b(lmax + 1, 0.0);
+  double p[lmax + 1];
+  for (std::size_t i = 1; i < mu.size(); ++i) {
+    const double h = (mu[i] - mu[i - 1]) / 2, c = (mu[i] + mu[i - 1]) / 2;
+    if (h <= 0) continue;
+    for (int k = 0; k < 10; ++k) {
+      const double t = k < 5 ? -gx[4 - k] : gx[k - 5];
+      const double w = k < 5 ? gw[4 - k] : gw[k - 5];
+      const double x = c + h * t;
+      const double fx = f[i - 1] + (f[i] - f[i - 1]) * (x - mu[i - 1]) / (mu[i] - mu[i - 1]);
+      legendre(x, p);
+      for (int l = 0; l <= lmax; ++l) b[l] += h * w * fx * p[l];
+    }
+  }
+  return b;
+}
+
+// One angular distribution of MF=6: b_0..b_17 normalised to b_0 = 1.
+struct Dist {
+  double e = 0;             // eV
+  std::vector<double> b;    // lmax+1 values
+};
+
+// A value in eight columns. Every field starts with a blank (so that the columns stay apart for
+// the eye) when that still gives the value to within tol; otherwise the eight columns are
+// used in full for as many digits as they hold. Fixed point or x.xxxE-n, whichever is closer.
+struct Written {
+  std::string text;
+  double back = 0;
+};
+
+Written put8(double v, double tol) {
+  Written best_blank, best_any;
+  double err_blank = -1, err_any = -1;
+  auto consider = [&](const std::string& lay) {
+    std::string s = fstr("(" + lay + ")", v);
+    s.pop_back();  // the record end
+    if (s.size() != 8 || s.find('*') != std::string::npos) return;
+    double r = 0;
+    if (!parse_real_field(s, 0, r)) return;
+    const double err = std::fabs(r - v);
+    if (err_any < 0 || err < err_any * (1 - 1e-9)) {
+      err_any = err;
+      best_any = {s, r};
+    }
+    if (s[0] == ' ' && (err_blank < 0 || err < err_blank * (1 - 1e-9))) {
+      err_blank = err;
+      best_blank = {s, r};
+    }
+  };
+  for (int d = 0; d <= 7; ++d) consider("F8." + std::to_string(d));
+  if (v != 0) {
+    for (int d = 1; d <= 4; ++d) {
+      consider("1PE8." + std::to_string(d) + "E1");
+      consider("1PE8." + std::to_string(d) + "E2");
+    }
+  }
+  if (err_any < 0) fail(0, "a value does not fit in eight columns");
+  if (err_blank >= 0 && err_blank <= tol) return best_blank;
+  return best_any;
+}
+
+// Tolerances: energies to 1e-5 MeV (relative above 1 MeV), cross sections to 1e-5 relative,
+// the coefficients to 5e-6 (c0 carries the rounding of the sum).
+Written put_energy(double e) { return put8(e, 1e-5 * std::max(1.0, std::fabs(e))); }
+Written put_sigma(double s) { return put8(s, 1e-5 * std::fabs(s)); }
+double as_written(double e) { return put_energy(e).back; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  double emin = -1, emax = -1, vlo = -1, vhi = -1;
+  std::string title;
+  std::vector<std::string> pos;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto number = [&](const std::string& opt) {
+      if (i + 1 >= args.size()) {
+        std::cerr << "endf2leg: " << opt << " needs a value\n";
+        std::exit(2);
+      }
+      double v = 0;
+      const std::string& t = args[++i];
+      if (!parse_real_field(t, 0, v) || t.empty()) {
+        std::cerr << "endf2leg: " << opt << ": '" << t << "' is not a number\n";
+        std::exit(2);
+      }
+      return v;
+    };
+    if (a == "--help" || a == "-h") {
+      std::cout << usage;
+      return 0;
+    } else if (a == "--emin") {
+      emin = number(a);
+    } else if (a == "--emax") {
+      emax = number(a);
+    } else if (a == "--valid") {
+      vlo = number(a);
+      vhi = number(a);
+      if (vhi <= vlo) {
+        std::cerr << "endf2leg: --valid: the upper limit must lie above the lower one\n";
+        return 2;
+      }
+    } else if (a == "--title") {
+      if (i + 1 >= args.size()) {
+        std::cerr << "endf2leg: --title needs a text\n";
+        return 2;
+      }
+      title = args[++i];
+    } else if (a.size() > 1 && a[0] == '-' && a.find_first_not_of("0123456789") != std::string::npos) {
+      std::cerr << "endf2leg: unknown option " << a << "\n" << usage;
+      return 2;
+    } else {
+      pos.push_back(a);
+    }
+  }
+  if (pos.size() != 3) {
+    std::cerr << usage;
+    return 2;
+  }
+  g_file = pos[0];
+  long long mt_ll = 0;
+  if (!parse_int_field(pos[1], mt_ll) || mt_ll <= 0 || mt_ll > 999) {
+    std::cerr << "endf2leg: MT '" << pos[1] << "' is not a reaction number 1-999\n";
+    return 2;
+  }
+  const int mt = static_cast<int>(mt_ll);
+  const std::string out_name = pos[2];
+
+  // Collect the MF=3 and MF=6 sections of the reaction.
+  Section mf3, mf6;
+  mf3.mf = 3;
+  mf6.mf = 6;
+  {
+    std::ifstream in(g_file);
+    if (!in) fail(0, "cannot be opened");
+    std::string rec;
+    int n = 0;
+    while (read_record(in, rec)) {
+      ++n;
+      if (rec.size() < 75) continue;  // tape head or short line: no section
+      long long mf = 0, m = 0;
+      if (!parse_int_field(rec.substr(70, 2), mf) || !parse_int_field(rec.substr(72, 3), m)) {
+        if (n == 1) continue;
+        fail(n, "columns 71-75 (MF, MT) are not numbers: '" + rec.substr(70, 5) + "'");
+      }
+      if (m != mt) continue;
+      Section* s = mf == 3 ? &mf3 : mf == 6 ? &mf6 : nullptr;
+      if (!s) continue;
+      s->text.push_back(rec.substr(0, 66));
+      s->line_no.push_back(n);
+    }
+  }
+  if (mf3.text.empty()) fail(0, "has no MF=3 cross section for MT=" + std::to_string(mt));
+
+  // MF=3: HEAD, TAB1 sigma(E) in barn.
+  Cont h3 = read_cont(mf3);
+  Cont t3;
+  Tab1 sig = read_tab1(mf3, t3);
+  const double qi = t3.c2;                      // eV
+  const double awr = h3.c2;                     // target mass / neutron mass
+  // Threshold for the charged-particle law: the first energy (sigma is 0 below it).
+  const double thr = qi < 0 ? sig.x.front() * (1 - 1e-12) : 0.0;
+  (void)awr;
+
+  // MF=6: HEAD; the neutron subsection (ZAP 1) with LAW 2.
+  if (mf6.text.empty()) fail(0, "has no MF=6 angular distribution for MT=" + std::to_string(mt));
+  Cont h6 = read_cont(mf6);
+  if (h6.l2 != 2)
+    fail(h6.line, "LCT=" + std::to_string(h6.l2) + ": the angular data are not in the centre-of-mass frame");
+  Tab1 yield;
+  std::vector<Dist> dists;
+  std::vector<long> dnbt, dlaw;
+  std::vector<std::string> report;
+  bool found = false;
+  double worst_fit = 0, worst_fit_e = 0;
+  for (long k = 0; k < h6.n1 && !found; ++k) {
+    Cont ty;
+    yield = read_tab1(mf6, ty);
+    const long law = ty.l2;
+    const bool neutron = ty.c1 == 1.0;
+    if (law != 2) {
+      if (neutron)
+        fail(ty.line, "the neutron distribution has LAW=" + std::to_string(law) + "; only LAW=2 (two-body) is read");
+      fail(ty.line, "a subsection with LAW=" + std::to_string(law) + " comes before the neutron");
+    }
+    Cont t2 = read_cont(mf6);
+    std::vector<long> ir = read_ints(mf6, 2 * t2.n1);
+    for (long i = 0; i < t2.n1; ++i) {
+      dnbt.push_back(ir[2 * i]);
+      dlaw.push_back(ir[2 * i + 1]);
+      if (neutron && ir[2 * i + 1] != 1 && ir[2 * i + 1] != 2)
+        fail(t2.line, "interpolation law " + std::to_string(ir[2 * i + 1]) +
+                          " between angular distributions: only 1 and 2 are supported");
+    }
+    for (long ie = 0; ie < t2.n2; ++ie) {
+      Cont l = read_cont(mf6);
+      std::vector<double> v = read_reals(mf6, l.n1);
+      if (!neutron) continue;
+      Dist d;
+      d.e = l.c2;
+      if (!dists.empty() && d.e <= dists.back().e) fail(l.line, "energies of the distributions are not ascending");
+      if (l.l1 == 0) {
+        if (l.n2 != l.n1) fail(l.line, "LANG=0 record: NW differs from NL");
+        d.b.assign(lmax + 1, 0.0);
+        d.b[0] = 1;
+        double dropped = 0;
+        for (long i = 0; i < l.n2; ++i) {
+          if (i + 1 <= lmax) d.b[i + 1] = v[i];
+          else dropped = std::max(dropped, std::fabs((2 * i + 3) * v[i]));
+        }
+        if (l.n2 > lmax)
+          report.push_back(fstr("(F12.6,' MeV: Legendre orders 18 to ',I3,' left out, largest (2l+1)a_l ',1PE10.3)",
+                                d.e * 1e-6, static_cast<int>(l.n2), dropped));
+      } else if (l.l1 == 12) {
+        if (l.n1 != 2 * l.n2 || l.n2 < 2) fail(l.line, "LANG=12 record: NW must be 2*NL with NL >= 2");
+        std::vector<double> mu, f;
+        for (long i = 0; i < l.n2; ++i) {
+          mu.push_back(v[2 * i]);
+          f.push_back(v[2 * i + 1]);
+          if (i > 0 && mu[i] < mu[i - 1]) fail(l.line, "cosines of the LANG=12 record are not ascending");
+        }
+        if (std::fabs(mu.front() + 1) > 1e-6 || std::fabs(mu.back() - 1) > 1e-6)
+          fail(l.line, "LANG=12 record does not cover mu from -1 to 1");
+        d.b = project(mu, f);
+        const double norm = d.b[0];
+        if (norm <= 0) fail(l.line, "LANG=12 distribution with a non-positive integral");
+        for (double& x : d.b) x /= norm;
+        // How well do 18 orders represent it: largest deviation over the tabulated cosines and
+        // the middles of the pieces, relative to the peak of f.
+        double peak = 0, dev = 0, at = 0;
+        double p[lmax + 1];
+        for (std::size_t i = 0; i < mu.size(); ++i) peak = std::max(peak, f[i] / norm);
+        for (std::size_t i = 0; i < mu.size(); ++i)
+          for (int half = 0; half < 2; ++half) {
+            if (half && i + 1 == mu.size()) continue;
+            const double x = half ? (mu[i] + mu[i + 1]) / 2 : mu[i];
+            const double fx = (half ? (f[i] + f[i + 1]) / 2 : f[i]) / norm;
+            legendre(x, p);
+            double s = 0;
+            for (int ll = 0; ll <= lmax; ++ll) s += (2 * ll + 1) / 2.0 * d.b[ll] * p[ll];
+            if (std::fabs(s - fx) > dev) {
+              dev = std::fabs(s - fx);
+              at = x;
+            }
+          }
+        const double rel = peak > 0 ? dev / peak : 0;
+        if (rel > worst_fit) {
+          worst_fit = rel;
+          worst_fit_e = d.e;
+        }
+        report.push_back(fstr("(F12.6,' MeV: ',I4,' cosines, integral ',F9.6,', 18 orders deviate by ',F7.3,'% of the peak at most (mu ',F7.4,')')",
+                              d.e * 1e-6, static_cast<int>(l.n2), norm, 100 * rel, at));
+      } else {
+        fail(l.line, "LANG=" + std::to_string(l.l1) + ": only LANG=0 (Legendre) and LANG=12 (tabulated) are read");
+      }
+      dists.push_back(d);
+    }
+    found = neutron;
+  }
+  if (!found || dists.empty()) fail(mf6.here(), "no neutron (ZAP=1) subsection in MF=6");
+
+  // Angular coefficients at energy e (eV), interpolated between the distributions.
+  auto b_at = [&](double e) {
+    if (e <= dists.front().e) return dists.front().b;
+    if (e >= dists.back().e) return dists.back().b;
+    std::size_t i = 1;
+    while (dists[i].e < e) ++i;
+    long law = dlaw.back();
+    for (std::size_t r = 0; r < dnbt.size(); ++r)
+      if (static_cast<long>(i) + 1 <= dnbt[r]) {
+        law = dlaw[r];
+        break;
+      }
+    if (dists[i].e == e) return dists[i].b;
+    const double t = law == 1 ? 0.0 : (e - dists[i - 1].e) / (dists[i].e - dists[i - 1].e);
+    std::vector<double> b(lmax + 1);
+    for (int l = 0; l <= lmax; ++l) b[l] = dists[i - 1].b[l] + t * (dists[i].b[l] - dists[i - 1].b[l]);
+    return b;
+  };
+
+  // Energy grid (MeV, as written): MF=3 and MF=6 energies inside both tables and the range.
+  const double lo_ev = std::max(sig.x.front(), dists.front().e);
+  const double hi_ev = std::min(sig.x.back(), dists.back().e);
+  std::set<double> grid;
+  auto add = [&](double e_mev) {
+    const double w = as_written(e_mev);
+    if (w * 1e6 < lo_ev * (1 - 1e-9) || w * 1e6 > hi_ev * (1 + 1e-9)) return;
+    if (emin > 0 && w < emin * (1 - 1e-12)) return;
+    if (emax > 0 && w > emax * (1 + 1e-12)) return;
+    grid.insert(w);
+  };
+  for (double x : sig.x) add(x * 1e-6);
+  for (const Dist& d : dists) add(d.e * 1e-6);
+  // A threshold row (cross section 0) would give the programs a 0-degree cross section of 0
+  // exactly at the first table energy, where the coefficient sums cannot be checked. The
+  // table starts instead at the first written energy above the threshold, 1e-5 MeV up, where
+  // the file's own interpolation already gives a cross section.
+  auto sigma_at = [&](double e_mev) { return eval_tab1(sig, e_mev * 1e6, thr); };
+  while (grid.size() >= 2 && !(sigma_at(*grid.begin()) > 0)) {
+    const double first = *grid.begin(), second = *std::next(grid.begin());
+    grid.erase(grid.begin());
+    if (sigma_at(second) > 0) {
+      const double up = as_written(first + 1e-5);
+      if (up < second && sigma_at(up) > 0) grid.insert(up);
+      break;
+    }
+  }
+  if (grid.size() < 4) fail(0, "fewer than four energies in the chosen range");
+  const double etmin = *grid.begin(), etmax = *grid.rbegin();
+  double evlo = etmin, evhi = etmax;
+  if (vlo > 0) {
+    evlo = as_written(std::max(vlo, etmin));
+    evhi = as_written(std::min(vhi, etmax));
+    if (evlo > etmin) {
+      grid.insert(evlo);
+      grid.insert(as_written(evlo - 0.0001));
+    }
+    if (evhi < etmax) {
+      grid.insert(evhi);
+      grid.insert(as_written(evhi + 0.0001));
+    }
+  }
+
+  struct Row {
+    double e, sig0;
+    std::vector<double> c;
+    bool zero;
+  };
+  std::vector<Row> rows;
+  for (double e : grid) {
+    const double ev = e * 1e6;
+    const double s_mb = 1000 * eval_tab1(sig, ev, thr) * eval_tab1(yield, ev, 0);
+    std::vector<double> b = b_at(ev);
+    std::vector<double> a(lmax + 1);
+    double s0 = 0;
+    for (int l = 0; l <= lmax; ++l) {
+      a[l] = s_mb * (2 * l + 1) * b[l] / (4 * pi);
+      s0 += (2 * l + 1) * b[l];
+    }
+    if (s0 <= 0)
+      fail(0, fstr("('at ',F10.6,' MeV the 18-order series is not positive at 0 degrees')", e).substr(0, 60));
+    Row r;
+    r.e = e;
+    r.zero = !(s_mb > 0);
+    r.sig0 = s_mb * s0 / (4 * pi);
+    // Orders below 1e-7 of the 0-degree value are rounding noise of the data (an isotropic
+    // tabulated distribution projects onto 1e-16 values): written as 0.
+    for (int l = 0; l <= lmax; ++l) {
+      const double c = (2 * l + 1) * b[l] / s0;
+      r.c.push_back(l > 0 && std::fabs(c) < 1e-7 ? 0.0 : c);
+    }
+    if (s_mb < 0) fail(0, "negative cross section at " + std::to_string(e) + " MeV");
+    rows.push_back(r);
+  }
+  // A row without cross section takes the normalised coefficients of the nearest row with one.
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i].zero) continue;
+    std::size_t best = rows.size();
+    for (std::size_t d = 1; d < rows.size() && best == rows.size(); ++d) {
+      if (i + d < rows.size() && !rows[i + d].zero) best = i + d;
+      else if (i >= d && !rows[i - d].zero) best = i - d;
+    }
+    if (best < rows.size()) rows[i].c = rows[best].c;
+  }
+
+  std::ofstream out(out_name, std::ios::binary);
+  if (!out) {
+    std::cerr << "endf2leg: " << out_name << ": cannot be written\n";
+    return 1;
+  }
+  out << put_energy(etmin).text << put_energy(etmax).text << put_energy(evlo).text
+      << put_energy(evhi).text << std::string(48, ' ');
+  if (!title.empty()) out << "  " << title;
+  out << "\n";
+  double worst_sum = 0;
+  for (Row& r : rows) {
+    // c1..c17 as written; c0 takes up the rounding so that the written values add up to 1.
+    std::vector<std::string> txt(lmax + 1);
+    double sum = 0;
+    for (int l = 1; l <= lmax; ++l) {
+      Written w = put8(r.c[l], 5e-6);
+      txt[l] = w.text;
+      sum += w.back;
+    }
+    Written c0 = put8(1 - sum, 5e-6);
+    txt[0] = c0.text;
+    worst_sum = std::max(worst_sum, std::fabs(c0.back + sum - 1));
+    out << put_energy(r.e).text << put_sigma(r.sig0).text;
+    for (int l = 0; l <= 7; ++l) out << txt[l];
+    out << "\n";
+    for (int l = 8; l <= lmax; ++l) out << txt[l];
+    out << "\n";
+  }
+  out.close();
+  if (!out) {
+    std::cerr << "endf2leg: " << out_name << ": could not be written completely\n";
+    return 1;
+  }
+  for (const std::string& s : report) std::cout << s;
+  std::cout << "endf2leg: wrote " << out_name << ": MT=" << mt << ", " << rows.size() << " rows, "
+            << put_energy(etmin).text << " to " << put_energy(etmax).text << " MeV, coefficient sums within "
+            << fstr("(1PE8.1)", worst_sum).substr(0, 8) << " of 1";
+  if (worst_fit_e > 0)
+    std::cout << ", tabulated distributions fitted within " << fstr("(F6.3)", 100 * worst_fit).substr(0, 6)
+              << "% of their peak (worst at " << put_energy(worst_fit_e * 1e-6).text << " MeV)";
+  std::cout << "\n";
+  return 0;
+}

@@ -1,0 +1,356 @@
+// mkstop: a stopping-power table for one reaction's target.
+//
+// The table gives S = 597.63 * eps at a list of table energies, eps being the stopping cross
+// section per reacting target nucleus in 1e-15 eV cm2. With that unit the yield factor
+// 3.7301 * dE[keV] * elfac / S turns mb/sr into neutrons/(sr pC): a thickness dE/eps * 1e18
+// nuclei/cm2, 1 pC = 6.241509e6 singly charged ions and 1 mb = 1e-27 cm2 give
+// yield = 6.241509e-3 * dE * sigma / eps, and 3.7301 / 6.241509e-3 = 597.63.
+//
+// Sources: NIST PSTAR/ASTAR mass stopping powers (MeV cm2/g, per material id; turned into
+// a cross section per atom or molecule with the molar mass NIST used) and the ICRU-49 proton
+// coefficients (per atom, for elements without a table). A compound target adds its parts
+// per reacting nucleus (Bragg additivity): TiT2 is one T plus half a Ti. Deuterons and tritons
+// are protons of the same velocity: S_d(E) = S_p(E m_p/m_d). A 7Li beam is a proton of the same
+// velocity times its squared effective charge 9 g^2, g^2 = 1 - exp(-(0.7138 + 0.002797 T +
+// 1.348e-6 T^2)), T in keV/u. Table energies: for projectile and target mass numbers summing
+// to at most 5 and a beam other than a triton, the programs enter the table at 2.9945/A_p
+// times the beam energy; the table is written on that scale.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/fieldin.h"
+#include "common/fmt.h"
+#include "common/io.h"
+
+namespace {
+
+constexpr double unit_factor = 597.63;      // S per (1e-15 eV cm2 per reacting nucleus)
+constexpr double avogadro = 6.02214076e23;
+// Rest energies, MeV (CODATA 2018; 7Li nucleus from its AME2020 atomic mass).
+constexpr double m_p = 938.27208816, m_d = 1875.61294257, m_t = 2808.92113298;
+constexpr double m_a = 3727.3794066, m_li7 = 6533.8328;
+constexpr double u_mev = 931.49410242;
+
+const char* usage =
+    "usage: mkstop [options] --beam p|d|t|a|li7 --system AP AT --add PART [--add PART...] OUT-FILE\n"
+    "  PART  SOURCE:ID:COUNT[:MOLAR-MASS]: COUNT atoms or molecules of a material per reacting\n"
+    "        target nucleus. SOURCE pstar or astar (ID the NIST material number; the molar mass\n"
+    "        in g/mol is known for 1 H, 2 He, 4 Be, 6 C, 22 Ti, 185 LiF, 906 graphite) or icru49\n"
+    "        (ID the element Z; protons and hydrogen isotopes only)\n"
+    "  --system AP AT   mass numbers of projectile and target of the reaction (they fix the\n"
+    "                   energy scale of the table)\n"
+    "options:\n"
+    "  --dir DIR        folder with PSTAR.dat, pstarEng.dat, ASTAR.dat, astarEng.dat,\n"
+    "                   icru49_proton_coefficients.txt (default .)\n"
+    "  --emin E --emax E  beam energy range in MeV (default 0.001 to 30); at most 100 points\n"
+    "  --title TEXT     description written after the table (not read by the programs)\n"
+    "The table energies are the source grid (PSTAR, or ASTAR for alphas) in the range, taken\n"
+    "to the beam by velocity scaling. The last line sums up what was written.\n";
+
+[[noreturn]] void fail(const std::string& file, int line, const std::string& what) {
+  std::cerr << "mkstop: " << file;
+  if (line > 0) std::cerr << " line " << line;
+  std::cerr << ": " << what << "\n";
+  std::exit(1);
+}
+
+[[noreturn]] void usage_error(const std::string& what) {
+  std::cerr << "mkstop: " << what << "\n";
+  std::exit(2);
+}
+
+double number_arg(const std::string& opt, const std::string& t) {
+  double v = 0;
+  if (t.empty() || !parse_real_field(t, 0, v)) usage_error(opt + ": '" + t + "' is not a number");
+  return v;
+}
+
+// List of numbers, one or more per line, from a file; every non-number names its line.
+struct NumFile {
+  std::string name;
+  std::vector<std::string> lines;
+};
+
+NumFile load(const std::string& path) {
+  NumFile f;
+  f.name = path;
+  std::ifstream in(path);
+  if (!in) fail(path, 0, "cannot be opened");
+  std::string l;
+  while (read_record(in, l)) f.lines.push_back(l);
+  return f;
+}
+
+double num_at(const NumFile& f, std::size_t i) {
+  if (i >= f.lines.size()) fail(f.name, static_cast<int>(f.lines.size()), "ends too early");
+  double v = 0;
+  std::string t = f.lines[i];
+  t.erase(0, t.find_first_not_of(" \t"));
+  t.erase(t.find_last_not_of(" \t") + 1 > t.size() ? t.size() : t.find_last_not_of(" \t") + 1);
+  if (t.empty() || !parse_real_field(t, 0, v))
+    fail(f.name, static_cast<int>(i + 1), "'" + f.lines[i] + "' is not a number");
+  return v;
+}
+
+// An energy grid file: the count, then the energies.
+std::vector<double> read_grid(const std::string& path) {
+  NumFile f = load(path);
+  const double n = num_at(f, 0);
+  if (n < 2 || n != std::floor(n)) fail(path, 1, "the count must be a whole number of at least 2");
+  std::vector<double> e;
+  for (std::size_t i = 1; i <= static_cast<std::size_t>(n); ++i) {
+    e.push_back(num_at(f, i));
+    if (e.size() > 1 && e.back() <= e[e.size() - 2])
+      fail(path, static_cast<int>(i + 1), "energies are not ascending");
+  }
+  return e;
+}
+
+// Block "#id:x:n" of a PSTAR/ASTAR file.
+std::vector<double> read_block(const std::string& path, int id, std::size_t n) {
+  NumFile f = load(path);
+  for (std::size_t i = 0; i < f.lines.size(); ++i) {
+    const std::string& l = f.lines[i];
+    if (l.empty() || l[0] != '#') continue;
+    std::size_t c1 = l.find(':', 1);
+    std::size_t c2 = c1 == std::string::npos ? c1 : l.find(':', c1 + 1);
+    long long bid = 0, cnt = 0;
+    if (c2 == std::string::npos || !parse_int_field(l.substr(1, c1 - 1), bid) ||
+        !parse_int_field(l.substr(c2 + 1), cnt))
+      fail(path, static_cast<int>(i + 1), "block head '" + l + "' is not #id:x:count");
+    if (bid != id) continue;
+    if (static_cast<std::size_t>(cnt) != n)
+      fail(path, static_cast<int>(i + 1), "block has " + std::to_string(cnt) + " values, the grid " + std::to_string(n));
+    std::vector<double> v;
+    for (std::size_t k = 0; k < n; ++k) {
+      v.push_back(num_at(f, i + 1 + k));
+      if (!(v.back() > 0)) fail(path, static_cast<int>(i + 2 + k), "stopping power not positive");
+    }
+    return v;
+  }
+  fail(path, 0, "has no block for material " + std::to_string(id));
+}
+
+struct Icru {
+  double a2 = 0, a3 = 0, a4 = 0, a5 = 0;
+  int z = 0;
+};
+
+Icru read_icru(const std::string& path, int z) {
+  NumFile f = load(path);
+  for (std::size_t i = 0; i < f.lines.size(); ++i) {
+    const std::string& l = f.lines[i];
+    if (l.find_first_not_of(' ') == std::string::npos || l[l.find_first_not_of(' ')] == '#') continue;
+    std::string why;
+    int zz = 0;
+    double a1 = 0;
+    Icru c;
+    // Free-format numbers: read them one by one.
+    std::vector<double> v;
+    std::size_t p = 0;
+    while (p < l.size()) {
+      std::size_t b = l.find_first_not_of(" \t", p);
+      if (b == std::string::npos) break;
+      std::size_t e = l.find_first_of(" \t", b);
+      std::string tok = l.substr(b, e == std::string::npos ? std::string::npos : e - b);
+      double x = 0;
+      if (!parse_real_field(tok, 0, x)) fail(path, static_cast<int>(i + 1), "'" + tok + "' is not a number");
+      v.push_back(x);
+      p = e == std::string::npos ? l.size() : e;
+    }
+    if (v.size() != 6) fail(path, static_cast<int>(i + 1), "a coefficient line needs Z and A1..A5");
+    zz = static_cast<int>(v[0]);
+    a1 = v[1];
+    (void)a1;
+    if (zz != z) continue;
+    c.z = zz;
+    c.a2 = v[2];
+    c.a3 = v[3];
+    c.a4 = v[4];
+    c.a5 = v[5];
+    return c;
+  }
+  fail(path, 0, "has no coefficients for Z=" + std::to_string(z));
+}
+
+// ICRU-49 electronic stopping of protons, 1e-15 eV cm2 per atom, at T keV/u.
+double icru_eps(const Icru& c, double t) {
+  const double tlow = c.z == 6 ? 40.0 : 10.0;
+  auto s = [&](double tt) {
+    const double slow = c.a2 * std::pow(tt, 0.45);
+    const double shigh = c.a3 / tt * std::log(1 + c.a4 / tt + c.a5 * tt);
+    return slow * shigh / (slow + shigh);
+  };
+  if (t < tlow) return s(tlow) * std::sqrt(t / tlow);
+  return s(t);
+}
+
+double molar_mass(int id) {
+  switch (id) {
+    case 1: return 1.00794;
+    case 2: return 4.002602;
+    case 4: return 9.012182;
+    case 6: return 12.0107;
+    case 22: return 47.867;
+    case 185: return 25.9394;
+    case 906: return 12.0107;
+    default: return 0;
+  }
+}
+
+struct Part {
+  std::string source;
+  int id = 0;
+  double count = 0, molar = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string beam, dir = ".", title, out_name;
+  int ap = 0, at = 0;
+  double emin = 0.001, emax = 30;
+  std::vector<Part> parts;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) usage_error(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      std::cout << usage;
+      return 0;
+    } else if (a == "--beam") {
+      beam = value();
+    } else if (a == "--system") {
+      ap = static_cast<int>(number_arg(a, value()));
+      at = static_cast<int>(number_arg(a, value()));
+    } else if (a == "--dir") {
+      dir = value();
+    } else if (a == "--emin") {
+      emin = number_arg(a, value());
+    } else if (a == "--emax") {
+      emax = number_arg(a, value());
+    } else if (a == "--title") {
+      title = value();
+    } else if (a == "--add") {
+      std::string s = value();
+      std::vector<std::string> f;
+      std::size_t p = 0;
+      while (true) {
+        std::size_t c = s.find(':', p);
+        f.push_back(s.substr(p, c == std::string::npos ? std::string::npos : c - p));
+        if (c == std::string::npos) break;
+        p = c + 1;
+      }
+      if (f.size() < 3 || f.size() > 4) usage_error("--add " + s + ": expected SOURCE:ID:COUNT[:MOLAR-MASS]");
+      Part pt;
+      pt.source = f[0];
+      pt.id = static_cast<int>(number_arg("--add", f[1]));
+      pt.count = number_arg("--add", f[2]);
+      if (pt.source != "pstar" && pt.source != "astar" && pt.source != "icru49")
+        usage_error("--add " + s + ": source must be pstar, astar or icru49");
+      if (pt.count <= 0) usage_error("--add " + s + ": the count must be positive");
+      if (pt.source != "icru49") {
+        pt.molar = f.size() == 4 ? number_arg("--add", f[3]) : molar_mass(pt.id);
+        if (pt.molar <= 0) usage_error("--add " + s + ": give the molar mass of material " + f[1]);
+      }
+      parts.push_back(pt);
+    } else if (!a.empty() && a[0] == '-') {
+      usage_error("unknown option " + a);
+    } else {
+      if (!out_name.empty()) usage_error("more than one output file given");
+      out_name = a;
+    }
+  }
+  if (out_name.empty() || beam.empty() || parts.empty() || ap <= 0 || at <= 0) {
+    std::cerr << usage;
+    return 2;
+  }
+  double m_beam = 0;
+  if (beam == "p") m_beam = m_p;
+  else if (beam == "d") m_beam = m_d;
+  else if (beam == "t") m_beam = m_t;
+  else if (beam == "a") m_beam = m_a;
+  else if (beam == "li7") m_beam = m_li7;
+  else usage_error("--beam must be p, d, t, a or li7");
+  const bool alpha = beam == "a";
+  for (const Part& p : parts) {
+    if (alpha && p.source != "astar") usage_error("an alpha beam takes its stopping from astar parts");
+    if (!alpha && p.source == "astar") usage_error("astar parts serve alpha beams only");
+  }
+  if (emax <= emin || emin <= 0) usage_error("--emin must be positive and below --emax");
+
+  // Table energy scale of the programs.
+  const double f_scale = (ap + at <= 5 && ap != 3) ? 2.9945 / ap : 1.0;
+
+  // Source grid: proton energies (MeV) or alpha energies (MeV per nucleon, times 4).
+  const std::string grid_file = dir + (alpha ? "/astarEng.dat" : "/pstarEng.dat");
+  const std::string data_file = dir + (alpha ? "/ASTAR.dat" : "/PSTAR.dat");
+  std::vector<double> grid = read_grid(grid_file);
+  std::vector<double> src_e = grid;  // energy of the source particle at each grid point, MeV
+  if (alpha)
+    for (double& e : src_e) e *= 4;
+  const double src_mass = alpha ? m_a : m_p;
+
+  std::vector<std::vector<double>> blocks(parts.size());
+  std::vector<Icru> icru(parts.size());
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (parts[k].source == "icru49") icru[k] = read_icru(dir + "/icru49_proton_coefficients.txt", parts[k].id);
+    else blocks[k] = read_block(data_file, parts[k].id, grid.size());
+  }
+
+  std::vector<double> t_e, t_s;
+  for (std::size_t i = 0; i < grid.size(); ++i) {
+    const double e_beam = src_e[i] * m_beam / src_mass;  // same velocity
+    if (e_beam < emin * (1 - 1e-12) || e_beam > emax * (1 + 1e-12)) continue;
+    double eps = 0;  // 1e-15 eV cm2 per reacting nucleus, for the source particle
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      if (parts[k].source == "icru49") {
+        eps += parts[k].count * icru_eps(icru[k], src_e[i] * 1000 / (m_p / u_mev));
+      } else {
+        // MeV cm2/g * g/mol / (1/mol) = MeV cm2 per atom; 1e21 turns it into 1e-15 eV cm2.
+        eps += parts[k].count * blocks[k][i] * parts[k].molar / avogadro * 1e21;
+      }
+    }
+    if (beam == "li7") {
+      const double tk = src_e[i] * 1000 / (m_p / u_mev);
+      const double g2 = 1 - std::exp(-(0.7138 + 0.002797 * tk + 1.348e-6 * tk * tk));
+      eps *= 9 * g2;
+    }
+    t_e.push_back(e_beam * f_scale);
+    t_s.push_back(unit_factor * eps);
+  }
+  if (t_e.size() < 2) usage_error("fewer than two grid energies in the beam energy range");
+  if (t_e.size() > 100)
+    usage_error("the range holds " + std::to_string(t_e.size()) +
+                " grid energies; the programs take at most 100: narrow --emin/--emax");
+
+  std::ofstream out(out_name, std::ios::binary);
+  if (!out) fail(out_name, 0, "cannot be written");
+  fwrite(out, "(I8)", static_cast<int>(t_e.size()));
+  std::vector<FItem> ie(t_e.begin(), t_e.end()), is(t_s.begin(), t_s.end());
+  fwrite_items(out, "(1P5E14.6)", ie);
+  fwrite_items(out, "(1P5E14.6)", is);
+  out << "\n";
+  if (!title.empty()) out << title << "\n";
+  out << "Unit: 597.63 * stopping cross section per reacting nucleus in 1e-15 eV cm2.\n";
+  out << "Table energy: " << (f_scale == 1.0 ? std::string("the beam energy")
+                                              : fstr("(F8.5)", f_scale).substr(0, 8) + " times the beam energy")
+      << ".\n";
+  out.close();
+  if (!out) fail(out_name, 0, "could not be written completely");
+  std::cout << "mkstop: wrote " << out_name << ": " << t_e.size() << " points, beam " << beam << " "
+            << fstr("(1PE10.3)", t_e.front() / f_scale).substr(0, 10) << " to "
+            << fstr("(1PE10.3)", t_e.back() / f_scale).substr(0, 10) << " MeV, table energy "
+            << (f_scale == 1.0 ? std::string("= beam energy") : "= " + fstr("(F7.5)", f_scale).substr(0, 7) + " x beam energy")
+            << "\n";
+  return 0;
+}
