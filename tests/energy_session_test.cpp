@@ -20,7 +20,7 @@ const char* const kSetup =
     " ID   REACTION\n"
     "    1   T(p,n)3He\n"
     "        tpn.leg    tpn.sp\n"
-    "         1   3   1   1    0.0000\n"
+    "          1   3   1   1    0.0000\n"
     "        1.00000\n"
     " 1000\n";
 
