@@ -4,7 +4,7 @@
 // Fixed columns: read_fields(line, "(I5,3X,A36)", id, text) reads one record with a Fortran input
 // layout: Iw, Fw.d, Ew.d, Dw.d (all with blanks ignored; an all-blank field is 0; a real field
 // without a decimal point takes its last d digits as decimals; exponents E, D or a bare sign),
-// Aw, nX, Tn, repeat counts and groups. A short record reads as if padded with blanks; columns
+// Aw, nX, repeat counts and groups. A short record reads as if padded with blanks; columns
 // past the layout are not read. False, with the reason in *why, when a field is not a number.
 //
 // List-directed: ListReader takes numbers separated by blanks, commas or line ends, over as

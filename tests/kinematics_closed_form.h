@@ -12,7 +12,7 @@ namespace cf {
 using R = long double;
 
 // Rest energies (MeV) of the nuclei used in the tests: CODATA particle masses, nuclear rest
-// energies of 7Li and 7Be (atomic masses less the electrons).
+// energies of 7Li, 7Be, 10Be and 10B (atomic masses less the electrons).
 constexpr double proton = 938.272089;
 constexpr double neutron = 939.565421;
 constexpr double deuteron = 1875.612943;
@@ -21,6 +21,8 @@ constexpr double helion = 2808.391611;
 constexpr double alpha = 3727.379410;
 constexpr double li7 = 6533.833;
 constexpr double be7 = 6534.184;
+constexpr double be10 = 9325.504;
+constexpr double b10 = 9324.436;
 
 struct Reaction {
   R m1, m2, m3, m4;

@@ -23,9 +23,14 @@ struct ThresholdCase {
   double reduction;          // fixed reduction of its upper end
 };
 
-// Reductions: 2.1e-6 always, 2.5e-7 more when 7Li/n = 6.9541 (true for these rest energies).
+// Reductions: 2.1e-6 always, 2.5e-7 more for each mass ratio that holds for these rest energies:
+// 7Li/n = 6.9541, 10Be/n = 9.92534, 7Li/4He = 1.75293 (each to 1e-5).
 const ThresholdCase kCases[] = {
     {"p_7Li", 0, 0, proton, li7, neutron, be7, 1, 2, 3, 4, 1e-6, true, 2.1e-6 + 2.5e-7},
+    {"p_10Be", 0, 0, proton, be10, neutron, b10, 1, 2, 3, 4, 1e-6, true, 2.1e-6 + 2.5e-7},
+    // 7Li beam on helium: heavier projectile, but the target differs from the neutron by more
+    // than 500 MeV, so the range is searched.
+    {"7Li_4He_inverse", 0, 1, li7, alpha, neutron, b10, 1, 2, 3, 4, 3e-6, true, 2.1e-6 + 2.5e-7},
     {"p_T", 0, 0, proton, triton, neutron, helion, 1, 2, 3, 4, 1e-6, true, 2.1e-6},
     // Triton beam on hydrogen: projectile heavier than the target, no range searched.
     {"t_p", 0, 1, triton, proton, neutron, helion, 1, 2, 3, 4, 3e-6, false, 0},
