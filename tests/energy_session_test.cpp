@@ -76,23 +76,16 @@ std::vector<double> values_after(const std::string& text, const std::string& sta
     if (l.rfind(start, 0) == 0) out.push_back(std::stod(l.substr(start.size())));
   return out;
 }
-// The angle lines of the listing: laboratory angle, cross section, neutron energy, ...
+// The angle lines of the listing (the lines of numbers only): laboratory angle, cross
+// section, neutron energy, ...
 std::vector<std::vector<double>> angle_lines(const std::string& listing) {
   std::vector<std::vector<double>> out;
-  bool in_table = false;
   for (const std::string& l : lines_of(listing)) {
-    if (l.find("DEGREE") != std::string::npos) {
-      in_table = true;
-      continue;
-    }
-    if (!in_table || l.empty()) continue;
-    if (l.find_first_not_of(" 0123456789.E+-") != std::string::npos) {
-      in_table = false;
-      continue;
-    }
-    std::vector<double> v;
-    for (std::size_t at = 0; at < l.size(); at += 10) {
-      const std::string f = l.substr(at == 0 ? 0 : at + 1, at == 0 ? 11 : 10);
+    if (l.find_first_of("0123456789") == std::string::npos) continue;
+    if (l.find_first_not_of(" 0123456789.E+-") != std::string::npos) continue;
+    std::vector<double> v;  // F11.2, then fields of 10 columns
+    for (std::size_t at = 0; at < l.size(); at += (at == 0 ? 11 : 10)) {
+      const std::string f = l.substr(at, at == 0 ? 11 : 10);
       if (f.find_first_not_of(' ') != std::string::npos) v.push_back(std::stod(f));
     }
     out.push_back(v);
