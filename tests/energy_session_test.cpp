@@ -164,4 +164,19 @@ TEST(EnergySession, ThickTargetSeries) {
   EXPECT_EQ(r.screen.substr(r.screen.size() - kEnd.size()), kEnd);
 }
 
+// recipx computes no yields: the reaction of a negative ID is the one of the positive ID, with
+// the same listing, and no thickness or yield lines.
+TEST(EnergySession, RecipxNegativeIdAsPositive) {
+  std::map<std::string, std::string> files = fixture();
+  files["setrec.tab"] = kSetup;
+  const RunResult pos = run_program("recipx", files, "1\n2\n1\n0\n\n");
+  const RunResult neg = run_program("recipx", files, "-1\n2\n1\n0\n\n");
+  EXPECT_EQ(pos.status, 0) << pos.screen << pos.errors;
+  EXPECT_EQ(neg.status, 0) << neg.screen << neg.errors;
+  EXPECT_EQ(neg.files.at("for002.dat"), pos.files.at("for002.dat"));
+  EXPECT_EQ(neg.screen, pos.screen);
+  EXPECT_NE(pos.files.at("for002.dat").find(" INCIDENT LAB ENERGY  2.0000000"), std::string::npos);
+  EXPECT_EQ(neg.screen.find("YIELD"), std::string::npos);
+}
+
 }  // namespace
