@@ -190,6 +190,8 @@ TEST_F(EnergyDialogue, TabulatedEnergies) {
       {Program::monoprev, "10\n20,-2\n\n", {10, 15, 20}},
       {Program::monoprod, "12\n20,-2\n\n", {15, 20}},  // onto the next tabulated energy
       {Program::monoprod, "12\n6,-2\n\n", {15}},       // a maximum below the start adds to it
+      // neutron energies 3 to 12 MeV: protons of 3.78 to 12.9 MeV, through 5 and 10 MeV
+      {Program::monoprod, "-3\n-12,-2\n\n", {5, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
