@@ -1,5 +1,242 @@
-#include "dialogue/dialogue.h"
-#include "common/stub.h"
+// The energy loop of every program: energy answers, their series and the series dialogues.
+//
+// A positive answer is a projectile (beam) energy in MeV, a negative one minus a wanted neutron
+// energy at 0 degrees; in recipx the answer is the energy of the incoming neutron of the
+// reciprocal reaction. Each answer becomes a series: by step size and count, through the
+// energies of the Legendre table, or (contspec) downwards in 0-degree neutron energy.
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
 
-void enginp(const int&, const int&, const int&, const int&, int&) { not_built("enginp"); }
-void eninpo(const int&, double&, const int&, const int&, const int&, int&) { not_built("eninpo"); }
+#include "common/fmt.h"
+#include "common/ndeflt.h"
+#include "common/program.h"
+#include "common/records.h"
+#include "dialogue/dialogue.h"
+#include "dialogue/energy_internal.h"
+#include "target/target.h"
+#include "xsdata/xsdata.h"
+
+namespace {
+
+// Series state of eninpo, kept from call to call and passed on by reference.
+struct Series {
+  double step = 0;    // energy step (MeV); with the count -2 the maximum energy
+  double eabs = 0;    // |current energy|; the 0-degree neutron energy of a neutron series
+  double yang1 = 0;   // yield at the first angle of the last full evaluation
+  int nosetup = 0;    // 1: evaluate angle 1 only, without the angle set-up (kept across answers)
+  int iover = 0;
+  int kstep = 0;      // evaluations that ran the angle set-up since the answer
+  int iquiet = 1;
+  double dekev = 0;   // target thickness as projectile energy loss, keV
+  double yfac = 0;    // yield factor, neutrons/(sr pC) per mb/sr
+  int imode = 1;      // conversions per neutron energy: 2 for a thick target
+  int inone = 0;      // contspec: no neutron at 0 degrees for the beam energy
+  int itab = 0;       // tabulated-energy mode
+  int kgroup = 0;     // low-energy-group marker of the angle dialogue (kept across answers)
+  int ineu = 0;
+  int idone = 0;
+  int iloss = 0;
+  double etop = 0;    // last energy of the tabulated mode
+};
+
+Series s;
+
+// One numeric answer.
+struct Answer {
+  double val1 = 0, val2 = 0;
+  int ival1 = 0, ival2 = 0, iblank = 0;
+};
+
+Answer read_answer() {
+  Answer a;
+  ndeflt(a.val1, a.ival1, a.iblank, a.val2, a.ival2);
+  return a;
+}
+
+}  // namespace
+
+void reset_energy_series() { s = Series{}; }
+
+void enginp(const int& irecip, const int& iinv, const int& iwhite, const int& ithick,
+            int& idbl) {
+  for (;;) {
+    if (irecip >= 1)
+      fwrite(std::cout, "(/' Incoming NEUTRON energy in MeV or <enter> for END: ')");
+    else if (iwhite >= 1)
+      fwrite(std::cout,
+             "(/' BEAM energy or NEGATIVE maximum 0-deg NEUTRON energy',' in MeV or <enter> "
+             "for END:'/)");
+    else
+      fwrite(std::cout,
+             "(/' PROJECTILE energy or NEGATIVE 0-deg NEUTRON energy',' in MeV or <enter> for "
+             "END: '/)");
+
+    const Answer a = read_answer();
+    if (a.iblank == 1) return;
+    double e = a.val1;
+
+    if (irecip == 1) {
+      e = std::fabs(e);
+      if (e < 1e-12) e = 1e-12;
+    } else if (!(allgdt.q_value > 0) && !(e < 0)) {
+      // Endothermic (or Q = 0) reaction and a beam energy: check it against the threshold.
+      if (!(e > allgdt.ethr)) {
+        fwrite(std::cout, "(' Redo input! Input energy of ',F10.6,' below threshold of',F10.6)",
+               e, allgdt.ethr);
+        continue;
+      }
+      if (!(1 / e + 5e-8 < blank.dblinv)) idbl = 1;  // start in the double-valued range
+    }
+
+    eninpo(irecip, e, iinv, iwhite, ithick, idbl);
+  }
+}
+
+void eninpo(const int& irecip_in, double& e, const int& iinv_in, const int& iwhite,
+            const int& ithick_in, int& idbl) {
+  int irecip = irecip_in;
+  int iinv = iinv_in;
+  // recipx computes no yields: a reaction chosen by a negative ID there is run as the one of
+  // the positive ID (the source-reaction thickness and yields would be printed under the
+  // reciprocal reaction's header).
+  int ithick = (irecip == 1) ? 0 : ithick_in;
+
+  s.step = 0;
+  s.iover = 0;
+  s.kstep = 0;
+  s.iquiet = 1;
+  s.dekev = 0;
+  s.yfac = 0;
+  s.imode = 1;
+  s.itab = 0;
+  masse.nstep = 1;
+  // Every answer starts its own yield integral.
+  masse.nysum = 0;
+  masse.ysum = 0;
+  masse.yint = 0;
+  masse.ytsum = 0;
+
+  int count = 1;
+  bool neutron_series = false;  // go straight to the series in neutron energy
+
+  if (irecip != 1) {
+    if (ithick == 1) s.imode = 2;
+    if (ithick == 1 && iwhite == 1) {
+      s.inone = 0;
+      whiinp(irecip, e, s.step, s.eabs, s.nosetup, s.itab, s.yang1, iinv, s.iover, s.dekev,
+             s.yfac, s.inone, s.kgroup, idbl);
+      if (s.inone == 1) return;
+      neutron_series = true;
+    } else {
+      fwrite(std::cout,
+             "(' Energy steps OPTION: + or - step size, nr. of steps;'/"
+             "' OR using tabulated energy values:  MAXIMUM energy, -2; ')");
+      const Answer a = read_answer();
+      s.step = a.val1;
+      count = a.ival2;
+      if (count == 0) count = 1;
+      masse.nstep = count;
+
+      // monoprod runs an upward step series from its top down.
+      if (is_program(Program::monoprod) && s.step > 0 && e > 0 && count != -2) {
+        e = e + s.step * (std::abs(count) - 1);
+        s.step = -s.step;
+      }
+
+      if (count == -2) {
+        // Through the energies of the Legendre table, up to the maximum typed.
+        s.itab = 1;
+        tabdat(e, s.step, s.etop, iinv, s.iover, s.dekev, s.yfac, s.kstep);
+        masse.nstep = 2;
+        while (s.step != 0) {
+          tabsca(s.etop, e, s.step, masse.nstep, iinv);
+          s.eabs = std::fabs(e);
+          s.ineu = 0;
+          s.idone = 0;
+          masse.nstep = 1;
+          if (e > 0)
+            prjeng(irecip, s.ineu, s.idone, s.nosetup, s.yang1, s.eabs, s.step, e, s.iquiet,
+                   iinv, s.iover, s.dekev, s.yfac, s.kstep, ithick, s.kgroup, idbl);
+          else
+            e += s.step;  // not a beam energy: on to the next table energy
+        }
+        if (ithick == 1) whisum(s.step, s.nosetup, s.yang1, s.kgroup);
+        return;
+      }
+    }
+  }
+
+  if (!neutron_series) {
+    s.eabs = std::fabs(e);
+    s.ineu = 0;
+    s.idone = 0;
+    masse.nstep = std::abs(count);
+    if (e > 0) {
+      prjeng(irecip, s.ineu, s.idone, s.nosetup, s.yang1, s.eabs, s.step, e, s.iquiet, iinv,
+             s.iover, s.dekev, s.yfac, s.kstep, ithick, s.kgroup, idbl);
+    }
+    neutron_series = (s.idone != 1);
+  }
+
+  if (neutron_series) {
+    s.yang1 = 0;
+    s.ineu = 1;
+    s.iloss = (ithick == 1) ? 6 : 0;
+    neueng(irecip, s.nosetup, s.eabs, s.step, e, s.iquiet, iinv, s.iover, s.dekev, s.yfac,
+           s.kstep, s.ineu, s.iloss, s.imode, s.yang1, s.kgroup, idbl);
+  }
+
+  if (ithick == 1) whisum(s.step, s.nosetup, s.yang1, s.kgroup);
+}
+
+void whiinp(const int& irecip_in, double& e, double& step, double& eabs, int& nosetup,
+            int& itab, double& yang1, const int& iinv_in, int& iover, double& dekev,
+            double& yfac, int& inone, int& kgroup, int& idbl) {
+  int irecip = irecip_in;
+  int iinv = iinv_in;
+  itab = 0;
+
+  if (!(e < 0)) {
+    // A beam energy: the series starts at its 0-degree neutron energy (kinematics only).
+    step = 0;
+    masse.nstep = 1;
+    nosetup = 1;
+    int ineu = 0, idone = 0, iquiet = 1, kstep = 1, ithick = 0;
+    prjeng(irecip, ineu, idone, itab, yang1, eabs, step, e, iquiet, iinv, iover, dekev, yfac,
+           kstep, ithick, kgroup, idbl);
+    if (!(eabs > 0)) {
+      inone = 1;
+      return;
+    }
+    e = eabs;
+    fwrite(std::cout, "(' Working DOWNWARDS from ',F7.3,' MeV NEUTRON energy - at',' 0 deg -')",
+           e);
+    e = -std::fabs(e);
+  }
+
+  for (;;) {
+    fwrite(std::cout, "(' Neutron energy SPACING at 0 deg, Nr. of energy STEPS: ')");
+    const Answer a = read_answer();
+    step = a.val1;
+    masse.nstep = a.ival2;
+    if (masse.nstep <= 2) {
+      masse.nstep = 3;
+      lwrite(std::cout, " Number of steps set to 3 (minimum value)");
+    }
+    if (step < 0.001) {
+      lwrite(std::cout, " Minimum allowed neutron energy spacing is 0.001 MeV");
+      continue;
+    }
+    break;
+  }
+
+  masse.enspac = std::fabs(step);
+  step = -std::fabs(step);
+  eabs = std::fabs(e);
+  nosetup = 0;
+  masse.nysum = 0;
+  masse.ysum = 0;
+  masse.yint = 0;
+  masse.ytsum = 0;
+}

@@ -1,29 +1,149 @@
-// Stand-in angle loop: evaluates angle 1 at CM angle 0 and hands back the laboratory energy of
-// particle 3 there, which is all a quiet evaluation needs. Writes nothing.
+// The loop over the angles of one projectile energy.
+//
+// allcal prepares the angle set of the energy (angle dialogue at the first full evaluation of an
+// energy answer, restored angle set afterwards, cone check for laboratory angles of endothermic
+// reactions), enters the Legendre table at the energy the cross sections are taken at, and writes
+// the energy header; angcal then evaluates every angle and hands the angle lines to the listing.
+//
+// A quiet evaluation (energy searches) skips all of that: one angle, centre-of-mass angle 0,
+// and only the laboratory energy of particle 3 comes back.
+#include <algorithm>
 #include <cmath>
+#include <iostream>
 
+#include "common/fmt.h"
+#include "common/program.h"
 #include "common/records.h"
+#include "dialogue/dialogue.h"
 #include "kinematics/kinematics.h"
+#include "kinematics/angloop_internal.h"
+#include "output/output.h"
+#include "xsdata/xsdata.h"
+
+namespace {
+
+// Kept for the whole run: the result of the last angle dialogue and its frame.
+double ang1s = 0;  // |first angle| as returned by the angle dialogue, deg
+int nangs = 1;     // number of angles as returned by the angle dialogue
+int icms = 1;      // saved copy of ausg.icm (1: centre-of-mass angles)
+int nloop = 1;     // number of angles of the current energy
+
+}  // namespace
+
+void reset_angle_loop_state() {
+  ang1s = 0;
+  nangs = 1;
+  icms = 1;
+  nloop = 1;
+}
 
 void allcal(const int& irecip, const int& ip3, const int& ip4, double& yang1, double& eproj,
             const int& iquiet, double& en3, const int& iinv, int& iover, const double& dekev,
-            double& yfac, int& kstep, const int& /*nosetup*/, double& /*esc*/, double& /*e0*/,
-            int& /*kgroup*/, int& /*idbl*/) {
-  int icms = 1, nloop = 1;
+            double& yfac, int& kstep, const int& nosetup, double& esc, double& e0, int& kgroup,
+            int& idbl) {
+  const bool white = is_program(Program::contspec);
+
+  nloop = 1;
+  if (white)
+    icms = (kgroup == 2) ? 1 : 0;
+  else if (kgroup == 2)
+    icms = 1;
   ausg.icm = 1;
+
+  if (iquiet != 1 && nosetup != 1) {
+    // A single laboratory angle inside the double-valued range asks the angle dialogue for the
+    // low-energy group (not in recipx; contspec only before its first full evaluation).
+    if (!is_program(Program::recipx) && (!white || kstep <= 0)) {
+      if (blank.nang == 1 && allgdt.q_value < 0 && kgroup != 2 && eproj > 0 &&
+          1.0 / eproj + 5e-8 >= blank.dblinv)
+        kgroup = 1;
+    }
+
+    kstep = kstep + 1;
+    blank.ang(1) = ang1s;
+    ausg.icm = icms;
+    if (kstep == 1) {
+      anginp(irecip, ang1s, nangs, kgroup, idbl);
+      masse.ang1 = ang1s;
+      yang1 = 0;
+    }
+
+    // The dialogues never give more than the per-angle arrays hold; never overrun them.
+    nloop = std::min(nangs, outp.thlab.size());
+    for (int i = 1; i <= nloop; ++i) outp.thlab(i) = std::fabs(blank.ang(i));
+
+    masse.esig = esc;
+    if (irecip == 1) timrev(e0, masse.esig, yfac, allgdt.pincm, allgdt.poutcm, loss.recfac);
+
+    if (allgdt.q_value >= 0) blank.thcmax = 180;
+
+    // Laboratory angles of an endothermic reaction: only those inside the cone are kept, with
+    // their low-energy branch when any angle was outside.
+    if (ausg.icm != 1 && allgdt.q_value < 0 && !(nloop <= 1 && blank.ang(1) == 0)) {
+      chkang(e0, nloop, ip3);
+      if (nloop == 0) {
+        masse.nstep = 0;  // no angle inside the cone: the energy series ends here
+        return;
+      }
+    }
+
+    const double ang0 = 0;
+    const int mode0 = 0;
+    double scratch_sig = 0;
+    lcal(ang0, masse.esig, scratch_sig, mode0, iinv, masse.sigint);
+    icms = ausg.icm;
+
+    if (irecip != 0) {
+      masse.yint = masse.sigint * yfac;
+      fwrite(std::cout, "(/,' The CROSS SECTIONS were calculated by using ',F11.7,' MeV proj. energy ')",
+             masse.esig);
+    }
+
+    heaout(eproj, dekev, yfac);
+  }
+
   angcal(irecip, ip3, ip4, masse.esig, icms, nloop, yang1, eproj, iquiet, en3, iinv, iover, dekev,
          yfac, masse.sigint);
-  (void)kstep;
 }
 
-void angcal(const int& /*irecip*/, const int& ip3, const int& /*ip4*/, double& /*esig*/,
-            int& /*icmsv*/, int& nang, double& /*yang1*/, double& /*eproj*/,
-            const int& /*iquiet*/, double& en3, const int& /*iinv*/, int& /*iover*/,
-            const double& /*dekev*/, double& /*yfac*/, double& /*sigint*/) {
+void angcal(const int& irecip, const int& ip3, const int& ip4, double& esig, int& icmsv,
+            int& nang, double& yang1, double& eproj, const int& iquiet, double& en3,
+            const int& iinv, int& iover, const double& dekev, double& yfac, double& sigint) {
   const double m3 = blank.amass(ip3);
-  double thin = outp.thlab(1), thout = 0, thc = 0, y3 = 0, y4 = 0, xs = 0;
-  fndang(thin, thout, ausg.icm, thc, y3, y4, xs, ip3);
-  const double p3 = allgdt.poutcm * std::sqrt(xs * xs + y3 * y3);
-  en3 = std::sqrt(m3 * m3 + p3 * p3) - m3;
-  nang = 1;
+  const int n = std::min(nang, outp.thlab.size());
+  for (int i = 1; i <= n; ++i) {
+    double thin = outp.thlab(i);
+    double thc = 0, y3 = 0, y4 = 0, xs = 0;
+    fndang(thin, outp.thlab(i), ausg.icm, thc, y3, y4, xs, ip3);
+
+    const double p3 = allgdt.poutcm * std::sqrt(xs * xs + y3 * y3);
+    const double e3 = std::sqrt(m3 * m3 + p3 * p3);
+    en3 = e3 - m3;
+    if (iquiet == 1) {
+      nang = i;  // energy searches need only the first angle
+      return;
+    }
+
+    outp.elab(i) = e3 - m3;
+    // Solid-angle ratio dOmega_lab/dOmega_cm, negative on the low-energy branch.
+    outp.sglab(i) = (allgdt.gamcm * allgdt.poutcm / p3) *
+                    (1.0 - allgdt.betacm * e3 * y3 * allgdt.poutcm / (p3 * p3));
+    outp.thcm(i) = thc / blank.degrad;
+
+    if (irecip == 1) partd(i, ip4, e3, y4, xs);
+
+    // Inverse kinematics: the table of the mirrored reaction is entered at 180 - theta_cm.
+    double tht = outp.thcm(i);
+    if (iinv == 1) tht = 180.0 - tht;
+    double sig = 0;
+    lcal(tht, esig, sig, i, iinv, sigint);
+    blank.sigcm(i) = sig;
+
+    ausg.icm = icmsv;
+    if (ausg.icm <= 0 && outp.thcm(i) > 180) iover = 1;
+  }
+
+  output(eproj, dekev, nang, yfac);
+  en3 = outp.elab(1);
+  yang1 = blank.yld(1);
 }

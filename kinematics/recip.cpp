@@ -1,5 +1,76 @@
-#include "kinematics/kinematics.h"
-#include "common/stub.h"
+// Reciprocal reaction (recipx): the source-reaction energy of equal invariant mass and the
+// detailed-balance factor.
+//
+// recipx evaluates the neutron-induced reaction 3 + 4 -> 1 + 2 but takes its cross sections from
+// the Legendre table of the source reaction 1 + 2 -> 3 + 4. The table is entered at the
+// projectile energy of particle 1 on particle 2 at rest that gives the same total centre-of-mass
+// energy, and the cross sections are converted by detailed balance:
+//   sigma(3+4 -> 1+2) / sigma(1+2 -> 3+4) = (g1 g2 / (g3 g4)) (p12 / p34)^2,   g = 2J + 1,
+// with p12, p34 the centre-of-mass momenta of the two channels.
+#include <cmath>
 
-void timrev(const double&, double&, double&, const double&, const double&, const double&) { not_built("timrev"); }
-void fnrcen(const double&, double&) { not_built("fnrcen"); }
+#include "common/io.h"
+#include "common/program.h"
+#include "common/records.h"
+#include "kinematics/kinematics.h"
+
+namespace {
+
+// Invariant mass of particle 1 with kinetic energy t on particle 2 at rest (as in relkin).
+double invariant_mass(double t, double m1, double m2) {
+  const double p = std::sqrt(t * t + 2 * m1 * t);
+  const double e = std::sqrt(p * p + m1 * m1) + m2;
+  const double beta = p / e;
+  const double gamma = 1 / std::sqrt(1 - beta * beta);
+  return e / gamma;
+}
+
+[[noreturn]] void iteration_failed() {
+  stop_run(" ITERATION of reciprocal energy was NOT successful");
+}
+
+}  // namespace
+
+void timrev(const double& e0, double& esig, double& yf, const double& pin, const double& pout,
+            const double& gfac) {
+  if (!is_program(Program::recipx)) return;  // only the reciprocal reaction needs it
+  double erec = 0;
+  fnrcen(e0, erec);
+  esig = erec;
+  // pin: momentum of the neutron channel (the evaluated one), pout: of the source entrance
+  // channel; gfac holds the spin factors and the adjustment factor.
+  yf = (pout / pin) * (pout / pin) * gfac;
+}
+
+void fnrcen(const double& e, double& erec) {
+  const double m1 = blank.amass(1), m2 = blank.amass(2);
+  const double m3 = blank.amass(3), m4 = blank.amass(4);
+  const double q = allgdt.q_value;
+  const double wstar = allgdt.wcm;
+
+  // Non-relativistic start: centre-of-mass energy of 3 on 4 plus Q, as a laboratory energy of
+  // 1 on 2.
+  double x = (1 + m1 / m2) * (e / (1 + m3 / m4) + q);
+  double d = 0.48;  // damping: 0.47 at the first update, falling by 0.01 a step to 0.1
+  // Below zero the source channel is below its own threshold and W(x) is not defined; such an
+  // iterate stands at the channel threshold (x = 0, W = m1 + m2) while the damping still falls,
+  // so the iteration climbs back towards the root. Once the damping has reached 0.1 an iterate
+  // at or below zero means there is no root: the iteration has failed.
+  if (x < 0) x = 0;
+  erec = x;
+  for (;;) {
+    const double r = wstar - invariant_mass(x, m1, m2);
+    if (std::fabs(r) <= 3e-7) {
+      erec = x;
+      return;
+    }
+    d = (d - 0.01 < 0.1) ? 0.1 : d - 0.01;
+    x = x + d * r;
+    erec = x;
+    if (!std::isfinite(x) || x > 1000) iteration_failed();
+    if (x <= 0) {
+      if (d == 0.1) iteration_failed();
+      x = 0;
+    }
+  }
+}

@@ -1,5 +1,253 @@
-#include "output/output.h"
-#include "common/stub.h"
+// The listing file for002.dat (and contspec's scratch results file for001.dat): the energy
+// header written before the angle loop and the angle lines written after it.
+//
+// Each program has its own layout:
+//   contspec  a short header, one line per angle, one scratch record per angle;
+//   monoprod  (and its earlier build monoprev) laboratory and centre-of-mass columns, the yield
+//             column for a thick target, a reminder of the energy every 50 lines;
+//   recipx    rest masses and centre-of-mass parameters, both outgoing particles per line,
+//             pages of 40 angles.
+// In contspec and monoprod the listing turns the solid-angle ratio of every angle into the
+// laboratory cross section, |sigma_cm / (dOmega_lab/dOmega_cm)|, in place; recipx leaves the
+// ratios as they are and prints its converted cross sections beside them.
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <string>
 
-void heaout(const double&, const double&, const double&) { not_built("heaout"); }
-void output(const double&, const double&, const int&, const double&) { not_built("output"); }
+#include "common/fmt.h"
+#include "common/io.h"
+#include "common/program.h"
+#include "common/records.h"
+#include "output/listing_internal.h"
+#include "output/output.h"
+
+namespace {
+
+// contspec: output calls so far in this run; the scratch header record goes with the first.
+int white_calls = 0;
+// recipx: laboratory cross sections of the observed particle and its partner, last computed.
+double sig3 = 0;
+double sig4 = 0;
+
+constexpr const char* kOutOfRange = "(' ! Energy out of range of LEGENDRE table, check validity')";
+
+// Laboratory cross section from the centre-of-mass one and the solid-angle ratio. A ratio of
+// exactly 0 (all centre-of-mass solid angle squeezed into none in the laboratory) has no finite
+// laboratory value: it is carried as infinite (shown as such), or 0 when there is no cross
+// section at all.
+double lab_cross_section(double sigcm, double ratio) {
+  if (ratio == 0) return sigcm == 0 ? 0.0 : std::numeric_limits<double>::infinity();
+  return std::fabs(sigcm / ratio);
+}
+
+void out_of_range_warning() {
+  if (ausg.legout == 0) return;
+  fwrite(listing, kOutOfRange);
+  fwrite(std::cout, kOutOfRange);
+}
+
+// ---------------------------------------------------------------------------------- contspec
+
+void heaout_white(const double& eproj, const double& dekev, const double& yfac) {
+  fwrite(listing, "(' INCIDENT LAB ENERGY',F12.6,' INT. CROSS SECT.=',1P,E12.5,' mb')", eproj,
+         masse.sigint);
+  out_of_range_warning();
+  if (dekev != 0) {
+    masse.yint = masse.sigint * yfac;
+    fwrite(listing, "(8X,'LABORATORY SYSTEM',17X,1P,E9.3,' keV target thickness')", dekev);
+    fwrite(listing, "(5X,'ANGLE',5X,'CROSS',4X,'ENERGY',17X,'neutrons/(sr*pC) for a 10')");
+    fwrite(listing, "(14X,'SECTION',26X,'keV neutron energy spread')");
+    fwrite(listing, "(5X,'DEGREE     mb/sr       MeV    ',12X,'at 0 D due to energy loss')");
+  }
+}
+
+constexpr const char* kScratchRecord = "(1P,E11.4,E12.6,2E12.5,E9.2,2E12.5)";
+
+void output_white(const double& eproj, const int& nang, const double& yfac) {
+  if (white_calls == 0) {
+    // Header record: the first evaluated energy's 0-degree neutron energy and beam energy.
+    fwrite(scratch, kScratchRecord, 0.0, outp.elab(1), 0.0, eproj, 0.0, 0.0, 0.0);
+  }
+  ++white_calls;
+  for (int i = 1; i <= nang; ++i) {
+    outp.sglab(i) = lab_cross_section(blank.sigcm(i), outp.sglab(i));
+    blank.yld(i) = outp.sglab(i) * yfac;
+    if (i == 1) {
+      old.wsum += blank.yld(1);
+      old.esum += blank.yld(1) * outp.elab(1);
+      old.nscan += 1;
+    }
+    fwrite(listing, "(1X,F10.3,1P,E10.3,E11.4,29X,E10.3)", outp.thlab(i), outp.sglab(i),
+           outp.elab(i), blank.yld(i));
+    if (masse.sigint != 0) {
+      fwrite(scratch, kScratchRecord, outp.thlab(i), outp.elab(i), blank.yld(i), eproj,
+             masse.enspac, masse.enspac * 100 * masse.yint, masse.sigint);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------- monoprod
+
+void heaout_mono(const double& eproj, const double& dekev, const double& yfac) {
+  fwrite(listing, "('1NEUTRONS FROM THE REACTION ',A36,/)", char_.reaction);
+  fwrite(listing, "(/,' INCIDENT LAB ENERGY',F12.6,' INT. CROSS SECT.=',1P,E12.5,' mb')", eproj,
+         masse.sigint);
+  out_of_range_warning();
+  if (dekev != 0) {
+    masse.yint = masse.sigint * yfac;
+    fwrite(listing, "(' INTEGRAL YIELD with a 10 keV SPREAD at 0 Deg=',1P,E12.3,' n/pC')",
+           masse.yint);
+  }
+  fwrite(listing, "(' Total energy=',F11.5,1X,'MeV,Momentum of projectile=',F11.4,',Q=',F11.7)",
+         allgdt.wcm, allgdt.pincm, allgdt.q_value);
+  if (dekev == 0) {
+    fwrite(listing, "(/,8X,'LABORATORY SYSTEM',10X,'CENTER-OF-MASS')");
+    fwrite(listing, "(5X,'ANGLE',5X,'CROSS',4X,'ENERGY',5X,'ANGLE',5X,'CROSS')");
+    fwrite(listing, "(14X,'SECTION',23X,'SECTION',/)");
+  } else {
+    fwrite(listing,
+           "(/,8X,'LABORATORY SYSTEM',10X,'CENTER-OF-MASS',1X,1P,E9.3,' keV target thickness')",
+           dekev);
+    fwrite(listing, "(5X,'ANGLE',5X,'CROSS',4X,'ENERGY',5X,'ANGLE',5X,'CROSS',5X,"
+                    "'neutrons/(sr*pC) for a 10')");
+    fwrite(listing, "(14X,'SECTION',23X,'SECTION',4X,'keV neutron energy spread')");
+    fwrite(listing, "(5X,'DEGREE     mb/sr       MeV    ','DEGREE     mb/sr',4X,"
+                    "'at 0 D due to energy loss',/)");
+  }
+}
+
+void output_mono(const double& eproj, const double& dekev, const int& nang, const double& yfac) {
+  int lines = 5;  // the header's lines on the page
+  for (int i = 1; i <= nang; ++i) {
+    if (++lines == 50) {
+      lines = 0;
+      fwrite(listing, "(/,' INCIDENT LAB ENERGY',F9.3)", eproj);
+    }
+    outp.sglab(i) = lab_cross_section(blank.sigcm(i), outp.sglab(i));
+    if (dekev != 0) blank.yld(i) = outp.sglab(i) * yfac;
+
+    // Fixed point where the digits are meaningful, scientific notation for small values; the
+    // choice follows the neutron energy and the centre-of-mass cross section.
+    const bool high_energy = outp.elab(i) >= 1.0;
+    const bool large_sigma = blank.sigcm(i) >= 0.1;
+    const char* layout;
+    if (high_energy && large_sigma)
+      layout = "(F11.2,F10.3,F10.5,F10.2,F10.3,10X,1P,E10.3)";
+    else if (high_energy)
+      layout = "(F11.2,1P,E10.3,0P,F10.5,F10.2,1P,E10.3,10X,E10.3)";
+    else if (large_sigma)
+      layout = "(F11.2,F10.3,1P,E10.3,0P,F10.2,F10.3,10X,1P,E10.3)";
+    else
+      layout = "(F11.2,1P,2E10.3,0P,F10.2,1P,E10.3,10X,E10.3)";
+    if (dekev != 0)
+      fwrite(listing, layout, outp.thlab(i), outp.sglab(i), outp.elab(i), outp.thcm(i),
+             blank.sigcm(i), blank.yld(i));
+    else
+      fwrite(listing, layout, outp.thlab(i), outp.sglab(i), outp.elab(i), outp.thcm(i),
+             blank.sigcm(i));
+  }
+}
+
+// ---------------------------------------------------------------------------------- recipx
+
+void column_header_recip() {
+  fwrite(listing, "(/,' PARTICLE C:',34X,'PARTICLE D:')");
+  fwrite(listing, "('    CM',6X,'LAB',2X,'KINETIC',4X,'SOLID labCROSS',7X,'LAB',2X,'KINETIC',4X,"
+                  "'SOLID',1X,'labCROSS')");
+  fwrite(listing, "('  ANGLE',3X,'ANGLE',3X,'ENERGY',4X,'ANGLE',2X,'SECTION',5X,'ANGLE',3X,"
+                  "'ENERGY',4X,'ANGLE',2X,'SECTION')");
+}
+
+void incident_line_recip(const double& eproj) {
+  fwrite(listing, "(' INCIDENT LAB ENERGY',F11.7,3X,'INCIDENT LAB MOMENTUM',F10.4)", eproj,
+         allgdt.plab);
+}
+
+void heaout_recip(const double& eproj) {
+  fwrite(listing, "('1REACTION ',A36,/)", char_.reaction);
+  fwrite(listing, "(' REST MASSES: INCIDENT',F14.7,2X,'CALCULATED Q=',F14.7)",
+         blank.amass(masse.ip1), allgdt.q_value);
+  fwrite(listing, "(16X,'TARGET',F14.7)", blank.amass(masse.ip2));
+  fwrite(listing, "(21X,'C',F14.7)", blank.amass(masse.ip3));
+  fwrite(listing, "(21X,'D',F14.7)", blank.amass(masse.ip4));
+  incident_line_recip(eproj);
+  out_of_range_warning();
+  if (masse.yint < 1000)
+    fwrite(listing, "(' PROJ. ENERGY FOR RECIPR. REACTION:',F11.7,' INTEGR. ','CROSS SECTION:',F11.6)",
+           masse.esig, masse.yint);
+  else
+    fwrite(listing,
+           "(' PROJ. ENERGY FOR RECIPR. REACTION:',F11.7,' INTEGR. ','CROSS SECTION:',1P,E11.5)",
+           masse.esig, masse.yint);
+  fwrite(listing, "(' Center of Mass Parameters:',/,' TOTAL ENERGY',F11.5,1X,'BETA(C.M.)',F6.4,1X,"
+                  "'GAMMA(C.M.)',F7.4,1X,'S=',1P,E14.6)",
+         allgdt.wcm, allgdt.betacm, allgdt.gamcm, allgdt.scm);
+  fwrite(listing, "(' PART A:TOT EN',F11.5,' MOM',F11.5)", allgdt.e1cm, allgdt.pincm);
+  fwrite(listing, "(' PART B:TOT EN',F11.5,' MOM',F11.5)", allgdt.e2cm, allgdt.pincm);
+  fwrite(listing, "(' PART C:TOT EN',F11.5,' MOM',F11.5,' BETA',F8.4,' GAM',F7.4,' MQ',F9.3)",
+         allgdt.e3cm, allgdt.poutcm, allgdt.beta3cm, allgdt.gam3cm, allgdt.bg3cm);
+  fwrite(listing, "(' PART D:TOT EN',F11.5,' MOM',F11.5,' BETA',F8.4,' GAM',F7.4,' MQ',F9.3)",
+         allgdt.e4cm, allgdt.poutcm, allgdt.beta4cm, allgdt.gam4cm, allgdt.bg4cm);
+  column_header_recip();
+}
+
+void output_recip(const double& eproj, const int& nang, const double& yfac) {
+  for (int i = 1; i <= nang; ++i) {
+    if (i > 1 && (i - 1) % 40 == 0) {
+      fwrite(listing, "('1')");
+      incident_line_recip(eproj);
+      column_header_recip();
+    }
+    // Reciprocal cross sections in the laboratory, for both outgoing particles.
+    sig3 = lab_cross_section(yfac * blank.sigcm(i), outp.sglab(i));
+    sig4 = lab_cross_section(yfac * blank.sigcm(i), outp2.dom4(i));
+    if (outp2.p4lab(i) == 0) {
+      // Partner at rest in the laboratory: no partner solid angle nor cross section.
+      fwrite(listing, "(F7.2,2X,F6.2,F9.3,F9.4,F9.4,4X,F6.2,F9.3)", outp.thcm(i), outp.thlab(i),
+             outp.elab(i), outp.sglab(i), sig3, outp2.th4lab(i), outp2.el4lab(i));
+    } else if (sig3 >= 1000 || sig4 >= 1000) {
+      fwrite(listing, "(F7.2,2X,F6.2,F9.3,F9.4,1P,E9.3,4X,0P,F6.2,F9.3,F9.4,1P,E9.3)",
+             outp.thcm(i), outp.thlab(i), outp.elab(i), outp.sglab(i), sig3, outp2.th4lab(i),
+             outp2.el4lab(i), outp2.dom4(i), sig4);
+    } else {
+      fwrite(listing, "(F7.2,2X,F6.2,F9.3,F9.4,F9.4,4X,F6.2,F9.3,F9.4,F9.4)", outp.thcm(i),
+             outp.thlab(i), outp.elab(i), outp.sglab(i), sig3, outp2.th4lab(i), outp2.el4lab(i),
+             outp2.dom4(i), sig4);
+    }
+  }
+}
+
+}  // namespace
+
+void reset_listing_state() {
+  white_calls = 0;
+  sig3 = 0;
+  sig4 = 0;
+}
+
+void heaout(const double& eproj, const double& dekev, const double& yfac) {
+  if (is_program(Program::contspec))
+    heaout_white(eproj, dekev, yfac);
+  else if (is_program(Program::recipx))
+    heaout_recip(eproj);
+  else
+    heaout_mono(eproj, dekev, yfac);
+}
+
+void output(const double& eproj, const double& dekev, const int& nang, const double& yfac) {
+  if (is_program(Program::contspec))
+    output_white(eproj, nang, yfac);
+  else if (is_program(Program::recipx))
+    output_recip(eproj, nang, yfac);
+  else
+    output_mono(eproj, dekev, nang, yfac);
+}
+
+void write_scratch_end_records() {
+  // Two list-directed records of a 9-character blank text: lines of blanks, which read back
+  // with the record layout as all zeros and end the data records.
+  const std::string blank9(9, ' ');
+  lwrite(scratch, blank9);
+  lwrite(scratch, blank9);
+}

@@ -10,6 +10,7 @@
 #include "common/program.h"
 #include "common/records.h"
 #include "dialogue/dialogue.h"
+#include "output/output.h"
 #include "run/run.h"
 #include "run/run_internal.h"
 #include "spectrum/spectrum.h"
@@ -125,10 +126,7 @@ void indinp(const int& irecip, const int& iinv, const int& iwhite, const int& it
 
   fwrite(std::cout, "(' Stopped because of BLANK energy INPUT')");
   if (iwhite == 1) {
-    // Two end records: lines of blanks, which read back as all zeros.
-    const std::string nine(9, ' ');
-    lwrite(scratch, nine);
-    lwrite(scratch, nine);
+    write_scratch_end_records();
     scratch.close();
     if (scratch.fail()) io_error("for001.dat", "could not be written completely");
   }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "common/fieldin.h"
 #include "common/fmt.h"
 #include "harness.h"
 
@@ -345,4 +347,57 @@ TEST(RunProgram, QValueZeroHasNoFiniteUpperEnd) {
   std::vector<std::string> got = after_mass_line(r);
   ASSERT_GE(got.size(), 3u);
   EXPECT_EQ(got[2], " Between   0.000000 and   Infinity MeV LAB cross sections are double valued");
+}
+
+// ---- the shipped data tables ----------------------------------------------------------------
+
+namespace {
+
+struct Entry {
+  int id;
+  std::string reaction;  // A36 as read
+};
+
+// The reactions of a shipped setup table: every ID line after the listing.
+std::vector<Entry> reactions_of(const std::string& tab) {
+  std::vector<std::string> l = lines_of(tab);
+  std::vector<Entry> out;
+  int nlist = 0;
+  if (l.empty() || !read_fields(l[0], "(I6)", nlist)) return out;
+  for (std::size_t k = static_cast<std::size_t>(nlist) + 2; k < l.size(); ++k) {
+    Entry e{0, ""};
+    if (!read_fields(l[k], "(I5,3X,A36)", e.id, e.reaction)) continue;
+    if (e.id == 1000) break;
+    if (e.id != 0) out.push_back(e);
+  }
+  return out;
+}
+
+std::map<std::string, std::string> shipped_data() {
+  std::map<std::string, std::string> f;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(SUITE_SOURCE_DIR) / "data"))
+    if (entry.is_regular_file()) f[entry.path().filename().string()] = source_file("data/" + entry.path().filename().string());
+  return f;
+}
+
+}  // namespace
+
+TEST(RunProgram, EveryShippedReactionIsAccepted) {
+  // Every reaction of the shipped setup tables has its four particles in the shipped mass table
+  // (it is not sent back to the banner) and gets as far as the energy dialogue.
+  if (!std::filesystem::exists(std::filesystem::path(SUITE_SOURCE_DIR) / "data" / "mass.tab"))
+    GTEST_SKIP() << "no shipped data";
+  const std::map<std::string, std::string> data = shipped_data();
+  for (const std::string prog : {"monoprod", "recipx"}) {
+    const std::vector<Entry> entries = reactions_of(data.at(prog == "recipx" ? "setrec.tab" : "setyie.tab"));
+    EXPECT_FALSE(entries.empty());
+    for (const Entry& e : entries) {
+      SCOPED_TRACE(prog + " ID " + std::to_string(e.id));
+      RunResult r = run_program(prog, data, std::to_string(e.id) + "\n");
+      EXPECT_FALSE(r.timed_out);
+      std::vector<std::string> got = after_mass_line(r);
+      ASSERT_FALSE(got.empty());
+      EXPECT_EQ(got[0], (prog == "recipx" ? " REACTION " : " NEUTRONS from the REACTION ") + e.reaction);
+    }
+  }
 }

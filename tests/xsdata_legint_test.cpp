@@ -271,3 +271,33 @@ TEST(XsdataLegint, ZeroLengthIntervalPausesAndTakesTheMean) {
   EXPECT_EQ(int_.legtab(1, 2), 6.0);
   EXPECT_DOUBLE_EQ(int_.legtab(1, 3), 6.0);
 }
+
+TEST(XsdataLegint, BetweenRowsTheColumnIsTheSplineWithSlopesFromTheNeighbouringRows) {
+  // sigma0 = 10 + E^3 at E = 1..8 (11, 18, 37, 74, 135, 226, 353, 522), c0 = 1 at every row,
+  // so a0 = sigma0(en). Expected values worked out by hand in the slope form of the cubic
+  // spline (knot slopes m_i, unit spacing: m_(i-1) + 4 m_i + m_(i+1) = 3 (y_(i+1) - y_(i-1));
+  // a free end: 2 m_1 + m_2 = 3 (y_2 - y_1)).
+  std::vector<TabRow> rows;
+  for (int k = 1; k <= 8; ++k) rows.push_back({double(k), 10.0 + k * k * k, {1.0}});
+  const std::string text = table_text(1.0, 8.0, -1, -1, rows);
+  struct C { double en, want; };
+  const std::vector<C> cases{
+      // 4.5: window rows 2..6, end slopes (18-11)/1 = 7 and (353-226)/1 = 127 from rows 1 and 7;
+      // m = 7, 28, 49, 70, 127; Hermite on [4,5] at t = 1/2:
+      // 74/2 + 49/8 + 135/2 - 70/8 = 101.875 (the cubic itself gives 101.125).
+      {4.5, 101.875},
+      // 0.5, below the table: window rows 1..5, free first end, last slope (226-135)/1 = 91;
+      // m1 = 475/97, m2 = 1087/97; the cubic of [1,2] at t = -1/2:
+      // 0*11 - 1.125 m1 + 18 - 0.375 m2 = 804/97.
+      {0.5, 804.0 / 97.0},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE("en = " + std::to_string(c.en));
+    reset_records();
+    int ifail = 0;
+    EXPECT_EQ(interpolate(dir, text, c.en, ifail), "");
+    EXPECT_NEAR(int_.legtab(1, 2), c.want, 1e-9);
+    EXPECT_NEAR(int_.legtab(1, 3), c.want, 1e-9);
+  }
+}

@@ -1,0 +1,232 @@
+// The energy dialogue from the keyboard: prompts, threshold refusal, the order of the energies
+// of a step series per program, recipx's single energies and contspec's downward series. The
+// evaluation is the probe of energy_probe.h, so the energies asked for can be read back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/io.h"
+#include "common/program.h"
+#include "common/records.h"
+#include "dialogue/dialogue.h"
+#include "tests/capture.h"
+#include "tests/energy_probe.h"
+
+namespace {
+
+using namespace energy_probe;
+
+const char* const kPrompt =
+    "\n PROJECTILE energy or NEGATIVE 0-deg NEUTRON energy in MeV or <enter> for END: \n\n";
+const char* const kStepPrompt =
+    " Energy steps OPTION: + or - step size, nr. of steps;\n"
+    " OR using tabulated energy values:  MAXIMUM energy, -2; \n";
+
+class EnergyDialogue : public EnergySeries {
+ protected:
+  int iwhite = 0;
+  // Runs the energy loop on the typed answers; returns the screen.
+  std::string dialogue(const std::string& typed) {
+    KeyboardFeed keys(typed);
+    ScreenCapture screen;
+    enginp(irecip, iinv, iwhite, ithick, idbl);
+    return screen.str();
+  }
+};
+
+// The order of the energies of a step series (start energy 10).
+TEST_F(EnergyDialogue, StepSeriesOrder) {
+  struct Case {
+    Program prog;
+    const char* steps;
+    std::vector<double> energies;
+  };
+  const std::vector<Case> cases = {
+      {Program::monoprod, "0.5,5", {12, 11.5, 11, 10.5, 10}},  // run from the top down
+      {Program::monoprev, "0.5,5", {10, 10.5, 11, 11.5, 12}},
+      {Program::monoprod, "-0.5,5", {10, 9.5, 9, 8.5, 8}},
+      {Program::monoprev, "-0.5,5", {10, 9.5, 9, 8.5, 8}},
+      {Program::monoprod, "0.5", {10}},  // no count: one energy
+      {Program::monoprod, "", {10}},
+      {Program::monoprod, "0.5,-3", {11, 10.5, 10}},  // the count's sign is not a direction
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.prog == Program::monoprod ? "monoprod " : "monoprev ") + c.steps);
+    program = c.prog;
+    evals.clear();
+    const std::string screen = dialogue(std::string("10\n") + c.steps + "\n\n");
+    EXPECT_EQ(screen, std::string(kPrompt) + kStepPrompt + kPrompt);
+    const std::vector<double> full = full_energies();
+    ASSERT_EQ(full.size(), c.energies.size());
+    for (std::size_t i = 0; i < full.size(); ++i) EXPECT_NEAR(full[i], c.energies[i], 1e-12);
+    EXPECT_EQ(evals.size(), full.size());
+  }
+}
+
+// An empty first answer ends the loop at once.
+TEST_F(EnergyDialogue, EmptyAnswerEnds) {
+  EXPECT_EQ(dialogue("\n"), kPrompt);
+  EXPECT_TRUE(evals.empty());
+}
+
+// Endothermic reaction, threshold set to 1.019 MeV: the threshold itself and 0 are refused,
+// a neutron energy is taken without the test; the double-valued range (up to 1.148 MeV) sets
+// the flag.
+TEST_F(EnergyDialogue, ThresholdAndDoubleValuedRange) {
+  allgdt.ethr = 1.019;
+  const std::string screen = dialogue("1.019\n0\n1.0191\n\n\n");
+  EXPECT_EQ(screen, std::string(kPrompt) +
+                        " Redo input! Input energy of   1.019000 below threshold of  1.019000\n" +
+                        kPrompt +
+                        " Redo input! Input energy of   0.000000 below threshold of  1.019000\n" +
+                        kPrompt + kStepPrompt + kPrompt);
+  ASSERT_EQ(full_energies().size(), 1u);
+  EXPECT_DOUBLE_EQ(full_energies()[0], 1.0191);
+  EXPECT_EQ(idbl, 1);
+
+  idbl = 0;
+  evals.clear();
+  dialogue("1.2\n\n\n");
+  EXPECT_EQ(idbl, 0);  // above the double-valued range
+
+  // -0.5: a wanted neutron energy of 0.5 MeV, one point, evaluated at its projectile energy.
+  evals.clear();
+  dialogue("-0.5\n\n\n");
+  ASSERT_EQ(full_energies().size(), 1u);
+  EXPECT_NEAR(zero_degree_energy(full_energies()[0]), 0.5, 2.5e-7);
+}
+
+// A neutron-energy answer with a step: the series runs in neutron energy, upwards as typed
+// (also in monoprod).
+TEST_F(EnergyDialogue, NeutronEnergySeries) {
+  dialogue("-2\n0.5,3\n\n");
+  const std::vector<double> full = full_energies();
+  ASSERT_EQ(full.size(), 3u);
+  const double wanted[] = {2, 2.5, 3};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(zero_degree_energy(full[i]), wanted[i], 5e-7 * wanted[i]);
+}
+
+// recipx: no step prompt, one energy per answer, 0 taken as 1e-12 MeV; a reaction chosen with
+// the yield flag computes no thickness and no yields.
+TEST_F(EnergyDialogue, RecipxSingleEnergies) {
+  program = Program::recipx;
+  irecip = 1;
+  ithick = 1;
+  set_reaction(kMn, kMhe3, kMp, kMt);  // 3He(n,p)t, exothermic
+  const std::string screen = dialogue("0\n2.5\n-1.5\n\n");
+  const std::string prompt = "\n Incoming NEUTRON energy in MeV or <enter> for END: \n";
+  EXPECT_EQ(screen, prompt + prompt + prompt + prompt);
+  const std::vector<double> full = full_energies();
+  ASSERT_EQ(full.size(), 3u);
+  EXPECT_EQ(full[0], 1e-12);
+  EXPECT_EQ(full[1], 2.5);
+  EXPECT_EQ(full[2], 1.5);
+  EXPECT_EQ(evals.size(), 3u);  // no conversions
+  for (const Eval& v : evals) EXPECT_EQ(v.dekev, 0);
+}
+
+// contspec: a beam energy starts the series at its 0-degree neutron energy; too few steps are
+// raised to 3, too small a spacing is asked again.
+TEST_F(EnergyDialogue, ContspecDownwardSeries) {
+  TempDir dir;
+  open_output(listing, "for002.dat");
+  program = Program::contspec;
+  iwhite = 1;
+  ithick = 1;
+  set_reaction(kMd, kMt, kMn, kMhe4);  // exothermic: no threshold test
+  loss.nel = 2;
+  loss.elen(1) = 1;
+  loss.elen(2) = 10;
+  loss.elsp(1) = 100;
+  loss.elsp(2) = 20;
+  loss.elfac = 1;
+  masse.iap = 2;
+  masse.ia_sum = 5;
+  // 14.759 MeV neutrons from 100 keV deuterons (14.78 without the relativistic correction)
+  const double en0 = zero_degree_energy(0.1);
+  const std::string screen = dialogue("0.1\n0.0005,10\n0.1,2\n\n");
+  const std::string spacing = " Neutron energy SPACING at 0 deg, Nr. of energy STEPS: \n";
+  const std::string expected_head =
+      "\n BEAM energy or NEGATIVE maximum 0-deg NEUTRON energy in MeV or <enter> for END:\n\n"
+      " Working DOWNWARDS from  14.759 MeV NEUTRON energy - at 0 deg -\n" +
+      spacing + "  Minimum allowed neutron energy spacing is 0.001 MeV\n" + spacing +
+      "  Number of steps set to 3 (minimum value)\n";
+  EXPECT_EQ(screen.substr(0, expected_head.size()), expected_head);
+  EXPECT_NEAR(en0, 14.759, 5e-4);
+  const std::vector<double> full = full_energies();
+  ASSERT_EQ(full.size(), 3u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(zero_degree_energy(full[i]), en0 - 0.1 * i, 5e-7 * en0);
+  EXPECT_DOUBLE_EQ(masse.enspac, 0.1);
+  EXPECT_EQ(masse.nysum, 3);
+
+  // -16: no "Working DOWNWARDS" line; the series starts at 16 MeV.
+  evals.clear();
+  const std::string screen2 = dialogue("-16\n0.5,3\n\n");
+  EXPECT_EQ(screen2.find("Working DOWNWARDS"), std::string::npos);
+  ASSERT_EQ(full_energies().size(), 3u);
+  EXPECT_NEAR(zero_degree_energy(full_energies()[0]), 16, 8e-6);
+  EXPECT_NEAR(zero_degree_energy(full_energies()[2]), 15, 8e-6);
+  EXPECT_EQ(masse.nysum, 3);  // a new answer starts new sums
+}
+
+// The maximum with the count -2: the series runs through the energies of the Legendre table
+// (2, 5, 10, 15, 20, 25 MeV here) up to the maximum, in monoprod upwards too.
+TEST_F(EnergyDialogue, TabulatedEnergies) {
+  TempDir dir;
+  std::string table = "     2.0    25.0\n";
+  for (const char* en : {"     2.0", "     5.0", "    10.0", "    15.0", "    20.0", "    25.0"})
+    table += std::string(en) + "    10.0     1.0\n\n";
+  dir.write("tab.leg", table);
+  char_.legfile = "tab.leg   ";
+  struct Case {
+    Program prog;
+    const char* typed;
+    std::vector<double> energies;
+  };
+  const std::vector<Case> cases = {
+      {Program::monoprod, "10\n20,-2\n\n", {10, 15, 20}},
+      {Program::monoprev, "10\n20,-2\n\n", {10, 15, 20}},
+      {Program::monoprod, "12\n20,-2\n\n", {15, 20}},  // onto the next tabulated energy
+      {Program::monoprod, "12\n6,-2\n\n", {15}},       // a maximum below the start adds to it
+      // neutron energies 3 to 12 MeV: protons of 3.78 to 12.9 MeV, through 5 and 10 MeV
+      {Program::monoprod, "-3\n-12,-2\n\n", {5, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    program = c.prog;
+    evals.clear();
+    dialogue(c.typed);
+    const std::vector<double> full = full_energies();
+    ASSERT_EQ(full.size(), c.energies.size());
+    for (std::size_t i = 0; i < full.size(); ++i) EXPECT_DOUBLE_EQ(full[i], c.energies[i]);
+  }
+}
+
+// monoprod, thick target: every answer integrates its own series. Two equal answers give the
+// same integral (the sums start from zero at each answer); a series of beam energies enters
+// no sums and reports no integral.
+TEST_F(EnergyDialogue, ThickTargetAnswersIntegrateSeparately) {
+  TempDir dir;
+  open_output(listing, "for002.dat");
+  ithick = 1;
+  loss.nel = 2;
+  loss.elen(1) = 1;
+  loss.elen(2) = 20;
+  loss.elsp(1) = 100;
+  loss.elsp(2) = 20;
+  loss.elfac = 1;
+  masse.iap = 1;
+  masse.ia_sum = 4;
+  const std::string screen = dialogue("-3\n-0.5,3\n-3\n-0.5,3\n3\n0.5,2\n\n");
+  std::vector<std::string> totals;
+  for (std::size_t at = screen.find(" abs. TOTAL"); at != std::string::npos;
+       at = screen.find(" abs. TOTAL", at + 1))
+    totals.push_back(screen.substr(at, screen.find('\n', at) - at));
+  ASSERT_EQ(totals.size(), 2u);
+  EXPECT_EQ(totals[0], totals[1]);
+  EXPECT_EQ(masse.nysum, 0);  // the beam-energy series
+}
+
+}  // namespace

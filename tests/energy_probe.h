@@ -1,0 +1,140 @@
+#pragma once
+// Test fixture of the energy series: the evaluation is replaced by a probe that records every
+// energy a series asks for and answers with the closed-form relativistic neutron energy at
+// 0 degrees (two-body kinematics written out here, independently of the kinematics
+// procedures). Full evaluations hand back a yield of 2/MeV times the projectile energy and an
+// integral yield of 10/MeV times it, so sums over a series can be worked out by hand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "common/program.h"
+#include "common/records.h"
+#include "dialogue/dialogue.h"
+#include "dialogue/energy_internal.h"
+#include "kinematics/kinematics.h"
+
+namespace energy_probe {
+
+// Rest energies (MeV) of p + t -> n + 3He (endothermic, Q = -0.763807 MeV) and of
+// d + t -> n + 4He (exothermic).
+constexpr double kMp = 938.272088, kMt = 2808.921132, kMn = 939.565420, kMhe3 = 2808.391607;
+constexpr double kMd = 1875.612942, kMhe4 = 3727.379378;
+
+struct Eval {
+  double e;
+  int iquiet;
+  double dekev;
+  double yfac;
+};
+inline std::vector<Eval> evals;
+inline double probe_no_cone_below = -1;  // full evaluations below it find no angle in the cone
+inline double probe_iover_at = -1;       // the full evaluation at this energy sets iover
+
+// Laboratory kinetic energy of particle 3 emitted at 0 degrees (forward CM branch) for a
+// projectile of kinetic energy t on a target at rest; 0 below threshold.
+inline double zero_degree_energy(double t, double m1, double m2, double m3, double m4) {
+  const double e1 = t + m1;
+  const double p1 = std::sqrt(t * (t + 2 * m1));
+  const double s = m1 * m1 + m2 * m2 + 2 * m2 * e1;
+  const double w = std::sqrt(s);
+  if (w < m3 + m4) return 0;
+  const double e3c = (s + m3 * m3 - m4 * m4) / (2 * w);
+  const double p3c = std::sqrt(std::max(0.0, e3c * e3c - m3 * m3));
+  const double beta = p1 / (e1 + m2);
+  const double gam = 1 / std::sqrt(1 - beta * beta);
+  return gam * (e3c + beta * p3c) - m3;
+}
+inline double zero_degree_energy(double t) {
+  return zero_degree_energy(t, blank.amass(1), blank.amass(2), blank.amass(3), blank.amass(4));
+}
+
+inline void probe(const int&, const int&, const int&, const int&, const int&, double& yang1,
+                  double& eproj, const int& iquiet, double& en3, const int&, int& iover,
+                  const double& dekev, double& yfac, int& kstep, const int&, int&, int&) {
+  evals.push_back({eproj, iquiet, dekev, yfac});
+  iover = 0;
+  en3 = zero_degree_energy(eproj);
+  if (iquiet == 0 && en3 > 0) {
+    ++kstep;
+    if (eproj < probe_no_cone_below) {  // the angle loop ends the series, evaluates nothing
+      masse.nstep = 0;
+      return;
+    }
+    yang1 = 2 * eproj;
+    masse.yint = 10 * eproj;
+    if (eproj == probe_iover_at) iover = 1;
+  }
+}
+
+inline std::vector<double> full_energies() {
+  std::vector<double> out;
+  for (const Eval& v : evals)
+    if (v.iquiet == 0) out.push_back(v.e);
+  return out;
+}
+
+inline void set_reaction(double m1, double m2, double m3, double m4) {
+  blank.amass(1) = m1;
+  blank.amass(2) = m2;
+  blank.amass(3) = m3;
+  blank.amass(4) = m4;
+  allgdt.q_value = m1 + m2 - m3 - m4;
+  allgdt.ethr = allgdt.q_value < 0 ? ((m3 + m4) * (m3 + m4) - (m1 + m2) * (m1 + m2)) / (2 * m2) : 0;
+  masse.ip1 = 1;
+  masse.ip2 = 2;
+  masse.ip3 = 3;
+  masse.ip4 = 4;
+}
+
+class EnergySeries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_records();
+    reset_energy_series();
+    program = Program::monoprod;
+    evals.clear();
+    probe_no_cone_below = -1;
+    probe_iover_at = -1;
+    evaluate_energy = &probe;
+    set_reaction(kMp, kMt, kMn, kMhe3);
+    blank.dblinv = 1 / 1.148;
+  }
+  void TearDown() override {
+    evaluate_energy = &relkin;
+    program = Program::monoprod;
+  }
+
+  // Series values as the dialogue hands them over.
+  int irecip = 0, nosetup = 0, iquiet = 1, iinv = 0, iover = 0, kstep = 0, ineu = 1, iloss = 0,
+      imode = 1, kgroup = 0, idbl = 0, idone = 0, ithick = 0;
+  double eabs = 0, step = 0, e = 0, dekev = 0, yfac = 0, yang1 = 0;
+
+  void convert(double wanted) {
+    eabs = wanted;
+    iquiet = 1;
+    fndeng(iloss, eabs, kstep, nosetup, iover, irecip, iquiet, iinv, dekev, e, yfac, yang1,
+           kgroup, idbl);
+  }
+  void run_neutron_series(double start, double dstep, int n) {
+    eabs = start;
+    step = dstep;
+    e = -start;
+    iquiet = 1;
+    masse.nstep = n;
+    neueng(irecip, nosetup, eabs, step, e, iquiet, iinv, iover, dekev, yfac, kstep, ineu, iloss,
+           imode, yang1, kgroup, idbl);
+  }
+  void run_projectile_series(double start, double dstep, int n) {
+    e = start;
+    step = dstep;
+    masse.nstep = n;
+    idone = 0;
+    prjeng(irecip, ineu, idone, nosetup, yang1, eabs, step, e, iquiet, iinv, iover, dekev, yfac,
+           kstep, ithick, kgroup, idbl);
+  }
+};
+
+}  // namespace energy_probe

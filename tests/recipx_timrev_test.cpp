@@ -1,0 +1,161 @@
+// The source-reaction energy of equal invariant mass and the detailed-balance factor of recipx,
+// checked against closed-form two-body kinematics:
+//   W^2 = (ma + mb)^2 + 2 mb T       for a at kinetic energy T on b at rest,
+//   p   = sqrt((W^2 - (ma+mb)^2) (W^2 - (ma-mb)^2)) / (2 W)   the centre-of-mass momentum.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <string>
+
+#include "capture.h"
+#include "common/io.h"
+#include "common/program.h"
+#include "common/records.h"
+#include "kinematics/kinematics.h"
+
+namespace {
+
+// Rest energies, MeV.
+constexpr double kN = 939.5654205, kP = 938.2720882, kD = 1875.612928, kT = 2808.921132,
+                 kHe3 = 2808.391607, kHe4 = 3727.379378, kLi7 = 6533.833, kBe7 = 6534.184;
+
+double w_lab(double ma, double mb, double t) { return std::sqrt((ma + mb) * (ma + mb) + 2 * mb * t); }
+double p_cm(double w, double ma, double mb) {
+  const double w2 = w * w;
+  return std::sqrt((w2 - (ma + mb) * (ma + mb)) * (w2 - (ma - mb) * (ma - mb))) / (2 * w);
+}
+
+struct Source {
+  const char* name;
+  double m1, m2, m3, m4;  // source reaction 1 + 2 -> 3 + 4 (3 the neutron)
+  double g12_over_g34;    // (2J1+1)(2J2+1) / ((2J3+1)(2J4+1))
+};
+
+// Reciprocal reactions 3 + 4 -> 1 + 2, exothermic and endothermic.
+const Source kSources[] = {
+    {"t(p,n)3He", kP, kT, kN, kHe3, (2.0 * 2) / (2 * 2)},
+    {"7Li(p,n)7Be", kP, kLi7, kN, kBe7, (2.0 * 4) / (2 * 4)},
+    {"d(d,n)3He", kD, kD, kN, kHe3, (3.0 * 3) / (2 * 2)},
+    {"t(d,n)4He", kD, kT, kN, kHe4, (3.0 * 2) / (2 * 1)},
+};
+
+struct Reciprocal : ::testing::Test {
+  TempDir dir;
+  void SetUp() override {
+    reset_records();
+    program = Program::recipx;
+  }
+  void TearDown() override { program = Program::monoprod; }
+  // The reversed evaluation of relkin at neutron energy e, from closed-form kinematics.
+  void reversed(const Source& s, double e) {
+    blank.amass(1) = s.m1;
+    blank.amass(2) = s.m2;
+    blank.amass(3) = s.m3;
+    blank.amass(4) = s.m4;
+    allgdt.q_value = s.m3 + s.m4 - s.m1 - s.m2;
+    allgdt.wcm = w_lab(s.m3, s.m4, e);
+    allgdt.pincm = p_cm(allgdt.wcm, s.m3, s.m4);
+    allgdt.poutcm = p_cm(allgdt.wcm, s.m1, s.m2);
+  }
+};
+
+// Threshold of the reciprocal reaction (neutron energy), 0 when it is exothermic.
+double reciprocal_threshold(const Source& s) {
+  const double q = s.m3 + s.m4 - s.m1 - s.m2;
+  return q < 0 ? -q * (s.m3 + s.m4 + s.m1 + s.m2) / (2 * s.m4) : 0;
+}
+
+TEST_F(Reciprocal, SourceEnergyReproducesTheInvariantMass) {
+  for (const Source& s : kSources) {
+    // neutron energies above the reciprocal threshold, from just above it to 20 MeV more
+    const double ethr = reciprocal_threshold(s);
+    for (double e : {ethr + 1e-3, ethr + 0.1, ethr + 1.0, ethr + 5.0, ethr + 20.0}) {
+      SCOPED_TRACE(std::string(s.name) + " at " + std::to_string(e));
+      reversed(s, e);
+      double erec = -1;
+      fnrcen(e, erec);
+      ASSERT_TRUE(std::isfinite(erec));
+      EXPECT_GE(erec, 0);
+      EXPECT_LE(std::fabs(w_lab(s.m1, s.m2, erec) - allgdt.wcm), 3e-7);
+    }
+  }
+}
+
+TEST_F(Reciprocal, DetailedBalanceFactor) {
+  for (const Source& s : kSources) {
+    SCOPED_TRACE(s.name);
+    const double e = reciprocal_threshold(s) + 2.5;
+    const double elfac = 0.93;
+    reversed(s, e);
+    loss.recfac = s.g12_over_g34 * elfac;
+    double esig = 0, yf = 0;
+    timrev(e, esig, yf, allgdt.pincm, allgdt.poutcm, loss.recfac);
+    EXPECT_LE(std::fabs(w_lab(s.m1, s.m2, esig) - allgdt.wcm), 3e-7);
+    // sigma(3+4 -> 1+2) / sigma(1+2 -> 3+4) = (g1 g2/(g3 g4)) (p12/p34)^2 elfac
+    const double w = w_lab(s.m3, s.m4, e);
+    const double ratio = s.g12_over_g34 * std::pow(p_cm(w, s.m1, s.m2) / p_cm(w, s.m3, s.m4), 2) * elfac;
+    EXPECT_NEAR(yf, ratio, 1e-12 * ratio);
+  }
+}
+
+TEST_F(Reciprocal, SourceReactionItselfReturnsItsOwnEnergy) {
+  // relkin ran 1 on 2 itself: the same invariant mass belongs to the energy it was passed.
+  const Source& s = kSources[0];
+  reversed(s, 0);
+  const double e = 3.0;
+  allgdt.q_value = s.m1 + s.m2 - s.m3 - s.m4;
+  allgdt.wcm = w_lab(s.m1, s.m2, e);
+  // the start value reads the passed energy as one of 3 on 4: invert that here
+  double erec = 0;
+  fnrcen(e, erec);
+  EXPECT_LE(std::fabs(w_lab(s.m1, s.m2, erec) - allgdt.wcm), 3e-7);
+  EXPECT_NEAR(erec, e, 1e-6);
+}
+
+TEST_F(Reciprocal, OtherProgramsLeaveEverythingAlone) {
+  for (Program p : {Program::monoprod, Program::monoprev, Program::contspec}) {
+    program = p;
+    reversed(kSources[0], 2.0);
+    double esig = 1.25, yf = 7.5;
+    timrev(2.0, esig, yf, allgdt.pincm, allgdt.poutcm, loss.recfac);
+    EXPECT_EQ(esig, 1.25);
+    EXPECT_EQ(yf, 7.5);
+  }
+}
+
+TEST_F(Reciprocal, NegativeStartValueClimbsBackWithoutNan) {
+  // A starting value below zero (here from an understated Q) stands at the source threshold
+  // and climbs to the root instead of taking the square root of a negative number.
+  const Source& s = kSources[1];
+  reversed(s, 1.0);
+  allgdt.q_value = -50;
+  double erec = -1;
+  fnrcen(1.0, erec);
+  ASSERT_TRUE(std::isfinite(erec));
+  EXPECT_LE(std::fabs(w_lab(s.m1, s.m2, erec) - allgdt.wcm), 3e-7);
+}
+
+TEST_F(Reciprocal, FailureStopsTheRun) {
+  open_output(listing, "for002.dat");
+  const Source& s = kSources[0];
+  struct Case {
+    const char* what;
+    double wshift;  // added to the source channel's threshold invariant mass
+  };
+  // Below the source threshold there is no root; far above, the energy exceeds 1000 MeV.
+  for (const Case& c : {Case{"no root", -1e-3}, Case{"beyond 1000 MeV", 1000.0}}) {
+    SCOPED_TRACE(c.what);
+    reversed(s, 1.0);
+    allgdt.wcm = s.m1 + s.m2 + c.wshift;
+    EXPECT_EXIT(
+        {
+          std::cout.rdbuf(std::cerr.rdbuf());
+          double erec = 0;
+          fnrcen(1.0, erec);
+        },
+        ::testing::ExitedWithCode(1), "ITERATION of reciprocal energy was NOT successful");
+  }
+}
+
+}  // namespace
