@@ -43,6 +43,7 @@ struct Point {
 struct Group {
   std::vector<Point> pts;  // in the order read
   double lost = 0;
+  double exit_energy = 0;  // projectile energy of the last step kept
 };
 
 // The group as the physics asks for it. The beam loses nprod projectiles per pC in each step;
@@ -56,7 +57,7 @@ inline Group expected_group(const std::vector<Rec>& recs) {
     double e, y, width, spac, nprod;
   };
   std::vector<Kept> kept;
-  double lost = 0, eprev = 0;
+  double lost = 0, eprev = 0, exit = recs.at(0).eprj;
   bool first_width_set = false;
   for (std::size_t i = 0; i < recs.size(); ++i) {
     const Rec& r = recs[i];
@@ -77,12 +78,14 @@ inline Group expected_group(const std::vector<Rec>& recs) {
     if (r.sig == 0) y = 0;
     if (y <= 0 || std::abs(r.en - kept.back().e) < 1e-14) continue;
     kept.push_back({r.en, y, width, r.spac, r.nprod});
+    exit = r.eprj;
   }
   Kept& last = kept.back();
   last.y *= (kN0 - lost + 0.75 * last.nprod) / (kN0 - lost);
   lost -= 0.5 * last.nprod;
   Group g;
   g.lost = lost;
+  g.exit_energy = exit;
   for (const Kept& k : kept) {
     const double s = k.spac == 0 ? 0.1 : std::abs(k.spac);
     g.pts.push_back({k.e, 1e8 * k.y * s / k.width});
