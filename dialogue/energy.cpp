@@ -97,10 +97,7 @@ void eninpo(const int& irecip_in, double& e, const int& iinv_in, const int& iwhi
             const int& ithick_in, int& idbl) {
   int irecip = irecip_in;
   int iinv = iinv_in;
-  // recipx computes no yields: a reaction chosen by a negative ID there is run as the one of
-  // the positive ID (the source-reaction thickness and yields would be printed under the
-  // reciprocal reaction's header).
-  int ithick = (irecip == 1) ? 0 : ithick_in;
+  int ithick = ithick_in;
 
   s.step = 0;
   s.iover = 0;

@@ -90,7 +90,9 @@ void rdstup(const std::string& fname, int& ithick, const int& irecip, const int&
   }
 
   if (id == 0) stop_run(kSetupError);
-  ithick = (id < 0 || iwhite == 1) ? 1 : 0;
+  // A negative ID asks for yields; recipx computes none, so there it stands for the reaction
+  // of the positive ID.
+  ithick = ((id < 0 && irecip != 1) || iwhite == 1) ? 1 : 0;
   id = std::abs(id);
 
   for (; remaining > 0; --remaining) t.next("inside its listing");

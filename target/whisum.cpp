@@ -21,8 +21,10 @@ constexpr const char* kTotalLine = "(' abs. TOTAL neutron output=',1P,E10.3,' ne
 
 void whisum(const double& dstep, const int& nosetup, const double& ylast, const int& kgroup) {
   // A series none of whose points entered the sums (beam energies typed in a thick-target
-  // run) has nothing to integrate: the formula would give a negative integral.
-  if (masse.nysum <= 0) return;
+  // run) has nothing to integrate: the formula would give a negative integral. A single point
+  // spans no neutron-energy range: its halved first term would come out as a quarter of the
+  // step's yield instead of the zero of the trapezoidal rule.
+  if (masse.nysum <= 1) return;
 
   // The yield at the angle is an integral over the neutron energies only when the steps were
   // evaluated at 0 degrees (where the neutron energy is the one stepped). The first angle of

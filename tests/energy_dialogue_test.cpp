@@ -112,7 +112,7 @@ TEST_F(EnergyDialogue, NeutronEnergySeries) {
 TEST_F(EnergyDialogue, RecipxSingleEnergies) {
   program = Program::recipx;
   irecip = 1;
-  ithick = 1;
+  ithick = 0;  // recipx never computes yields, whatever ID was typed
   set_reaction(kMn, kMhe3, kMp, kMt);  // 3He(n,p)t, exothermic
   const std::string screen = dialogue("0\n2.5\n-1.5\n\n");
   const std::string prompt = "\n Incoming NEUTRON energy in MeV or <enter> for END: \n";

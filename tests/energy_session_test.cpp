@@ -177,6 +177,11 @@ TEST(EnergySession, RecipxNegativeIdAsPositive) {
   EXPECT_EQ(neg.screen, pos.screen);
   EXPECT_NE(pos.files.at("for002.dat").find(" INCIDENT LAB ENERGY  2.0000000"), std::string::npos);
   EXPECT_EQ(neg.screen.find("YIELD"), std::string::npos);
+  // The stopping-power table is not needed, so it is not read either.
+  files.erase("tpn.sp");
+  const RunResult nostop = run_program("recipx", files, "-1\n2\n1\n0\n\n");
+  EXPECT_EQ(nostop.status, 0) << nostop.screen;
+  EXPECT_EQ(nostop.files.at("for002.dat"), pos.files.at("for002.dat"));
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST(RunSetup, NegativeIdAsksForYields) {
   } cases[] = {
       {"7\n", 0, 0, 0}, {"-7\n", 0, 0, 1},  // monoprod
       {"7\n", 0, 1, 1}, {"-7\n", 0, 1, 1},  // contspec: always yields
-      {"7\n", 1, 0, 0}, {"-7\n", 1, 0, 1},  // recipx: not offered, still taken
+      {"7\n", 1, 0, 0}, {"-7\n", 1, 0, 0},  // recipx: the reaction of ID 7, no yields
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -119,4 +119,15 @@ TEST_F(YieldSum, SeriesWithoutSummedPointsReportsNothing) {
   EXPECT_EQ(masse.ytsum, 0.0);
 }
 
+TEST_F(YieldSum, SinglePointSpansNoRangeAndReportsNothing) {
+  // One point, halved in place as the first term (the dialogue hands the halved yield back):
+  // over no neutron-energy range there is no integral to report.
+  sum_series({4.0}, {10.0});
+  masse.yint = 5.0;
+  masse.ang1 = 0.0;
+  std::string list;
+  EXPECT_EQ(report(0.05, 1, 2.0, 0, &list), "");
+  EXPECT_EQ(list, "");
+}
+
 }  // namespace

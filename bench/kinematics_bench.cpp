@@ -1,0 +1,46 @@
+// Quiet kinematic evaluations: the neutron-energy searches make dozens of them per energy.
+#include <benchmark/benchmark.h>
+
+#include "common/records.h"
+#include "kinematics/kinematics.h"
+#include "run/run.h"
+
+static void BM_QuietEvaluation(benchmark::State& state) {
+  reset_records();
+  blank.degrad = 0.017453292519943295;
+  // T(p,n)3He rest energies, MeV
+  blank.amass(1) = 938.272088;
+  blank.amass(2) = 2808.921132;
+  blank.amass(3) = 939.565420;
+  blank.amass(4) = 2808.391607;
+  allgdt.q_value = blank.amass(1) + blank.amass(2) - blank.amass(3) - blank.amass(4);
+  const int irecip = 0, iinv = 0, iquiet = 1, nosetup = 1;
+  reatyp(irecip, iinv);
+  double yang1 = 0, en3 = 0, dekev = 0, yfac = 0;
+  int iover = 0, kstep = 0, kgroup = 0, idbl = 0;
+  for (auto _ : state) {
+    double e = 2.0;
+    relkin(irecip, 1, 2, 3, 4, yang1, e, iquiet, en3, iinv, iover, dekev, yfac, kstep, nosetup,
+           kgroup, idbl);
+    benchmark::DoNotOptimize(en3);
+  }
+}
+BENCHMARK(BM_QuietEvaluation);
+
+static void BM_ThresholdAndRange(benchmark::State& state) {
+  reset_records();
+  blank.degrad = 0.017453292519943295;
+  blank.amass(1) = 938.272088;
+  blank.amass(2) = 6533.833;   // 7Li
+  blank.amass(3) = 939.565420;
+  blank.amass(4) = 6534.184;   // 7Be
+  allgdt.q_value = blank.amass(1) + blank.amass(2) - blank.amass(3) - blank.amass(4);
+  const int irecip = 0, iinv = 0;
+  for (auto _ : state) {
+    allgdt.ethr = 0;
+    blank.dblinv = 0;
+    reatyp(irecip, iinv);
+    benchmark::DoNotOptimize(blank.dblinv);
+  }
+}
+BENCHMARK(BM_ThresholdAndRange);
