@@ -53,8 +53,9 @@ void mainpg(int irecip, int iwhite) {
     iinv = masse.iap > masse.iat ? 1 : 0;
     rdnuma(irecip, iinv);
     // A Q-value this large is no reaction of the table (a nuclide missing from the mass table
-    // gives one): the choice starts again, without a message.
-    if (std::fabs(allgdt.q_value) > kQLimit) continue;
+    // gives one): the choice starts again, without a message. So does a Q-value that is not a
+    // number (rest energies so large that both mass sums overflow).
+    if (!(std::fabs(allgdt.q_value) <= kQLimit)) continue;
     break;
   }
 

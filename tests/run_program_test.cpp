@@ -109,6 +109,29 @@ TEST(RunProgram, ReactionMissingFromTheMassTableReturnsSilentlyToTheBanner) {
   }
 }
 
+TEST(RunProgram, QValueThatIsNotANumberReturnsToTheBanner) {
+  // Rest energies of 1e308: both mass sums overflow and Q = inf - inf is not a number. Such a
+  // reaction must be sent back to the banner like one with |Q| above 40 MeV, not computed.
+  std::map<std::string, std::string> f = fixture();
+  f["mass.tab"] =
+      "2020\n"
+      "  0  1 0.51.000000E+308\n"
+      "  1  1 0.51.000000E+308\n"
+      "  1  3 0.51.000000E+308\n"
+      "  2  3 0.51.000000E+308\n";
+  for (const std::string prog : kPrograms) {
+    SCOPED_TRACE(prog);
+    RunResult r = run_program(prog, f, "1\n");
+    EXPECT_EQ(r.status, 3);
+    std::vector<std::string> want = choice_screen(prog);
+    want.push_back(" Uses  2020 mass table");
+    for (const std::string& l : choice_screen(prog)) want.push_back(l);
+    want.push_back("");
+    want.push_back(kEndOfInput);
+    EXPECT_EQ(lines_of(r.screen), want);
+  }
+}
+
 TEST(RunProgram, AfterARejectionTheNextChoiceGoesOn) {
   for (const std::string prog : kPrograms) {
     SCOPED_TRACE(prog);
