@@ -80,7 +80,7 @@ bool parse_real_field(std::string_view field, int d, double& v) {
       ++k;
     }
     std::string_view ed = std::string_view(s).substr(k);
-    if (!ed.empty() && !all_digits(ed)) return false;
+    if (!all_digits(ed)) return false;  // an exponent needs its digits ("1.5E" is no number)
     if (ed.size() > 6) return false;
     exponent = ed.empty() ? 0 : std::atol(std::string(ed).c_str());
     if (eneg) exponent = -exponent;

@@ -33,6 +33,9 @@ TEST(FieldInput, RealFieldsMatchGfortran) {
       {"(F8.0)", "  +", 0.0},
       {"(F8.0)", "  1.2.3", NAN},
       {"(F8.0)", "  abc", NAN},
+      {"(F12.0)", "1.5E", NAN},  // an exponent without digits
+      {"(F12.0)", "1.5E+", NAN},
+      {"(F12.0)", "-1.5-", NAN},
   };
   for (const auto& c : cases) {
     double x = -999.0;
