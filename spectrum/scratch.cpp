@@ -238,7 +238,7 @@ void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& 
     if (ausg.spt(4, k) != 0) angsp = ausg.spt(3, k);
     if (m == 2) angsav = angsp;
     if (std::abs(angsp - angsav) > 0.05) {
-      lwrite(std::cout, " RETURN: ANGLE mismatch!!");
+      fwrite(std::cout, "(' RETURN: ANGLE mismatch!!')");
       lwrite(std::cout, " angsav,ang,jmax,i-1", angsav, angsp, ioff, k);
       istat = 2;
       break;

@@ -257,7 +257,8 @@ TEST_F(SpectrumPost, AngleMismatchEndsWithoutFile) {
   int idbl = 0, iinv = 0;
   ScreenCapture screen;
   whispc(idbl, iinv);
-  EXPECT_NE(screen.str().find("  RETURN: ANGLE mismatch!!\n  angsav,ang,jmax,i-1 0.0 20.0 0 3\n"),
+  // The mismatch line is the text itself (one leading blank), the diagnostic a list-directed line.
+  EXPECT_NE(screen.str().find("\n RETURN: ANGLE mismatch!!\n  angsav,ang,jmax,i-1 0.0 20.0 0 3\n"),
             std::string::npos)
       << screen.str();
   EXPECT_FALSE(std::filesystem::exists(dir.dir / "abcd10.spc"));
