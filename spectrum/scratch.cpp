@@ -194,8 +194,11 @@ void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& 
 
     if (istat == 1) {
       if (m == first) stop_run(zero_energy_stop);  // not a single data record in this pass
-      // End correction on the last row taken.
       const int k = m - 1;
+      // The last row taken stands for the distance to the last record read before the end, also
+      // when that record was dropped.
+      if (k >= first + 1) ausg.spt(6, k) = width;
+      // End correction on the last row taken.
       ausg.spt(5, k) = ausg.spt(5, k) * (n0 - plost + 0.75 * ausg.spt(9, k)) / (n0 - plost);
       plost = plost - 0.5 * ausg.spt(9, k);
       if (iread1 == 1)
@@ -235,7 +238,7 @@ void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& 
     if (ausg.spt(4, k) != 0) angsp = ausg.spt(3, k);
     if (m == 2) angsav = angsp;
     if (std::abs(angsp - angsav) > 0.05) {
-      lwrite(std::cout, " RETURN: ANGLE mismatch!!");
+      fwrite(std::cout, "(' RETURN: ANGLE mismatch!!')");
       lwrite(std::cout, " angsav,ang,jmax,i-1", angsav, angsp, ioff, k);
       istat = 2;
       break;

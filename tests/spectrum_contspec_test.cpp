@@ -122,7 +122,7 @@ TEST(SpectrumContspec, TwoAnglesOfTwoGroupsMismatch) {
   const RunResult r = run_program("contspec", tables("ptn.leg", "ptn-h2.stp"), "12\n4\n0.05,5\n2\n0\n5\n\n");
   expect_run_end(r, "ptn.leg   ");
   EXPECT_TRUE(has_line(r.screen, "  Opens INPUT file: for001.dat")) << r.screen;
-  EXPECT_TRUE(has_line(r.screen, "  RETURN: ANGLE mismatch!!")) << r.screen;
+  EXPECT_TRUE(has_line(r.screen, " RETURN: ANGLE mismatch!!")) << r.screen;
   EXPECT_EQ(spectrum_files(r), 0u);
 }
 

@@ -50,14 +50,15 @@ struct Group {
 // the yield of a step is scaled by the fraction of the beam present in its middle (the first step
 // counts half, so its middle is a quarter step in), the last step is corrected by
 // (N0 - P + 0.75 n)/(N0 - P). Every step stands for the neutron-energy distance to the record
-// read before it (the first for the distance to the second). Records with no yield, no cross
+// read before it (the first for the distance to the second); the last step kept stands for the
+// distance to the last record read, which may be a dropped one. Records with no yield, no cross
 // section or the energy of the step kept before are dropped.
 inline Group expected_group(const std::vector<Rec>& recs) {
   struct Kept {
     double e, y, width, spac, nprod;
   };
   std::vector<Kept> kept;
-  double lost = 0, eprev = 0, exit = recs.at(0).eprj;
+  double lost = 0, eprev = 0, exit = recs.at(0).eprj, last_width = 0;
   bool first_width_set = false;
   for (std::size_t i = 0; i < recs.size(); ++i) {
     const Rec& r = recs[i];
@@ -71,6 +72,7 @@ inline Group expected_group(const std::vector<Rec>& recs) {
     }
     const double width = std::abs(r.en - eprev);
     eprev = r.en;
+    last_width = width;
     if (kept.size() == 1 && !first_width_set && width != 0) {
       kept[0].width = width;
       first_width_set = true;
@@ -81,6 +83,7 @@ inline Group expected_group(const std::vector<Rec>& recs) {
     exit = r.eprj;
   }
   Kept& last = kept.back();
+  if (kept.size() >= 2) last.width = last_width;  // the distance to the last record read
   last.y *= (kN0 - lost + 0.75 * last.nprod) / (kN0 - lost);
   lost -= 0.5 * last.nprod;
   Group g;

@@ -221,6 +221,34 @@ TEST_F(SpectrumPost, ZeroWidthEndsWithoutFile) {
   EXPECT_FALSE(std::filesystem::exists(dir.dir / "abcd10.spc"));
 }
 
+// The data end after a record dropped for lack of yield: the last row kept stands for the
+// distance to that dropped record. No beam is used up (field 6 is 0), so every yield stays as
+// written. Worked by hand, spacing 0.1 MeV, yield 1e-3: value = 1e8 * 1e-3 * 0.1 / width.
+//   5.0  width |4.9 - 5.0|  = 0.1  -> 1e5
+//   4.9  width |4.9 - 5.0|  = 0.1  -> 1e5
+//   4.75 width |4.55 - 4.75| = 0.2 -> 5e4   (4.55 is dropped: no yield)
+// Sorted 4.75, 4.9, 5.0; trapezoid weights 0.075, 0.125, 0.05: Sy = 3750 + 12500 + 5000 = 21250,
+// Sey = 17812.5 + 61250 + 25000 = 104062.5, mean 4.8970588, mean value 21250/0.25 = 85000.
+TEST_F(SpectrumPost, LastRowWidthReachesDroppedRecord) {
+  const std::vector<Rec> recs = {{0, 5.0, 1.0e-3, 10.0, 0.1, 0, 50},
+                                 {0, 4.9, 1.0e-3, 9.9, 0.1, 0, 50},
+                                 {0, 4.75, 1.0e-3, 9.8, 0.1, 0, 50},
+                                 {0, 4.55, 0.0, 9.7, 0.1, 0, 50}};
+  dir.write("for001.dat", scratch_text(recs));
+  int idbl = 0, iinv = 0;
+  ScreenCapture screen;
+  whispc(idbl, iinv);
+  Averages a;
+  a.ehi = a.eall = 104062.5 / 21250;
+  a.yhi = 85000;
+  a.yall = 21250;
+  check_spectrum_file(dir.read("abcd10.spc"), {{4.75, 5e4}, {4.9, 1e5}, {5.0, 1e5}},
+                      "!: abcd   10.000000 MeV  0.00 deg, beam exits w/    9.800000 MeV", {}, a, false);
+  EXPECT_NE(screen.str().find(" Number of projectiles lost by two-body nuclear reactions per pC          0.00\n"),
+            std::string::npos)
+      << screen.str();
+}
+
 // Records of another angle in the group end the post-processing without a file.
 TEST_F(SpectrumPost, AngleMismatchEndsWithoutFile) {
   std::vector<Rec> recs = kOneGroup;
@@ -229,7 +257,8 @@ TEST_F(SpectrumPost, AngleMismatchEndsWithoutFile) {
   int idbl = 0, iinv = 0;
   ScreenCapture screen;
   whispc(idbl, iinv);
-  EXPECT_NE(screen.str().find("  RETURN: ANGLE mismatch!!\n  angsav,ang,jmax,i-1 0.0 20.0 0 3\n"),
+  // The mismatch line is the text itself (one leading blank), the diagnostic a list-directed line.
+  EXPECT_NE(screen.str().find("\n RETURN: ANGLE mismatch!!\n  angsav,ang,jmax,i-1 0.0 20.0 0 3\n"),
             std::string::npos)
       << screen.str();
   EXPECT_FALSE(std::filesystem::exists(dir.dir / "abcd10.spc"));
