@@ -238,6 +238,40 @@ TEST_F(AngleLoop, SingleAngleInTheDoubleValuedRangeAsksForTheLowEnergyGroup) {
   }
 }
 
+// At a later energy of an answer (the dialogue has run) the request is made again in monoprod
+// and its earlier build, never in contspec (only before its first full evaluation) nor recipx.
+TEST_F(AngleLoop, LowEnergyGroupRequestAtALaterEnergyPerProgram) {
+  struct Case {
+    Program p;
+    int want;
+  };
+  for (const Case& c : {Case{Program::monoprod, 1}, Case{Program::monoprev, 1},
+                        Case{Program::contspec, 0}, Case{Program::recipx, 0}}) {
+    SCOPED_TRACE(static_cast<int>(c.p));
+    program = c.p;
+    reset_records();
+    reset_angle_loop_state();
+    reset_listing_state();
+    relkin_reset();
+    blank.degrad = std::atan(1.0) / 45.0;
+    loss.elfac = 1;
+    char_.legfile = "tpn.leg   ";
+    open_output(listing, "for002.dat");
+    if (c.p == Program::contspec) open_output(scratch, "for001.dat");
+    reaction(kP, kT, kN, kHe3);
+    blank.dblinv = 1 / 1.15;  // double valued up to 1.15 MeV
+    blank.nang = 1;           // one angle (0 degrees, from the run-start angle set)
+    kgroup = 0;
+    kstep = 1;  // the angle dialogue of this answer has run already
+    double e = 1.1;
+    ScreenCapture screen;
+    relkin(0, 1, 2, 3, 4, yang1, e, 0, en3, 0, iover, dekev, yfac, kstep, 0, kgroup, idbl);
+    EXPECT_EQ(kstep, 2);
+    EXPECT_EQ(kgroup, c.want);
+    close_files();
+  }
+}
+
 TEST_F(AngleLoop, ReciprocalReactionCrossSectionsByDetailedBalance) {
   // 3He(n,p)t evaluated from the t(p,n)3He table; all four spins 1/2, adjustment factor 1.
   program = Program::recipx;
