@@ -102,7 +102,9 @@ std::string edit_e(double x, int w, int d, int e, int scale, char letter) {
   }
   std::string s = mant + ex;
   const int room = w - (neg ? 1 : 0);
-  if (static_cast<int>(s.size()) > room && s[0] == '0' && s[1] == '.') s.erase(0, 1);
+  // Only the zero of the 0.xxx form is optional; with 1P the digit before the point is part of
+  // the number, also for a zero value.
+  if (scale <= 0 && static_cast<int>(s.size()) > room && s[0] == '0' && s[1] == '.') s.erase(0, 1);
   if (neg) s.insert(0, 1, '-');
   return right(s, w);
 }
