@@ -86,6 +86,24 @@ TEST_F(EnergyThick, PointOutsideConeAddsNothing) {
   EXPECT_DOUBLE_EQ(masse.yint, 10 * full[1]);
 }
 
+// A point that is evaluated but ends the series (a failed Legendre interpolation, answered
+// with "y") is the last term of the sums: the sums hold all three points, and the yield handed
+// on to the integration is that of the last one, so the trapezoid closes on it.
+TEST_F(EnergyThick, PointEvaluatedThenEndingIsSummed) {
+  iloss = 6;
+  probe_ends_series_below = 2.2;  // the 1 MeV neutron needs less than 2.2 MeV protons
+  run_neutron_series(3, -1, 5);
+  EXPECT_EQ(iloss, 1);
+  const std::vector<double> full = full_energies();
+  ASSERT_EQ(full.size(), 3u);
+  EXPECT_EQ(masse.nysum, 3);
+  EXPECT_NEAR(masse.ysum, 2 * (full[0] / 2 + full[1] + full[2]), 1e-12);
+  EXPECT_NEAR(masse.ytsum, 10 * (full[0] / 2 + full[1] + full[2]), 1e-11);
+  EXPECT_DOUBLE_EQ(yang1, 2 * full[2]);
+  // Closed as the integration does: sum minus half the last term is the trapezoid rule.
+  EXPECT_NEAR(masse.ysum - 0.5 * yang1, 2 * (full[0] / 2 + full[1] + full[2] / 2), 1e-12);
+}
+
 // A thick-target series in projectile energy: each beam energy is evaluated quietly, its
 // 0-degree neutron energy converted back with the 10 keV thickness, and evaluated fully
 // there; no yield sums.
