@@ -32,6 +32,10 @@ constexpr double kSpread = 0.01;
 constexpr double kRelTol = 0.0000005;
 constexpr double kAbsTol = 0.00000005;
 
+// Neutron-energy result before a full evaluation; the angle loop replaces it by the laboratory
+// energy at the first angle whenever it evaluates the energy.
+constexpr double kNotEvaluated = -1;
+
 // Series-task values of iloss.
 constexpr int kEnded = 1;        // result: not accessible, or the series has ended
 constexpr int kConvertOnly = 2;  // convert one neutron energy into e and return
@@ -142,18 +146,25 @@ void neueng(int& irecip, int& nosetup, double& eabs, double& step, double& e, in
         return;
       }
     } else {
-      const int nstep_before = masse.nstep;
+      // The angle loop hands back the neutron energy at the first angle whenever it evaluates
+      // the energy (a kinetic energy, never negative). An energy with no requested angle inside
+      // the emission cone ends the series (the angle loop clears the count) without evaluating
+      // anything: yang1 and masse.yint still hold the previous point, and it adds nothing to
+      // the sums. An energy that is evaluated and ends the series all the same (a failed
+      // interpolation of the Legendre table) is summed: whisum closes the trapezoid on the
+      // yields it handed back.
+      const double en_wanted = eabs;
+      eabs = kNotEvaluated;
       iquiet = 0;
       evaluate_energy(irecip, kProj, kTarg, kNeut, kResid, yang1, e, iquiet, eabs, iinv, iover,
                       dekev, yfac, kstep, nosetup, kgroup, idbl);
       iquiet = 1;
+      const bool evaluated = (eabs != kNotEvaluated);
+      if (!evaluated) eabs = en_wanted;
       if (iloss != kThickSeries) {  // one point for prjeng
         ineu = 0;
         return;
       }
-      // An energy with no requested angle inside the emission cone ends the series (the angle
-      // loop clears the count) and evaluated nothing: it adds nothing to the yield sums.
-      const bool evaluated = !(nstep_before > 0 && masse.nstep <= 0);
       if (evaluated) {
         masse.nysum += 1;
         if (masse.nysum == 1) {  // trapezoid rule: the first point counts half

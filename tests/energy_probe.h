@@ -32,6 +32,9 @@ struct Eval {
 inline std::vector<Eval> evals;
 inline double probe_no_cone_below = -1;  // full evaluations below it find no angle in the cone
 inline double probe_iover_at = -1;       // the full evaluation at this energy sets iover
+// Full evaluations below it are evaluated and then end the series (as a failed interpolation
+// of the Legendre table does: the count cleared after the angle lines are written).
+inline double probe_ends_series_below = -1;
 
 // Laboratory kinetic energy of particle 3 emitted at 0 degrees (forward CM branch) for a
 // projectile of kinetic energy t on a target at rest; 0 below threshold.
@@ -56,17 +59,21 @@ inline void probe(const int&, const int&, const int&, const int&, const int&, do
                   const double& dekev, double& yfac, int& kstep, const int&, int&, int&) {
   evals.push_back({eproj, iquiet, dekev, yfac});
   iover = 0;
-  en3 = zero_degree_energy(eproj);
-  if (iquiet == 0 && en3 > 0) {
+  const double en = zero_degree_energy(eproj);
+  if (iquiet == 0 && en > 0) {
     ++kstep;
-    if (eproj < probe_no_cone_below) {  // the angle loop ends the series, evaluates nothing
+    // No angle in the cone: the angle loop ends the series and evaluates nothing, so neither
+    // the neutron energy nor the yields are handed back.
+    if (eproj < probe_no_cone_below) {
       masse.nstep = 0;
       return;
     }
     yang1 = 2 * eproj;
     masse.yint = 10 * eproj;
     if (eproj == probe_iover_at) iover = 1;
+    if (eproj < probe_ends_series_below) masse.nstep = 0;
   }
+  en3 = en;
 }
 
 inline std::vector<double> full_energies() {
@@ -98,6 +105,7 @@ class EnergySeries : public ::testing::Test {
     evals.clear();
     probe_no_cone_below = -1;
     probe_iover_at = -1;
+    probe_ends_series_below = -1;
     evaluate_energy = &probe;
     set_reaction(kMp, kMt, kMn, kMhe3);
     blank.dblinv = 1 / 1.148;

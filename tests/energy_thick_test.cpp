@@ -5,10 +5,18 @@
 #include <cmath>
 #include <vector>
 
+#include "common/io.h"
+#include "common/program.h"
 #include "common/records.h"
 #include "dialogue/dialogue.h"
+#include "kinematics/angloop_internal.h"
+#include "kinematics/cone.h"
+#include "kinematics/kinematics.h"
+#include "output/listing_internal.h"
+#include "run/run.h"
 #include "tests/capture.h"
 #include "tests/energy_probe.h"
+#include "tests/xsdata_fixture.h"
 
 namespace {
 
@@ -86,6 +94,24 @@ TEST_F(EnergyThick, PointOutsideConeAddsNothing) {
   EXPECT_DOUBLE_EQ(masse.yint, 10 * full[1]);
 }
 
+// A point that is evaluated but ends the series (a failed Legendre interpolation, answered
+// with "y") is the last term of the sums: the sums hold all three points, and the yield handed
+// on to the integration is that of the last one, so the trapezoid closes on it.
+TEST_F(EnergyThick, PointEvaluatedThenEndingIsSummed) {
+  iloss = 6;
+  probe_ends_series_below = 2.2;  // the 1 MeV neutron needs less than 2.2 MeV protons
+  run_neutron_series(3, -1, 5);
+  EXPECT_EQ(iloss, 1);
+  const std::vector<double> full = full_energies();
+  ASSERT_EQ(full.size(), 3u);
+  EXPECT_EQ(masse.nysum, 3);
+  EXPECT_NEAR(masse.ysum, 2 * (full[0] / 2 + full[1] + full[2]), 1e-12);
+  EXPECT_NEAR(masse.ytsum, 10 * (full[0] / 2 + full[1] + full[2]), 1e-11);
+  EXPECT_DOUBLE_EQ(yang1, 2 * full[2]);
+  // Closed as the integration does: sum minus half the last term is the trapezoid rule.
+  EXPECT_NEAR(masse.ysum - 0.5 * yang1, 2 * (full[0] / 2 + full[1] + full[2] / 2), 1e-12);
+}
+
 // A thick-target series in projectile energy: each beam energy is evaluated quietly, its
 // 0-degree neutron energy converted back with the 10 keV thickness, and evaluated fully
 // there; no yield sums.
@@ -118,6 +144,44 @@ TEST_F(EnergyThick, ProjectileSeriesBelowThreshold) {
   EXPECT_EQ(idone, 1);
   EXPECT_EQ(full_energies().size(), 1u);
   EXPECT_NE(screen.str().find("NOT accessible"), std::string::npos);
+}
+
+// The same through the kinematics and the angle loop themselves: laboratory angles of 70 and 80
+// degrees lie inside the emission of 1.2 MeV protons (above the double-valued range, which ends
+// at 1.148 MeV) but outside the forward cone of 1.1 MeV protons. The series of the 0-degree
+// neutron energies of these two beam energies sums the first point only, halved.
+TEST_F(EnergyThick, PointOutsideConeThroughAngleLoop) {
+  TempDir dir;
+  evaluate_energy = &relkin;
+  reset_angle_loop_state();
+  reset_listing_state();
+  relkin_reset();
+  blank.degrad = std::atan(1.0) / 45;
+  loss.elfac = 1.5;
+  char_.legfile = "tpn.leg   ";
+  char_.reaction = "T(p,n)3He";
+  char_.reaction.resize(36, ' ');
+  std::vector<TabRow> rows;
+  for (int r = 1; r <= 20; ++r) rows.push_back({0.5 * r, 50.0, {1.0}});  // isotropic 50 mb/sr
+  dir.write("tpn.leg", table_text(0.5, 10.0, -1, -1, rows));
+  open_output(listing, "for002.dat");
+  allgdt.ethr = 0;
+  reatyp(irecip, iinv);
+
+  const double en_high = zero_degree_energy(1.2), en_low = zero_degree_energy(1.1);
+  iloss = 6;
+  KeyboardFeed keys("2\n70\n80\n");  // the angle dialogue of the first full evaluation
+  ScreenCapture screen;
+  run_neutron_series(en_high, en_low - en_high, 5);
+  close_files();
+  EXPECT_EQ(iloss, 1);
+  EXPECT_NE(screen.str().find("ALL   2 angles Outside the CONE"), std::string::npos);
+  EXPECT_LE(masse.nstep, 0);
+  EXPECT_EQ(masse.nysum, 1);
+  EXPECT_GT(yang1, 0);
+  EXPECT_DOUBLE_EQ(masse.ysum, yang1);  // the first point, halved in place
+  EXPECT_GT(masse.yint, 0);
+  EXPECT_DOUBLE_EQ(masse.ytsum, masse.yint);
 }
 
 }  // namespace
