@@ -132,3 +132,45 @@ TEST(DataConverters, EndfTabulatedDistributionBecomesNormalisedLegendreRows) {
   EXPECT_EQ(c1.substr(0, 32), "      3. 7.95775      1.      0.");
   EXPECT_EQ(a2, "      0.      0.      0.      0.      0.      0.      0.      0.      0.      0.");
 }
+
+TEST(DataConverters, EndfNeutronDistributionsInterpolateWithTheirOwnLaws) {
+  TempDir d;
+  // MF=6 lists a proton (ZAP 1001, histogram between its two energies) before the neutron
+  // (lin-lin between 1, 3 and 4 MeV). The neutron's rows must follow its own law: at 2 MeV,
+  // halfway between f = (1 + mu)/2 and isotropic, c0 = 1/1.5 and c1 = 0.5/1.5 (by hand, as in
+  // the test above). Taking the proton's histogram law would repeat the 1 MeV row (0.5, 0.5).
+  d.write("g.endf",
+          " 1.003000+3 2.990140+0          0          0          0          0 131 3 50    1\n"
+          " 1.000000+6 1.000000+6          0          0          1          4 131 3 50    2\n"
+          "          4          2                                             131 3 50    3\n"
+          " 1.000000+6 1.000000-1 2.000000+6 1.000000-1 3.000000+6 1.000000-1 131 3 50    4\n"
+          " 4.000000+6 1.000000-1                                             131 3 50    4\n"
+          " 1.003000+3 2.990140+0          0          2          2          0 131 6 50    5\n"
+          " 1.001000+3 9.991700-1          0          2          1          2 131 6 50    6\n"
+          "          2          2                                             131 6 50    7\n"
+          " 1.000000+6 1.000000+0 4.000000+6 1.000000+0                       131 6 50    8\n"
+          " 0.000000+0 0.000000+0          0          0          1          2 131 6 50    9\n"
+          "          2          1                                             131 6 50   10\n"
+          " 0.000000+0 1.000000+6         12          0          4          2 131 6 50   11\n"
+          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   12\n"
+          " 0.000000+0 4.000000+6         12          0          4          2 131 6 50   13\n"
+          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   14\n"
+          " 1.000000+0 1.000000+0          0          2          1          2 131 6 50   15\n"
+          "          2          2                                             131 6 50   16\n"
+          " 1.000000+6 1.000000+0 4.000000+6 1.000000+0                       131 6 50   17\n"
+          " 0.000000+0 0.000000+0          0          0          1          3 131 6 50   18\n"
+          "          3          2                                             131 6 50   19\n"
+          " 0.000000+0 1.000000+6         12          0          4          2 131 6 50   20\n"
+          "-1.000000+0 0.000000+0 1.000000+0 1.000000+0                       131 6 50   21\n"
+          " 0.000000+0 3.000000+6         12          0          4          2 131 6 50   22\n"
+          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   23\n"
+          " 0.000000+0 4.000000+6         12          0          4          2 131 6 50   24\n"
+          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   25\n");
+  ToolRun r = tool("endf2leg g.endf 50 g.leg");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream in(d.read("g.leg"));
+  std::string l[5];
+  for (std::string& s : l) std::getline(in, s);
+  EXPECT_EQ(l[1].substr(0, 32), "      1. 15.9155     0.5     0.5");
+  EXPECT_EQ(l[3].substr(0, 32), "      2. 11.9366 0.66667 0.33333");
+}

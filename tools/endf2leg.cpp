@@ -392,10 +392,12 @@ int main(int argc, char** argv) {
     }
     Cont t2 = read_cont(mf6);
     std::vector<long> ir = read_ints(mf6, 2 * t2.n1);
-    for (long i = 0; i < t2.n1; ++i) {
+    // Only the neutron's own interpolation regions are kept: a product listed before it has
+    // regions of its own.
+    for (long i = 0; neutron && i < t2.n1; ++i) {
       dnbt.push_back(ir[2 * i]);
       dlaw.push_back(ir[2 * i + 1]);
-      if (neutron && ir[2 * i + 1] != 1 && ir[2 * i + 1] != 2)
+      if (ir[2 * i + 1] != 1 && ir[2 * i + 1] != 2)
         fail(t2.line, "interpolation law " + std::to_string(ir[2 * i + 1]) +
                           " between angular distributions: only 1 and 2 are supported");
     }
