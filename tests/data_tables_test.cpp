@@ -121,7 +121,10 @@ TEST(DataLegendreTables, EveryRowSumsToOneAndEnergiesAscend) {
       double s = 0;
       for (double c : t.rows[i].c) s += c;
       EXPECT_NEAR(s, 1.0, 1e-5) << n << " row at " << t.rows[i].e << " MeV";
-      EXPECT_GT(t.rows[i].s0, 0) << n << " row at " << t.rows[i].e << " MeV";
+      // Only the first row may have no cross section: the threshold row of an endothermic
+      // reaction (its place is checked in data_threshold_test.cpp).
+      if (i == 0) EXPECT_GE(t.rows[i].s0, 0) << n;
+      else EXPECT_GT(t.rows[i].s0, 0) << n << " row at " << t.rows[i].e << " MeV";
       if (i > 0) {
         EXPECT_GT(t.rows[i].e, t.rows[i - 1].e) << n;
       }

@@ -41,6 +41,14 @@ const char* usage =
     "                       splits it into segments (rows at LO-0.0001, LO, HI, HI+0.0001 are\n"
     "                       added). Default: the whole table is valid\n"
     "  --title TEXT         text written after column 80 of the header (not read by the programs)\n"
+    "  --masses FILE ZP,AP,ZT,AT,ZR,AR[,EX]\n"
+    "                       mass table (mkmass layout) and the reaction projectile + target ->\n"
+    "                       neutron + residual (excitation EX MeV); for an endothermic reaction\n"
+    "                       the table starts with a zero row at the threshold of these masses,\n"
+    "                       followed by rows of the s-wave law sigma ~ sqrt(E - E_thr) up to the\n"
+    "                       first evaluated energy with a cross section\n"
+    "  --inverse            the table serves the inverse-kinematics entry (beam and target\n"
+    "                       exchanged; energies stay those of the normal reaction)\n"
     "Rows are made at every energy of MF=3 and MF=6 in the range. Per tabulated distribution\n"
     "the deviation of the 18-order series from the tabulated f(mu) is reported; the last line\n"
     "sums up what was written.\n";
@@ -268,15 +276,41 @@ Written put8(double v, double tol) {
 // Tolerances: energies to 1e-5 MeV (relative above 1 MeV), cross sections to 1e-5 relative,
 // the coefficients to 5e-6 (c0 carries the rounding of the sum).
 Written put_energy(double e) { return put8(e, 1e-5 * std::max(1.0, std::fabs(e))); }
+// Energies at and just above a threshold are written with every digit the eight columns hold.
+Written put_fine_energy(double e) { return put8(e, 1e-9 * std::max(1.0, std::fabs(e))); }
 Written put_sigma(double s) { return put8(s, 1e-5 * std::fabs(s)); }
 double as_written(double e) { return put_energy(e).back; }
+
+// Rest energies (MeV) of a mass table in the layout of mkmass, keyed by (Z, A).
+std::map<std::pair<int, int>, double> read_masses(const std::string& name) {
+  std::ifstream in(name);
+  if (!in) {
+    std::cerr << "endf2leg: " << name << ": cannot be opened\n";
+    std::exit(1);
+  }
+  std::map<std::pair<int, int>, double> m;
+  std::string rec;
+  int n = 0;
+  while (read_record(in, rec)) {
+    if (++n == 1) continue;  // edition line
+    int z = 0, a = 0;
+    double j = 0, e = 0;
+    if (!read_fields(rec, "(I3,I3,F4.1,F14.7)", z, a, j, e) || e <= 0) {
+      std::cerr << "endf2leg: " << name << " line " << n << ": not a nuclide line\n";
+      std::exit(1);
+    }
+    m[{z, a}] = e;
+  }
+  return m;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   double emin = -1, emax = -1, vlo = -1, vhi = -1;
-  std::string title;
+  std::string title, mass_file, reaction;
+  bool inverse = false;
   std::vector<std::string> pos;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -307,6 +341,15 @@ int main(int argc, char** argv) {
         std::cerr << "endf2leg: --valid: the upper limit must lie above the lower one\n";
         return 2;
       }
+    } else if (a == "--masses") {
+      if (i + 2 >= args.size()) {
+        std::cerr << "endf2leg: --masses needs a mass table and a reaction\n";
+        return 2;
+      }
+      mass_file = args[++i];
+      reaction = args[++i];
+    } else if (a == "--inverse") {
+      inverse = true;
     } else if (a == "--title") {
       if (i + 1 >= args.size()) {
         std::cerr << "endf2leg: --title needs a text\n";
@@ -332,6 +375,55 @@ int main(int argc, char** argv) {
   }
   const int mt = static_cast<int>(mt_ll);
   const std::string out_name = pos[2];
+
+  // Threshold of an endothermic reaction from the masses the programs use. e_thr is exact
+  // (relativistic, in the energies of this table: those of the normal reaction); e_zero is the
+  // energy of the zero row as the eight columns hold it.
+  double e_thr = 0, e_zero = 0;
+  if (!mass_file.empty()) {
+    std::map<std::pair<int, int>, double> mass = read_masses(mass_file);
+    std::vector<double> v;
+    std::string item;
+    for (std::size_t k = 0; k <= reaction.size(); ++k) {
+      if (k == reaction.size() || reaction[k] == ',') {
+        double x = 0;
+        if (item.empty() || !parse_real_field(item, 0, x)) {
+          std::cerr << "endf2leg: --masses: '" << reaction << "' is not ZP,AP,ZT,AT,ZR,AR[,EX]\n";
+          return 2;
+        }
+        v.push_back(x);
+        item.clear();
+      } else {
+        item += reaction[k];
+      }
+    }
+    if (v.size() != 6 && v.size() != 7) {
+      std::cerr << "endf2leg: --masses: '" << reaction << "' is not ZP,AP,ZT,AT,ZR,AR[,EX]\n";
+      return 2;
+    }
+    auto rest = [&](double z, double a) {
+      auto it = mass.find({static_cast<int>(z), static_cast<int>(a)});
+      if (it == mass.end()) {
+        std::cerr << "endf2leg: " << mass_file << " has no nuclide Z=" << z << " A=" << a << "\n";
+        std::exit(1);
+      }
+      return it->second;
+    };
+    const double m1 = rest(v[0], v[1]), m2 = rest(v[2], v[3]), m3 = rest(0, 1);
+    const double m4 = rest(v[4], v[5]) + (v.size() == 7 ? v[6] : 0.0);
+    if (m3 + m4 > m1 + m2) {
+      e_thr = ((m3 + m4) * (m3 + m4) - (m1 + m2) * (m1 + m2)) / (2 * m2);
+      // The programs find the threshold by bisection to 1e-7 MeV in the invariant mass (up to
+      // (m1+m2)/m2 x 1e-7 in this energy) and evaluate from 1e-6 MeV above it; for inverse
+      // kinematics from 3e-6 MeV above it in beam energy, m1/m2 of that here. The zero row is
+      // the threshold rounded to the last column, but never above the lowest energy evaluated.
+      const double unit = e_thr < 10 ? 1e-6 : 1e-5;
+      const double lowest = e_thr + (inverse ? 3e-6 * m1 / m2 : 1e-6) - 1e-7 * (m1 + m2) / m2;
+      e_zero = std::round(e_thr / unit) * unit;
+      if (e_zero >= lowest) e_zero = std::floor(e_thr / unit) * unit;
+      e_zero = put_fine_energy(e_zero).back;
+    }
+  }
 
   // Collect the MF=3 and MF=6 sections of the reaction.
   Section mf3, mf6;
@@ -505,7 +597,35 @@ int main(int argc, char** argv) {
   // table starts instead at the first written energy above the threshold, 1e-5 MeV up, where
   // the file's own interpolation already gives a cross section.
   auto sigma_at = [&](double e_mev) { return eval_tab1(sig, e_mev * 1e6, thr); };
-  while (grid.size() >= 2 && !(sigma_at(*grid.begin()) > 0)) {
+  // Near the threshold of the masses (e_thr > 0): energies of the evaluation at or below the
+  // zero row are dropped, zero rows of the evaluation above it as well; the first row left
+  // with a cross section is the anchor of the threshold law. Rows in between (sqrt_rows) get
+  // sigma = sigma(anchor) sqrt((E - e_thr)/(anchor - e_thr)) and the anchor's distribution.
+  std::set<double> fine, sqrt_rows;
+  double anchor = 0;
+  const bool threshold_rows = e_thr > 0 && !(emin > 0 && emin > e_zero);
+  if (threshold_rows) {
+    const double unit = e_thr < 10 ? 1e-6 : 1e-5;
+    while (!grid.empty() && (*grid.begin() <= e_zero + unit / 2 || !(sigma_at(*grid.begin()) > 0)))
+      grid.erase(grid.begin());
+    if (grid.empty()) fail(0, "no energy with a cross section above the threshold");
+    anchor = *grid.begin();
+    // Spline nodes for the s-wave law: halving distances from the threshold (the spline of
+    // the programs follows sqrt within 0.3 % down to 1e-5 MeV above it on this grid), and
+    // nodes closing in on the anchor, where the law meets the evaluation with a kink in slope.
+    const double d1 = anchor - e_thr;
+    std::vector<double> dist;
+    for (double d = d1 / 2; d >= 1.5 * unit; d /= 2) dist.push_back(d);
+    for (int j = 2; j <= 5; ++j) dist.push_back(d1 * (1 - std::ldexp(1.0, -j)));
+    for (double d : dist) {
+      const double e = put_fine_energy(std::round((e_thr + d) / unit) * unit).back;
+      if (e > e_zero + unit / 2 && e < anchor - unit / 2) sqrt_rows.insert(e);
+    }
+    fine = sqrt_rows;
+    fine.insert(e_zero);
+    grid.insert(fine.begin(), fine.end());
+  }
+  while (!threshold_rows && grid.size() >= 2 && !(sigma_at(*grid.begin()) > 0)) {
     const double first = *grid.begin(), second = *std::next(grid.begin());
     grid.erase(grid.begin());
     if (sigma_at(second) > 0) {
@@ -536,9 +656,12 @@ int main(int argc, char** argv) {
     bool zero;
   };
   std::vector<Row> rows;
+  auto sigma_mb = [&](double e) { return 1000 * eval_tab1(sig, e * 1e6, thr) * eval_tab1(yield, e * 1e6, 0); };
   for (double e : grid) {
-    const double ev = e * 1e6;
-    const double s_mb = 1000 * eval_tab1(sig, ev, thr) * eval_tab1(yield, ev, 0);
+    const bool law = sqrt_rows.count(e) > 0;
+    const double ev = law || (threshold_rows && e == e_zero) ? anchor * 1e6 : e * 1e6;
+    const double s_mb = law ? sigma_mb(anchor) * std::sqrt((e - e_thr) / (anchor - e_thr))
+                             : threshold_rows && e == e_zero ? 0.0 : sigma_mb(e);
     std::vector<double> b = b_at(ev);
     std::vector<double> a(lmax + 1);
     double s0 = 0;
@@ -577,8 +700,9 @@ int main(int argc, char** argv) {
     std::cerr << "endf2leg: " << out_name << ": cannot be written\n";
     return 1;
   }
-  out << put_energy(etmin).text << put_energy(etmax).text << put_energy(evlo).text
-      << put_energy(evhi).text << std::string(48, ' ');
+  auto energy_text = [&](double e) { return fine.count(e) ? put_fine_energy(e).text : put_energy(e).text; };
+  out << energy_text(etmin) << energy_text(etmax) << energy_text(evlo) << energy_text(evhi)
+      << std::string(48, ' ');
   if (!title.empty()) out << "  " << title;
   out << "\n";
   double worst_sum = 0;
@@ -594,7 +718,7 @@ int main(int argc, char** argv) {
     Written c0 = put8(1 - sum, 5e-6);
     txt[0] = c0.text;
     worst_sum = std::max(worst_sum, std::fabs(c0.back + sum - 1));
-    out << put_energy(r.e).text << put_sigma(r.sig0).text;
+    out << energy_text(r.e) << put_sigma(r.sig0).text;
     for (int l = 0; l <= 7; ++l) out << txt[l];
     out << "\n";
     for (int l = 8; l <= lmax; ++l) out << txt[l];
@@ -606,8 +730,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const std::string& s : report) std::cout << s;
+  if (threshold_rows)
+    std::cout << "endf2leg: threshold " << fstr("(F11.7)", e_thr).substr(0, 11) << " MeV: zero row at "
+              << put_fine_energy(e_zero).text << ", " << sqrt_rows.size()
+              << " rows of the s-wave law up to the first evaluated cross section at " << put_energy(anchor).text
+              << " MeV\n";
   std::cout << "endf2leg: wrote " << out_name << ": MT=" << mt << ", " << rows.size() << " rows, "
-            << put_energy(etmin).text << " to " << put_energy(etmax).text << " MeV, coefficient sums within "
+            << energy_text(etmin) << " to " << energy_text(etmax) << " MeV, coefficient sums within "
             << fstr("(1PE8.1)", worst_sum).substr(0, 8) << " of 1";
   if (worst_fit_e > 0)
     std::cout << ", tabulated distributions fitted within " << fstr("(F6.3)", 100 * worst_fit).substr(0, 6)

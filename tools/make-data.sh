@@ -24,15 +24,17 @@ run() { (cd "$out" && "$@") >> "$log"; }
 run "$bin/mkmass" "$raw/ame2020/mass_1.mas20.txt" "$raw/nubase2020/nubase_4.mas20.txt" mass.tab
 
 e=$raw/endf-b-viii.1
-leg() { run "$bin/endf2leg" --title "$4 ENDF/B-VIII.1 $(basename "$2") MT$3, made by endf2leg" $1 "$2" "$3" "$5"; }
-leg "" $e/p-001_H_003.endf 50 "T(p,n)3He" tpn.leg
-leg "" $e/p-001_H_003.endf 50 "H(t,n)3He in proton energies:" ptn.leg
-leg "--emin 0.006" $e/d-001_H_002.endf 50 "D(d,n)3He" ddn.leg
-leg "--emin 0.006" $e/d-001_H_003.endf 50 "T(d,n)4He" tdn.leg
-leg "" $e/p-003_Li_007.endf 50 "7Li(p,n)7Be" lipn.leg
-leg "" $e/p-003_Li_007.endf 50 "H(7Li,n)7Be in proton energies:" pli.leg
-leg "" $e/p-003_Li_007.endf 51 "7Li(p,n)7Be* (0.4291 MeV)" lipx.leg
-leg "--emin 0.2" $e/a-004_Be_009.endf 50 "9Be(a,n)12C" bean.leg
+# leg OPTIONS ENDF MT TITLE OUT REACTION: REACTION is ZP,AP,ZT,AT,ZR,AR[,EX] of the normal
+# reaction; with the masses of mass.tab an endothermic table starts at their threshold.
+leg() { run "$bin/endf2leg" --title "$4 ENDF/B-VIII.1 $(basename "$2") MT$3, made by endf2leg" --masses mass.tab "$6" $1 "$2" "$3" "$5"; }
+leg "" $e/p-001_H_003.endf 50 "T(p,n)3He" tpn.leg 1,1,1,3,2,3
+leg "--inverse" $e/p-001_H_003.endf 50 "H(t,n)3He in proton energies:" ptn.leg 1,1,1,3,2,3
+leg "--emin 0.006" $e/d-001_H_002.endf 50 "D(d,n)3He" ddn.leg 1,2,1,2,2,3
+leg "--emin 0.006" $e/d-001_H_003.endf 50 "T(d,n)4He" tdn.leg 1,2,1,3,2,4
+leg "" $e/p-003_Li_007.endf 50 "7Li(p,n)7Be" lipn.leg 1,1,3,7,4,7
+leg "--inverse" $e/p-003_Li_007.endf 50 "H(7Li,n)7Be in proton energies:" pli.leg 1,1,3,7,4,7
+leg "" $e/p-003_Li_007.endf 51 "7Li(p,n)7Be* (0.4291 MeV)" lipx.leg 1,1,3,7,4,7,0.4291
+leg "--emin 0.2" $e/a-004_Be_009.endf 50 "9Be(a,n)12C" bean.leg 2,4,4,9,6,12
 
 s=$raw/stopping
 stp() { out_file=$1; shift; run "$bin/mkstop" --dir "$s" "$@" "$out_file"; }

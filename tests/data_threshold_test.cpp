@@ -1,0 +1,215 @@
+// Endothermic Legendre tables near their threshold: the zero row sits at the threshold of the
+// shipped masses, the rows above it follow the s-wave law sigma ~ sqrt(E - E_thr), and the
+// reciprocal (n,p) cross sections computed from them by recipx fall as 1/v.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/fieldin.h"
+#include "harness.h"
+#include "tests/capture.h"
+
+namespace {
+
+struct Row {
+  double e, s0;
+  std::vector<double> c;
+};
+
+std::vector<Row> leg_rows(const std::string& text) {
+  std::vector<std::string> l = lines_of(text);
+  std::vector<Row> rows;
+  for (std::size_t i = 1; i + 1 < l.size(); i += 2) {
+    double v[20];
+    EXPECT_TRUE(read_fields(l[i], "(10F8.0)", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]));
+    EXPECT_TRUE(read_fields(l[i + 1], "(10F8.0)", v[10], v[11], v[12], v[13], v[14], v[15], v[16], v[17], v[18], v[19]));
+    rows.push_back({v[0], v[1], std::vector<double>(v + 2, v + 20)});
+  }
+  return rows;
+}
+
+std::map<std::pair<int, int>, double> masses(const std::string& text) {
+  std::map<std::pair<int, int>, double> m;
+  std::vector<std::string> l = lines_of(text);
+  for (std::size_t i = 1; i < l.size(); ++i) {
+    int z = 0, a = 0;
+    double j = 0, e = 0;
+    if (read_fields(l[i], "(I3,I3,F4.1,F14.7)", z, a, j, e)) m[{z, a}] = e;
+  }
+  return m;
+}
+
+// Closed form: the laboratory energy at which the invariant mass reaches m3 + m4.
+double threshold(double m1, double m2, double m3, double m4) {
+  return ((m3 + m4) * (m3 + m4) - (m1 + m2) * (m1 + m2)) / (2 * m2);
+}
+
+// Rows from the zero row up to (not including) the anchor must be s0 = k sqrt(E - E_thr) with
+// one k, and carry the anchor's normalised coefficients. The anchor is the last row of that
+// law; rows are compared with the written precision (s0 to 5 digits, energies to 1e-6 MeV).
+void expect_sqrt_law(const std::vector<Row>& rows, double e_thr, std::size_t anchor, const std::string& what) {
+  SCOPED_TRACE(what);
+  ASSERT_LT(anchor, rows.size());
+  const double k = rows[anchor].s0 / std::sqrt(rows[anchor].e - e_thr);
+  EXPECT_EQ(rows[0].s0, 0.0);
+  for (std::size_t i = 1; i < anchor; ++i) {
+    const double d = rows[i].e - e_thr;
+    ASSERT_GT(d, 0) << rows[i].e;
+    // 5e-7 MeV of rounding in the written energy, 5e-5 relative in s0
+    const double tol = k * std::sqrt(d) * (1e-4 + 0.5 * 5e-7 / d);
+    EXPECT_NEAR(rows[i].s0, k * std::sqrt(d), tol) << "row at " << rows[i].e;
+    for (std::size_t l = 0; l < 18; ++l) EXPECT_EQ(rows[i].c[l], rows[anchor].c[l]) << rows[i].e << " c" << l;
+  }
+}
+
+bool have_shipped_data() {
+  return std::filesystem::exists(std::filesystem::path(SUITE_SOURCE_DIR) / "data" / "setrec.tab");
+}
+
+}  // namespace
+
+TEST(DataThreshold, ConverterStartsAnEndothermicTableAtTheThresholdOfTheMasses) {
+  TempDir d;
+  // T(p,n)3He masses: threshold 1.0189781 MeV (closed form below). The evaluation has its zero
+  // at 1.0 MeV, below it (dropped), and its first cross section at 2 MeV, the anchor.
+  d.write("mass.tab",
+          "2020 test masses\n"
+          "  0  1 0.5   939.5654205\n"
+          "  1  1 0.5   938.2720745\n"
+          "  1  3 0.5  2808.9211192\n"
+          "  2  3 0.5  2808.3915282\n");
+  d.write("f.endf",
+          " 1.003000+3 2.990140+0          0          0          0          0 131 3 50    1\n"
+          "-7.637550+5-7.637550+5          0          0          1          4 131 3 50    2\n"
+          "          4          2                                             131 3 50    3\n"
+          " 1.000000+6 0.000000+0 2.000000+6 1.000000-1 3.000000+6 1.000000-1 131 3 50    4\n"
+          " 4.000000+6 1.000000-1                                             131 3 50    4\n"
+          " 1.003000+3 2.990140+0          0          2          1          0 131 6 50    5\n"
+          " 1.000000+0 1.000000+0          0          2          1          2 131 6 50    6\n"
+          "          2          2                                             131 6 50    7\n"
+          " 1.000000+6 1.000000+0 4.000000+6 1.000000+0                       131 6 50    8\n"
+          " 0.000000+0 0.000000+0          0          0          1          3 131 6 50    9\n"
+          "          3          2                                             131 6 50   10\n"
+          " 0.000000+0 1.000000+6         12          0          4          2 131 6 50   11\n"
+          "-1.000000+0 0.000000+0 1.000000+0 1.000000+0                       131 6 50   12\n"
+          " 0.000000+0 3.000000+6         12          0          4          2 131 6 50   13\n"
+          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   14\n"
+          " 0.000000+0 4.000000+6         12          0          4          2 131 6 50   15\n"
+          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   16\n");
+  const std::string cmd = std::string(SUITE_BIN_DIR) + "/endf2leg --masses mass.tab 1,1,1,3,2,3 f.endf 50 f.leg >out.txt 2>err.txt";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << d.read("err.txt");
+  const std::string t = d.read("f.leg");
+  const double e_thr = threshold(938.2720745, 2808.9211192, 939.5654205, 2808.3915282);
+  EXPECT_NEAR(e_thr, 1.0189781, 1e-7);
+  // The zero row: the threshold to the 1e-6 MeV the columns hold (the nearest value, which
+  // lies below the lowest energy the programs evaluate, threshold + 1e-6 MeV).
+  EXPECT_EQ(t.substr(0, 8), "1.018978");
+  std::vector<Row> rows = leg_rows(t);
+  ASSERT_GE(rows.size(), 5u);
+  EXPECT_EQ(rows[0].e, 1.018978);
+  std::size_t anchor = 0;
+  while (anchor < rows.size() && rows[anchor].e < 2.0) ++anchor;
+  ASSERT_LT(anchor, rows.size());
+  EXPECT_EQ(rows[anchor].e, 2.0);
+  // At 2 MeV, halfway between f = (1 + mu)/2 and isotropic (lin-lin): by hand c0 = 1/1.5,
+  // s0 = 100 mb / (4 pi) x 1.5 = 11.9366 mb/sr.
+  EXPECT_NEAR(rows[anchor].s0, 11.9366, 1e-4);
+  EXPECT_GE(anchor, 6u);  // a handful of rows of the law between threshold and anchor
+  expect_sqrt_law(rows, e_thr, anchor, "fixture");
+  EXPECT_NE(d.read("out.txt").find("zero row at 1.018978"), std::string::npos) << d.read("out.txt");
+}
+
+TEST(DataThreshold, ShippedEndothermicTablesStartAtTheMassThreshold) {
+  if (!have_shipped_data()) GTEST_SKIP() << "no shipped data";
+  auto m = masses(source_file("data/mass.tab"));
+  const double mp = m.at({1, 1}), mn = m.at({0, 1}), mt = m.at({1, 3}), mhe = m.at({2, 3});
+  const double mli = m.at({3, 7}), mbe = m.at({4, 7});
+  struct Case {
+    const char* file;
+    double m1, m2, m3, m4;
+    bool inverse;
+  } cases[] = {
+      {"tpn.leg", mp, mt, mn, mhe, false},          {"ptn.leg", mp, mt, mn, mhe, true},
+      {"lipn.leg", mp, mli, mn, mbe, false},        {"pli.leg", mp, mli, mn, mbe, true},
+      {"lipx.leg", mp, mli, mn, mbe + 0.4291, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<Row> rows = leg_rows(source_file(std::string("data/") + c.file));
+    ASSERT_GE(rows.size(), 10u);
+    const double e_thr = threshold(c.m1, c.m2, c.m3, c.m4);
+    // Within one unit of the last column of the threshold ...
+    EXPECT_LE(std::fabs(rows[0].e - e_thr), 1e-6 + 1e-12);
+    // ... and below the lowest energy the programs evaluate: the threshold found by bisection
+    // to 1e-7 MeV in the invariant mass, plus 1e-6 MeV (inverse kinematics: 3e-6 MeV of beam
+    // energy, m1/m2 of that in the proton energies of the table).
+    const double lowest = e_thr + (c.inverse ? 3e-6 * c.m1 / c.m2 : 1e-6) - 1e-7 * (c.m1 + c.m2) / c.m2;
+    EXPECT_LT(rows[0].e, lowest);
+    EXPECT_EQ(rows[0].s0, 0.0);
+    // The s-wave law up to the first row whose coefficients differ or whose s0 leaves the law:
+    // at least through every row within 1e-4 MeV of the threshold.
+    std::size_t anchor = 1;
+    while (anchor + 1 < rows.size() && rows[anchor + 1].e - e_thr < 1e-4) ++anchor;
+    ++anchor;
+    expect_sqrt_law(rows, e_thr, anchor, c.file);
+    EXPECT_GE(anchor, 6u);
+  }
+}
+
+namespace {
+
+// Integrated cross section (mb) of each energy of a recipx run with one angle of 0 degrees.
+std::vector<double> recipx_sigmas(const std::string& id, const std::vector<std::string>& energies,
+                                  std::string& screen) {
+  std::map<std::string, std::string> files;
+  for (const char* n : {"setrec.tab", "mass.tab", "tpn.leg", "lipn.leg", "tpn-t2.stp", "lipn-li.stp"})
+    files[n] = source_file(std::string("data/") + n);
+  std::string keys = id + "\n";
+  for (const std::string& e : energies) keys += e + "\n1\n0\n";
+  keys += "\n";
+  RunResult r = run_program("recipx", files, keys);
+  EXPECT_EQ(r.status, 0) << r.screen;
+  screen = r.screen;
+  std::vector<double> s;
+  static const std::regex integ(R"(INTEGR\. CROSS SECTION:\s*([-+0-9.E]+))");
+  const std::string& listing = r.files["for002.dat"];
+  for (std::sregex_iterator it(listing.begin(), listing.end(), integ), end; it != end; ++it)
+    s.push_back(std::stod((*it)[1].str()));
+  return s;
+}
+
+}  // namespace
+
+TEST(DataThreshold, ReciprocalNpCrossSectionsFallAsOneOverV) {
+  // sigma(n,p) = sigma(p,n) (p_p/p_n)^2 g with sigma(p,n) ~ p_n near threshold: 1/p_n, so
+  // sigma(E1)/sigma(E2) = sqrt(E2/E1) = sqrt(10) for E1 = 10 eV, E2 = 100 eV. The source energy
+  // that recipx finds for a neutron energy lies about 3.5e-7 MeV low (its iteration stops at
+  // 3e-7 MeV in the invariant mass): 3.5 % of E1, so the ratio comes out about 2 % low; a 4 %
+  // band. Below a few eV that offset dominates, so lower energies are not tested here.
+  if (!have_shipped_data()) GTEST_SKIP() << "no shipped data";
+  for (const char* id : {"1", "4"}) {
+    SCOPED_TRACE(std::string("recipx ID ") + id);
+    std::string screen;
+    std::vector<double> s = recipx_sigmas(id, {"0.00001", "0.0001"}, screen);
+    ASSERT_EQ(s.size(), 2u) << screen;
+    EXPECT_GT(s[1], 0);
+    EXPECT_NEAR(s[0] / s[1], std::sqrt(10.0), 0.04 * std::sqrt(10.0)) << s[0] << " " << s[1];
+    EXPECT_EQ(screen.find("out of range"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Interpolation ERROR"), std::string::npos) << screen;
+  }
+  // 3He(n,p)T further up: the law holds from 100 eV to 10 keV within 1 % (rows of the law
+  // reach to 1.2 MeV of proton energy, 181 keV above the threshold).
+  std::string screen;
+  std::vector<double> s = recipx_sigmas("1", {"0.0001", "0.001", "0.01"}, screen);
+  ASSERT_EQ(s.size(), 3u) << screen;
+  EXPECT_NEAR(s[0] / s[1], std::sqrt(10.0), 0.01 * std::sqrt(10.0));
+  EXPECT_NEAR(s[1] / s[2], std::sqrt(10.0), 0.01 * std::sqrt(10.0));
+}
