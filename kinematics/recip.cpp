@@ -61,7 +61,13 @@ void fnrcen(const double& e, double& erec) {
   for (;;) {
     const double r = wstar - invariant_mass(x, m1, m2);
     if (std::fabs(r) <= 3e-7) {
-      erec = x;
+      // The iteration stops within 3e-7 MeV of the invariant mass, which leaves the energy up
+      // to about 4e-7 MeV off. Just above an endothermic source threshold, where the source
+      // cross section rises as sqrt(E - Ethr), that is the whole distance to the threshold for
+      // neutrons of an eV and below. Once the root is found, take it exactly:
+      // W^2 = (m1 + m2)^2 + 2 m2 x.
+      const double exact = (wstar - (m1 + m2)) * (wstar + (m1 + m2)) / (2 * m2);
+      erec = (exact >= 0 && std::fabs(exact - x) < 1e-5) ? exact : x;
       return;
     }
     d = (d - 0.01 < 0.1) ? 0.1 : d - 0.01;

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "common/fieldin.h"
+#include "common/records.h"
 #include "harness.h"
+#include "run/run.h"
 #include "tests/capture.h"
 
 namespace {
@@ -109,12 +111,12 @@ TEST(DataThreshold, ConverterStartsAnEndothermicTableAtTheThresholdOfTheMasses) 
   const std::string t = d.read("f.leg");
   const double e_thr = threshold(938.2720745, 2808.9211192, 939.5654205, 2808.3915282);
   EXPECT_NEAR(e_thr, 1.0189781, 1e-7);
-  // The zero row: the threshold to the 1e-6 MeV the columns hold (the nearest value, which
-  // lies below the lowest energy the programs evaluate, threshold + 1e-6 MeV).
-  EXPECT_EQ(t.substr(0, 8), "1.018978");
+  // The zero row: the threshold rounded up to the 1e-6 MeV the columns hold (still below the
+  // lowest energy the programs evaluate, threshold + 1e-6 MeV).
+  EXPECT_EQ(t.substr(0, 8), "1.018979");
   std::vector<Row> rows = leg_rows(t);
   ASSERT_GE(rows.size(), 5u);
-  EXPECT_EQ(rows[0].e, 1.018978);
+  EXPECT_EQ(rows[0].e, 1.018979);
   std::size_t anchor = 0;
   while (anchor < rows.size() && rows[anchor].e < 2.0) ++anchor;
   ASSERT_LT(anchor, rows.size());
@@ -124,7 +126,7 @@ TEST(DataThreshold, ConverterStartsAnEndothermicTableAtTheThresholdOfTheMasses) 
   EXPECT_NEAR(rows[anchor].s0, 11.9366, 1e-4);
   EXPECT_GE(anchor, 6u);  // a handful of rows of the law between threshold and anchor
   expect_sqrt_law(rows, e_thr, anchor, "fixture");
-  EXPECT_NE(d.read("out.txt").find("zero row at 1.018978"), std::string::npos) << d.read("out.txt");
+  EXPECT_NE(d.read("out.txt").find("zero row at 1.018979"), std::string::npos) << d.read("out.txt");
 }
 
 TEST(DataThreshold, ShippedEndothermicTablesStartAtTheMassThreshold) {
@@ -146,13 +148,26 @@ TEST(DataThreshold, ShippedEndothermicTablesStartAtTheMassThreshold) {
     std::vector<Row> rows = leg_rows(source_file(std::string("data/") + c.file));
     ASSERT_GE(rows.size(), 10u);
     const double e_thr = threshold(c.m1, c.m2, c.m3, c.m4);
-    // Within one unit of the last column of the threshold ...
+    // Within one unit of the last column of the threshold, rounded up where the programs allow:
+    // the programs' own threshold search (with its offsets; for the inverse entries the beam
+    // threshold of the inverse reaction, times m1/m2 into the proton energies of the table)
+    // gives the lowest energy at which they enter the table.
     EXPECT_LE(std::fabs(rows[0].e - e_thr), 1e-6 + 1e-12);
-    // ... and below the lowest energy the programs evaluate: the threshold found by bisection
-    // to 1e-7 MeV in the invariant mass, plus 1e-6 MeV (inverse kinematics: 3e-6 MeV of beam
-    // energy, m1/m2 of that in the proton energies of the table).
-    const double lowest = e_thr + (c.inverse ? 3e-6 * c.m1 / c.m2 : 1e-6) - 1e-7 * (c.m1 + c.m2) / c.m2;
-    EXPECT_LT(rows[0].e, lowest);
+    reset_records();
+    blank.degrad = std::atan(1.0) / 45;
+    blank.amass(1) = c.inverse ? c.m2 : c.m1;
+    blank.amass(2) = c.inverse ? c.m1 : c.m2;
+    blank.amass(3) = c.m3;
+    blank.amass(4) = c.m4;
+    allgdt.q_value = blank.amass(1) + blank.amass(2) - blank.amass(3) - blank.amass(4);
+    const int irecip = 0, iinv = c.inverse ? 1 : 0;
+    reatyp(irecip, iinv);
+    const double lowest = c.inverse ? allgdt.ethr * c.m1 / c.m2 : allgdt.ethr;
+    EXPECT_LE(rows[0].e, lowest);
+    // Rounded up unless that would pass the programs' lowest energy.
+    if (std::ceil(e_thr * 1e6) / 1e6 <= lowest) {
+      EXPECT_GE(rows[0].e, e_thr - 1e-12);
+    }
     EXPECT_EQ(rows[0].s0, 0.0);
     // The s-wave law up to the first row whose coefficients differ or whose s0 leaves the law:
     // at least through every row within 1e-4 MeV of the threshold.

@@ -82,6 +82,25 @@ TEST_F(Reciprocal, SourceEnergyReproducesTheInvariantMass) {
   }
 }
 
+// Just above an endothermic source threshold the source cross section rises as
+// sqrt(E - Ethr): the source energy for slow neutrons must be exact, not merely within the
+// iteration's 3e-7 MeV of invariant mass (up to 4e-7 MeV of energy, the whole distance to the
+// threshold for 1 eV neutrons). Closed form: T = (W^2 - (m1 + m2)^2) / (2 m2).
+TEST_F(Reciprocal, SourceEnergyOfSlowNeutronsIsExact) {
+  for (const Source& s : kSources) {
+    for (double de : {1e-12, 25.3e-9, 1e-6, 1e-4}) {
+      const double e = reciprocal_threshold(s) + de;  // slow neutrons, or just above threshold
+      SCOPED_TRACE(std::string(s.name) + " at " + std::to_string(e));
+      reversed(s, e);
+      double erec = -1;
+      fnrcen(e, erec);
+      const double w = allgdt.wcm;
+      const double exact = (w - (s.m1 + s.m2)) * (w + (s.m1 + s.m2)) / (2 * s.m2);
+      EXPECT_NEAR(erec, exact, 1e-10);
+    }
+  }
+}
+
 TEST_F(Reciprocal, DetailedBalanceFactor) {
   for (const Source& s : kSources) {
     SCOPED_TRACE(s.name);

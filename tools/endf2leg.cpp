@@ -25,6 +25,8 @@
 #include "common/fieldin.h"
 #include "common/fmt.h"
 #include "common/io.h"
+#include "common/records.h"
+#include "run/run.h"
 
 namespace {
 
@@ -306,6 +308,22 @@ std::map<std::pair<int, int>, double> read_masses(const std::string& name) {
 
 }  // namespace
 
+// The lowest table energy the programs evaluate for this reaction: their threshold as their own
+// search finds it (bisection with its offsets), in the energies of this table.
+double program_threshold(double m1, double m2, double m3, double m4, bool inverse) {
+  reset_records();
+  blank.degrad = std::atan(1.0) / 45;
+  const int irecip = 0, iinv = inverse ? 1 : 0;
+  blank.amass(1) = inverse ? m2 : m1;
+  blank.amass(2) = inverse ? m1 : m2;
+  blank.amass(3) = m3;
+  blank.amass(4) = m4;
+  allgdt.q_value = blank.amass(1) + blank.amass(2) - blank.amass(3) - blank.amass(4);
+  reatyp(irecip, iinv);
+  // The inverse reaction enters the table at its beam energy times m(target)/m(projectile).
+  return inverse ? allgdt.ethr * m1 / m2 : allgdt.ethr;
+}
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   double emin = -1, emax = -1, vlo = -1, vhi = -1;
@@ -413,14 +431,17 @@ int main(int argc, char** argv) {
     const double m4 = rest(v[4], v[5]) + (v.size() == 7 ? v[6] : 0.0);
     if (m3 + m4 > m1 + m2) {
       e_thr = ((m3 + m4) * (m3 + m4) - (m1 + m2) * (m1 + m2)) / (2 * m2);
-      // The programs find the threshold by bisection to 1e-7 MeV in the invariant mass (up to
-      // (m1+m2)/m2 x 1e-7 in this energy) and evaluate from 1e-6 MeV above it; for inverse
-      // kinematics from 3e-6 MeV above it in beam energy, m1/m2 of that here. The zero row is
-      // the threshold rounded to the last column, but never above the lowest energy evaluated.
+      // The zero row is the threshold rounded up to the last column: no energy below the true
+      // threshold then carries a cross section, so the reciprocal reaction's source energies
+      // of the slowest neutrons fall below the table (and are flagged there) instead of
+      // meeting a finite cross section that detailed balance turns into a 1/E divergence.
+      // It may not lie above the lowest energy the programs evaluate, their threshold as found
+      // by the same search the programs run (for the inverse entries the beam threshold of the
+      // inverse reaction, as the table energy m1/m2 of it).
       const double unit = e_thr < 10 ? 1e-6 : 1e-5;
-      const double lowest = e_thr + (inverse ? 3e-6 * m1 / m2 : 1e-6) - 1e-7 * (m1 + m2) / m2;
-      e_zero = std::round(e_thr / unit) * unit;
-      if (e_zero >= lowest) e_zero = std::floor(e_thr / unit) * unit;
+      const double lowest = program_threshold(m1, m2, m3, m4, inverse);
+      e_zero = std::ceil(e_thr / unit) * unit;
+      if (e_zero > lowest) e_zero = std::floor(e_thr / unit) * unit;
       e_zero = put_fine_energy(e_zero).back;
     }
   }
