@@ -51,7 +51,8 @@ struct Ausg {
                                // the table's validity range
   Arr2<double, 10, 1000> spt;  // contspec spectrum work table, (field, row): 1 sorted neutron energy,
                                // 2 spectrum value, 3 angle, 4 neutron energy, 5 yield, 6 energy
-                               // width, 7 projectile energy, 8 neutron-energy spacing; 9, 10 unused
+                               // width, 7 projectile energy, 8 neutron-energy spacing, 9 neutrons
+                               // produced in the step per pC, 10 integrated cross section
 };
 
 // Texts of the chosen reaction.
