@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr double kQLimit = 40;  // MeV: reactions with a larger |Q| are not offered
-
 void comment_line() {
   fwrite(std::cout, "(' COMMENT: cross section and yield data depend on data ','base in file: ',A10)",
          char_.legfile);

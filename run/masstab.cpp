@@ -11,10 +11,10 @@
 #include "common/io.h"
 #include "common/records.h"
 #include "run/run.h"
+#include "run/run_internal.h"
 
 namespace {
 constexpr double kQZero = 1e-6;  // MeV: a smaller Q-value is exactly 0
-constexpr double kQLimit = 40;   // MeV: the main loop rejects larger |Q|
 }  // namespace
 
 void rdnuma(const int& irecip, const int& iinv) {
