@@ -71,6 +71,15 @@ std::vector<std::string> choice_screen(const std::string& prog) {
   return s;
 }
 
+// Screen of a choice the program rejects without a message: the mass-table line, then the
+// reaction choice from the banner again.
+std::vector<std::string> rejected_choice_screen(const std::string& prog) {
+  std::vector<std::string> s = choice_screen(prog);
+  s.push_back(" Uses  2020 mass table");
+  for (const std::string& l : choice_screen(prog)) s.push_back(l);
+  return s;
+}
+
 const std::string kEndOfInput = " End of keyboard input: run ended.";
 
 }  // namespace
@@ -100,9 +109,7 @@ TEST(RunProgram, ReactionMissingFromTheMassTableReturnsSilentlyToTheBanner) {
     SCOPED_TRACE(prog);
     RunResult r = run_program(prog, fixture(), "2\n");
     EXPECT_EQ(r.status, 3);
-    std::vector<std::string> want = choice_screen(prog);
-    want.push_back(" Uses  2020 mass table");
-    for (const std::string& l : choice_screen(prog)) want.push_back(l);
+    std::vector<std::string> want = rejected_choice_screen(prog);
     want.push_back("");
     want.push_back(kEndOfInput);
     EXPECT_EQ(lines_of(r.screen), want);
@@ -123,9 +130,7 @@ TEST(RunProgram, QValueThatIsNotANumberReturnsToTheBanner) {
     SCOPED_TRACE(prog);
     RunResult r = run_program(prog, f, "1\n");
     EXPECT_EQ(r.status, 3);
-    std::vector<std::string> want = choice_screen(prog);
-    want.push_back(" Uses  2020 mass table");
-    for (const std::string& l : choice_screen(prog)) want.push_back(l);
+    std::vector<std::string> want = rejected_choice_screen(prog);
     want.push_back("");
     want.push_back(kEndOfInput);
     EXPECT_EQ(lines_of(r.screen), want);
@@ -138,9 +143,7 @@ TEST(RunProgram, AfterARejectionTheNextChoiceGoesOn) {
     RunResult r = run_program(prog, fixture(), "2\n1\n");
     EXPECT_FALSE(r.timed_out);
     EXPECT_NE(r.status, 0);  // the keyboard ends before the energy dialogue is over
-    std::vector<std::string> want = choice_screen(prog);
-    want.push_back(" Uses  2020 mass table");
-    for (const std::string& l : choice_screen(prog)) want.push_back(l);
+    std::vector<std::string> want = rejected_choice_screen(prog);
     want.push_back(" Uses  2020 mass table");
     want.push_back(prog == "recipx" ? " REACTION T(p,n)3He                           "
                                     : " NEUTRONS from the REACTION T(p,n)3He                           ");

@@ -124,17 +124,7 @@ TEST_F(SpectrumPost, TwoGroupsOrderedAndOddRowCount) {
   std::vector<Point> table = gl.pts;
   table.insert(table.end(), gh.pts.rbegin(), gh.pts.rend());
   ASSERT_EQ(table.size(), 9u);
-  const std::vector<Point> g1(table.begin(), table.begin() + 4), g2(table.begin() + 4, table.begin() + 8);
-  Averages a;
-  double sy1 = 0, sey1 = 0, sy2 = 0, sey2 = 0;
-  trapezoid(g1, sy1, sey1);
-  trapezoid(g2, sy2, sey2);
-  a.elo = sey1 / sy1;
-  a.ylo = sy1 / (g1.back().e - g1.front().e);
-  a.ehi = sey2 / sy2;
-  a.yhi = sy2 / (g2.back().e - g2.front().e);
-  a.yall = sy1 + sy2;
-  a.eall = (sey1 + sey2) / (sy1 + sy2);
+  const Averages a = averages(table, 2);  // rows 1-4 and 5-8
   check_spectrum_file(dir.read("abcd03.spc"), table,
                       "!: abcd    3.000000 MeV 10.00 deg, beam exits w/    2.800000 MeV", {}, a, true);
 
@@ -303,17 +293,7 @@ TEST_F(SpectrumPost, TableFullTwoGroupsKeepHalfEach) {
   Group gh = expected_group({high.begin(), high.begin() + 500});
   std::vector<Point> table = gl.pts;
   table.insert(table.end(), gh.pts.rbegin(), gh.pts.rend());
-  const std::vector<Point> g1(table.begin(), table.begin() + 500), g2(table.begin() + 500, table.end());
-  Averages a;
-  double sy1 = 0, sey1 = 0, sy2 = 0, sey2 = 0;
-  trapezoid(g1, sy1, sey1);
-  trapezoid(g2, sy2, sey2);
-  a.elo = sey1 / sy1;
-  a.ylo = sy1 / (g1.back().e - g1.front().e);
-  a.ehi = sey2 / sy2;
-  a.yhi = sy2 / (g2.back().e - g2.front().e);
-  a.yall = sy1 + sy2;
-  a.eall = (sey1 + sey2) / (sy1 + sy2);
+  const Averages a = averages(table, 2);
   check_spectrum_file(dir.read("abcd30.spc"), table,
                       "!: abcd   30.000000 MeV  0.00 deg, beam exits w/   25.010000 MeV", {}, a, true);
   const std::string out = screen.str();
