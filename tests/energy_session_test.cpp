@@ -69,13 +69,6 @@ double proton_energy_for(double en) {
   return (lo + hi) / 2;
 }
 
-// Values of the lines of a text that begin with the given text, read after it.
-std::vector<double> values_after(const std::string& text, const std::string& start) {
-  std::vector<double> out;
-  for (const std::string& l : lines_of(text))
-    if (l.rfind(start, 0) == 0) out.push_back(std::stod(l.substr(start.size())));
-  return out;
-}
 // The angle lines of the listing (the lines of numbers only): laboratory angle, cross
 // section, neutron energy, ...
 std::vector<std::vector<double>> angle_lines(const std::string& listing) {

@@ -32,12 +32,34 @@ std::string source_file(const std::string& relpath) {
   return slurp(fs::path(SUITE_SOURCE_DIR) / relpath);
 }
 
+std::map<std::string, std::string> shipped_data() {
+  std::map<std::string, std::string> f;
+  for (const auto& entry : fs::directory_iterator(fs::path(SUITE_SOURCE_DIR) / "data"))
+    if (entry.is_regular_file()) f[entry.path().filename().string()] = slurp(entry.path());
+  return f;
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream s(text);
   std::string line;
   while (std::getline(s, line)) out.push_back(line);
   return out;
+}
+
+std::vector<double> values_after(const std::string& text, const std::string& start) {
+  std::vector<double> out;
+  for (const std::string& l : lines_of(text))
+    if (l.rfind(start, 0) == 0) out.push_back(std::stod(l.substr(start.size())));
+  return out;
+}
+
+std::vector<std::string> after_mass_line(const std::string& screen) {
+  std::vector<std::string> l = lines_of(screen);
+  std::size_t k = 0;
+  while (k < l.size() && l[k] != " Uses  2020 mass table") ++k;
+  return k < l.size() ? std::vector<std::string>(l.begin() + static_cast<long>(k) + 1, l.end())
+                      : std::vector<std::string>{};
 }
 
 RunResult run_program(const std::string& name, const std::map<std::string, std::string>& files,

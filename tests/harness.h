@@ -3,6 +3,7 @@
 // the given fixture files and a scripted keyboard, bounded in time.
 #include <map>
 #include <string>
+#include <vector>
 
 struct RunResult {
   std::string screen;                         // everything written to stdout
@@ -21,6 +22,14 @@ RunResult run_program(const std::string& name, const std::map<std::string, std::
 // A data file of the project (path relative to the source tree), read whole.
 std::string source_file(const std::string& relpath);
 
+// Every shipped table of data/ as fixture files (name -> contents).
+std::map<std::string, std::string> shipped_data();
+
 // The screen text split into lines (without their line ends).
-#include <vector>
 std::vector<std::string> lines_of(const std::string& text);
+
+// The numbers of the lines of a text that begin with start, each read right after it.
+std::vector<double> values_after(const std::string& text, const std::string& start);
+
+// The screen lines after the mass-table line " Uses  2020 mass table" (none when it is missing).
+std::vector<std::string> after_mass_line(const std::string& screen);

@@ -225,15 +225,6 @@ RunResult run_reaction(const std::string& prog, const std::string& id, double he
   return run_program(prog, f, id + "\n");
 }
 
-// The lines after the mass-table line.
-std::vector<std::string> after_mass_line(const RunResult& r) {
-  std::vector<std::string> l = lines_of(r.screen);
-  std::size_t k = 0;
-  while (k < l.size() && l[k] != " Uses  2020 mass table") ++k;
-  return k < l.size() ? std::vector<std::string>(l.begin() + static_cast<long>(k) + 1, l.end())
-                      : std::vector<std::string>{};
-}
-
 // A line with the characters of its numbers replaced by '#' (field widths stay), and the numbers.
 std::string skeleton(const std::string& line, std::vector<double>& nums) {
   // A number here: an optional sign, digits, a point, digits.
@@ -289,7 +280,7 @@ TEST(RunProgram, DoubleValuedRangeOnAHeavierTarget) {
     RunResult r = run_reaction(prog, "1");
     EXPECT_FALSE(r.timed_out);
     EXPECT_NE(r.status, 0);  // the keyboard ends at the energy dialogue
-    std::vector<std::string> got = after_mass_line(r);
+    std::vector<std::string> got = after_mass_line(r.screen);
     std::vector<std::string> want = {
         " NEUTRONS from the REACTION T(p,n)3He                           ", "",
         " Between   ######## and   ######## MeV LAB cross sections are double valued"};
@@ -319,7 +310,7 @@ TEST(RunProgram, ThresholdOnAProtonTarget) {
     SCOPED_TRACE(prog);
     RunResult r = run_reaction(prog, "3");
     EXPECT_NE(r.status, 0);
-    std::vector<std::string> got = after_mass_line(r);
+    std::vector<std::string> got = after_mass_line(r.screen);
     std::vector<std::string> want = {
         " NEUTRONS from the REACTION H(t,n)3He                           ", "",
         " THRESHOLD energy of reaction is   ######## MeV",
@@ -357,7 +348,7 @@ TEST(RunProgram, NoThresholdMessagesForPositiveQOrTheReciprocalProgram) {
     SCOPED_TRACE(c.prog + " " + c.id);
     RunResult r = run_reaction(c.prog, c.id);
     EXPECT_NE(r.status, 0);
-    std::vector<std::string> got = after_mass_line(r);
+    std::vector<std::string> got = after_mass_line(r.screen);
     ASSERT_GE(got.size(), 2u);
     EXPECT_EQ(got[0], c.reaction_line);
     EXPECT_EQ(got[1], "");
@@ -370,7 +361,7 @@ TEST(RunProgram, QValueZeroHasNoFiniteUpperEnd) {
   // 3He made heavier so that Q = 0 exactly: no threshold, no search; every energy counts as
   // double valued, which the line shows as an infinite upper end.
   RunResult r = run_reaction("monoprod", "1", kMP + kMT - kMN);
-  std::vector<std::string> got = after_mass_line(r);
+  std::vector<std::string> got = after_mass_line(r.screen);
   ASSERT_GE(got.size(), 3u);
   EXPECT_EQ(got[2], " Between   0.000000 and   Infinity MeV LAB cross sections are double valued");
 }
@@ -399,13 +390,6 @@ std::vector<Entry> reactions_of(const std::string& tab) {
   return out;
 }
 
-std::map<std::string, std::string> shipped_data() {
-  std::map<std::string, std::string> f;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(SUITE_SOURCE_DIR) / "data"))
-    if (entry.is_regular_file()) f[entry.path().filename().string()] = source_file("data/" + entry.path().filename().string());
-  return f;
-}
-
 }  // namespace
 
 TEST(RunProgram, EveryShippedReactionIsAccepted) {
@@ -421,7 +405,7 @@ TEST(RunProgram, EveryShippedReactionIsAccepted) {
       SCOPED_TRACE(prog + " ID " + std::to_string(e.id));
       RunResult r = run_program(prog, data, std::to_string(e.id) + "\n");
       EXPECT_FALSE(r.timed_out);
-      std::vector<std::string> got = after_mass_line(r);
+      std::vector<std::string> got = after_mass_line(r.screen);
       ASSERT_FALSE(got.empty());
       EXPECT_EQ(got[0], (prog == "recipx" ? " REACTION " : " NEUTRONS from the REACTION ") + e.reaction);
     }

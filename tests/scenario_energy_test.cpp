@@ -32,35 +32,11 @@ std::string comment(const std::string& leg) {
   return " COMMENT: cross section and yield data depend on data base in file: " + leg;
 }
 
-// Values of the listing lines that begin with the given text, read right after it.
-std::vector<double> values_after(const std::string& text, const std::string& start) {
-  std::vector<double> out;
-  for (const std::string& l : lines_of(text))
-    if (l.rfind(start, 0) == 0) out.push_back(std::stod(l.substr(start.size())));
-  return out;
-}
-
-std::vector<std::string> after_mass_line(const std::string& screen) {
-  std::vector<std::string> l = lines_of(screen);
-  std::size_t k = 0;
-  while (k < l.size() && l[k] != " Uses  2020 mass table") ++k;
-  return k < l.size() ? std::vector<std::string>(l.begin() + static_cast<long>(k) + 1, l.end())
-                      : std::vector<std::string>{};
-}
-
 double zero_degree(const cf::Reaction& r, double t) {
   return static_cast<double>(cf::kinetic(cf::p3_at_lab_angle(r, t, 0, true), r.m3));
 }
 
 const char* const kMono[] = {"monoprod", "monoprev"};
-
-// One formatted record as a line (without its line end).
-template <class... A>
-std::string rec(std::string_view layout, const A&... a) {
-  std::string s = fstr(layout, a...);
-  while (!s.empty() && s.back() == '\n') s.pop_back();
-  return s;
-}
 
 }  // namespace
 

@@ -12,8 +12,10 @@
 #include <map>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/fmt.h"
 #include "harness.h"
 #include "kinematics_closed_form.h"
 
@@ -28,6 +30,14 @@ constexpr double kN = 939.5654205, kP = 938.2720882, kD = 1875.6129424, kT = 280
 inline const cf::Reaction kTpn{kP, kT, kN, kHe3};   // T(p,n)3He
 inline const cf::Reaction kPtn{kT, kP, kN, kHe3};   // H(t,n)3He
 inline const cf::Reaction kDdn{kD, kD, kN, kHe3};   // D(d,n)3He
+
+// One formatted record as a line (without its line end).
+template <class... A>
+std::string rec(std::string_view layout, const A&... a) {
+  std::string s = fstr(layout, a...);
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  return s;
+}
 
 inline std::string f8(double v, int d) {
   std::string s = std::to_string(v);  // six decimals

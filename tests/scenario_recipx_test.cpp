@@ -20,13 +20,6 @@ namespace {
 
 using namespace scen;
 
-template <class... A>
-std::string rec(std::string_view layout, const A&... a) {
-  std::string s = fstr(layout, a...);
-  while (!s.empty() && s.back() == '\n') s.pop_back();
-  return s;
-}
-
 const std::string kPrompt = " Incoming NEUTRON energy in MeV or <enter> for END: ";
 
 struct Source {

@@ -22,15 +22,6 @@ bool have_shipped_data() {
   return std::filesystem::exists(std::filesystem::path(SUITE_SOURCE_DIR) / "data" / "setyie.tab");
 }
 
-std::map<std::string, std::string> shipped_data() {
-  std::map<std::string, std::string> f;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::filesystem::path(SUITE_SOURCE_DIR) / "data"))
-    if (entry.is_regular_file())
-      f[entry.path().filename().string()] = source_file("data/" + entry.path().filename().string());
-  return f;
-}
-
 // A value that overflowed its field, or a floating-point value that is not finite.
 std::string first_unphysical(const std::string& text) {
   static const std::regex bad(R"(\b(nan|inf|infinity)\b|\*\*\*\*)", std::regex::icase);
