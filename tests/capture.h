@@ -1,5 +1,5 @@
 #pragma once
-// Unit-test helpers: catch the screen, feed the keyboard, point the listing at a temporary file.
+// Unit-test helpers: catch the screen, feed the keyboard, work in a temporary directory.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
