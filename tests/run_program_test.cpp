@@ -246,6 +246,20 @@ std::string skeleton(const std::string& line, std::vector<double>& nums) {
   return out;
 }
 
+// The screen lines after the mass-table line against want, the numbers of the third line
+// masked by skeleton() and handed back in nums.
+::testing::AssertionResult lines_match_with_numbers(const std::string& screen,
+                                                    const std::vector<std::string>& want,
+                                                    std::vector<double>& nums) {
+  std::vector<std::string> got = after_mass_line(screen);
+  if (got.size() < want.size())
+    return ::testing::AssertionFailure() << "only " << got.size() << " lines:\n" << screen;
+  got.resize(want.size());
+  got[2] = skeleton(got[2], nums);
+  if (got != want) return ::testing::AssertionFailure() << "screen was:\n" << screen;
+  return ::testing::AssertionSuccess();
+}
+
 // Threshold of m1 + m2 -> m3 + m4 (lab kinetic energy of m1): W = m3 + m4 in closed form.
 double threshold(double m1, double m2, double m3, double m4) {
   return ((m3 + m4) * (m3 + m4) - (m1 + m2) * (m1 + m2)) / (2 * m2);
@@ -280,7 +294,6 @@ TEST(RunProgram, DoubleValuedRangeOnAHeavierTarget) {
     RunResult r = run_reaction(prog, "1");
     EXPECT_FALSE(r.timed_out);
     EXPECT_NE(r.status, 0);  // the keyboard ends at the energy dialogue
-    std::vector<std::string> got = after_mass_line(r.screen);
     std::vector<std::string> want = {
         " NEUTRONS from the REACTION T(p,n)3He                           ", "",
         " Between   ######## and   ######## MeV LAB cross sections are double valued"};
@@ -288,11 +301,8 @@ TEST(RunProgram, DoubleValuedRangeOnAHeavierTarget) {
       want.push_back(kLowBranch1);
       want.push_back(kLowBranch2);
     }
-    ASSERT_GE(got.size(), want.size());
-    got.resize(want.size());
     std::vector<double> nums;
-    got[2] = skeleton(got[2], nums);
-    EXPECT_EQ(got, want);
+    ASSERT_TRUE(lines_match_with_numbers(r.screen, want, nums));
     ASSERT_EQ(nums.size(), 2u);
     EXPECT_NEAR(nums[0], ethr, 1e-6);
     EXPECT_NEAR(nums[1], upper, 1e-6);
@@ -310,7 +320,6 @@ TEST(RunProgram, ThresholdOnAProtonTarget) {
     SCOPED_TRACE(prog);
     RunResult r = run_reaction(prog, "3");
     EXPECT_NE(r.status, 0);
-    std::vector<std::string> got = after_mass_line(r.screen);
     std::vector<std::string> want = {
         " NEUTRONS from the REACTION H(t,n)3He                           ", "",
         " THRESHOLD energy of reaction is   ######## MeV",
@@ -324,11 +333,8 @@ TEST(RunProgram, ThresholdOnAProtonTarget) {
       want.push_back(kLowBranch1);
       want.push_back(kLowBranch2);
     }
-    ASSERT_GE(got.size(), want.size());
-    got.resize(want.size());
     std::vector<double> nums;
-    got[2] = skeleton(got[2], nums);
-    EXPECT_EQ(got, want);
+    ASSERT_TRUE(lines_match_with_numbers(r.screen, want, nums));
     ASSERT_EQ(nums.size(), 1u);
     EXPECT_NEAR(nums[0], ethr, 1e-6);
   }
