@@ -28,6 +28,8 @@ struct Slot {
 
 // One field of the answer into its slot; false when the field is not a number.
 bool read_field(std::string_view field, Slot& slot) {
+  // A tab is no blank here: taken as one, "3<TAB>5" would read as 35.
+  if (field.find('\t') != std::string_view::npos) return false;
   if (field.find('.') != std::string_view::npos) {
     double v = 0;
     if (!parse_real_field(field, 0, v)) return false;

@@ -17,6 +17,7 @@
 #include "common/fieldin.h"
 #include "common/fmt.h"
 #include "common/io.h"
+#include "common/listdir.h"
 #include "common/ndeflt.h"
 #include "common/program.h"
 #include "common/records.h"
@@ -86,12 +87,21 @@ bool read_angle_file(std::ifstream& in, const std::string& name, Arr1<double, kM
   n = std::abs(n);
   if (n == 0) return refuse("count of angles is 0, no angle to evaluate");
   if (n > kMaxTyped) return refuse("more than 181 angles");
-  ListReader values(in, name);
+  // Read list-directed: a null value (10,,30, or what r* or a slash leaves) keeps the angle
+  // the list in force holds at that place; where that list has no angle there is nothing to
+  // keep, and the file is refused rather than taking an angle the user never gave.
+  ListDirected values(in);
   for (int i = 1; i <= n; ++i) {
     double a = 0;
-    const ListReader::Status st = values.next(a);
-    if (st == ListReader::end) return refuse("fewer angles than its count");
-    if (st == ListReader::bad) return refuse("not a number: " + values.last_token());
+    const ListDirected::Status st = values.next(a);
+    if (st == ListDirected::end) return refuse("fewer angles than its count");
+    if (st == ListDirected::bad) return refuse("not a number: " + values.last_token());
+    if (st == ListDirected::null) {
+      if (i > blank.nang)
+        return refuse("angle " + std::to_string(i) + " is a null value, and no angle " +
+                      std::to_string(i) + " stands before it");
+      a = blank.ang(i);
+    }
     list(i) = a;
   }
   count = n;

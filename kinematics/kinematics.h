@@ -29,3 +29,7 @@ void angcal(const int& irecip, const int& ip3, const int& ip4, double& esig, int
 void timrev(const double& e0, double& esig, double& yf, const double& pin, const double& pout,
             const double& gfac);
 void fnrcen(const double& e, double& erec);
+// Share of the detailed-balance value that is the reaction's integrated cross section: 1/2 when
+// the two particles the neutron produces (setup projectile and target) are the same nuclide,
+// else 1. The per-angle cross sections count either particle and take the full value.
+double identical_pair_factor();

@@ -7,6 +7,12 @@
 // energy, and the cross sections are converted by detailed balance:
 //   sigma(3+4 -> 1+2) / sigma(1+2 -> 3+4) = (g1 g2 / (g3 g4)) (p12 / p34)^2,   g = 2J + 1,
 // with p12, p34 the centre-of-mass momenta of the two channels.
+//
+// That ratio holds per solid angle. When particles 1 and 2 are the same nuclide (3He(n,d)D from
+// D(d,n)3He), every reaction gives one of them at theta and one at 180 - theta: a detector sees
+// either, so the per-angle cross section keeps the full ratio, while the reaction cross section
+// is half of its integral over the sphere. The source evaluation's cross section is already that
+// of its own identical-particle entrance channel; nothing more is applied to it.
 #include <cmath>
 
 #include "common/io.h"
@@ -40,6 +46,10 @@ void timrev(const double& e0, double& esig, double& yf, const double& pin, const
   // pin: momentum of the neutron channel (the evaluated one), pout: of the source entrance
   // channel; gfac holds the spin factors and the adjustment factor.
   yf = (pout / pin) * (pout / pin) * gfac;
+}
+
+double identical_pair_factor() {
+  return (masse.izp == masse.izt && masse.iap == masse.iat) ? 0.5 : 1.0;
 }
 
 void fnrcen(const double& e, double& erec) {

@@ -296,6 +296,10 @@ TEST_F(AngleDialogue, UnusableAngleFileAsksForAnotherName) {
       {"big.ang", "  182\n1 2 3\n", "  Angle file big.ang: more than 181 angles\n"},
       {"short.ang", "    3\n10 20\n", "  Angle file short.ang: fewer angles than its count\n"},
       {"bad.ang", "    3\n10 x20 30\n", "  Angle file bad.ang: not a number: x20\n"},
+      {"rep.ang", "    3\n0*10 20 30\n", "  Angle file rep.ang: not a number: 0*10\n"},
+      // a null where the list in force (two angles, from good.ang) has no angle to keep
+      {"null.ang", "    3\n1 2,,\n", "  Angle file null.ang: angle 3 is a null value, and no angle 3 stands before it\n"},
+      {"slash.ang", "    4\n1 2 /\n", "  Angle file slash.ang: angle 3 is a null value, and no angle 3 stands before it\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -307,6 +311,20 @@ TEST_F(AngleDialogue, UnusableAngleFileAsksForAnotherName) {
     EXPECT_EQ(blank.ang(3), 77.0);  // a refused file wrote nothing into the list
     EXPECT_EQ(ausg.icm, 1);
   }
+}
+
+// The file is read list-directed: r*value repeats a value, a null value keeps the angle the
+// list in force holds at that place, a slash makes every angle after it null.
+TEST_F(AngleDialogue, AngleFileRepeatCountsAndNullValues) {
+  TempDir dir;
+  dir.write("rep.ang", "    4\n2*10,,30\n");
+  dir.write("null.ang", "    4\n,40/\n");
+  dialogue({"4", "5", "15", "25", "35"});
+  dialogue({"", "rep.ang"});
+  expect_list(list(), {10, 10, 25, 30}, 0);
+  dialogue({"", "null.ang"});
+  expect_list(list(), {10, 40, 25, 30}, 0);
+  EXPECT_EQ(ausg.icm, 1);
 }
 
 TEST_F(AngleDialogue, BlankFileNameReturnsToTheCount) {

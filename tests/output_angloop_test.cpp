@@ -276,6 +276,10 @@ TEST_F(AngleLoop, ReciprocalReactionCrossSectionsByDetailedBalance) {
   // 3He(n,p)t evaluated from the t(p,n)3He table; all four spins 1/2, adjustment factor 1.
   program = Program::recipx;
   reaction(kP, kT, kN, kHe3);
+  masse.iap = 1;  // setup numbers of p + t: the pair the neutron makes is not identical
+  masse.izp = 1;
+  masse.iat = 3;
+  masse.izt = 1;
   masse.ip1 = 3;
   masse.ip2 = 4;
   masse.ip3 = 1;

@@ -64,6 +64,13 @@ TEST(RunNdeflt, AnswerTable) {
       {"- 5\n-5\n", -5.0, -5, 0, 0, 0},    // a sign alone before the blank is refused
       {"3,4,5\n3,4\n", 3.0, 3, 0, 4.0, 4}, // a third number is refused, not cut off
       {"1.E999\n8\n", 8.0, 8, 0, 0, 0},    // no infinite values
+      // A tab is not a blank: refused wherever it stands in the window.
+      {"3\t5\n35\n", 35.0, 35, 0, 0, 0},
+      {"1.\t5\n1.5\n", 1.5, 0, 0, 0, 0},
+      {"3,\t5\n3,5\n", 3.0, 3, 0, 5.0, 5},
+      {"\t\n\n", 0, 0, 1, 0, 0},
+      {"7          \t\n7\n", 7.0, 7, 0, 0, 0},  // the tab is the 12th character
+      {"7           \t\n", 7.0, 7, 0, 0, 0},    // the 13th: cut off before it is seen
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("typed: ") + c.typed);

@@ -368,3 +368,28 @@ TEST(ScenarioEnergy, ExothermicAndInverseKinematics) {
     }
   }
 }
+
+// A tabulated range that the table cannot serve stops the run with a screen line written as it
+// stands (one leading blank, not a list-directed record) and the stop text, the listing closed.
+TEST(ScenarioEnergy, TabulatedRangeStopsWithItsLineAsItStands) {
+  const struct {
+    const char* keys;
+    const char* line;
+    const char* stop;
+  } cases[] = {
+      // 10 keV neutrons at 0 degrees lie below what T(p,n)3He gives at its threshold
+      {"1\n-0.01\n0.02,-2\n", " Neutron energy limits could not be converted into projectile values",
+       " ERROR in PROJECTILE energy"},
+      {"1\n25\n30,-2\n", " Desired energies Outside LEGENDRE tables", " NO cross section DATA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const RunResult r = run_program("monoprod", files(), c.keys);
+    EXPECT_EQ(r.status, 1) << r.screen;
+    const std::vector<std::string> screen = lines_of(r.screen);
+    ASSERT_GE(screen.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(screen.end() - 2, screen.end()),
+              (std::vector<std::string>{c.line, c.stop}));
+    EXPECT_EQ(r.files.count("for002.dat"), 1u);
+  }
+}

@@ -195,7 +195,9 @@ TEST(ScenarioRecipx, ZeroNeutronEnergy) {
 }
 
 // 3He(n,d)D from D(d,n)3He: the reciprocal reaction has a threshold; below it the energy is
-// reported and nothing else is written; above it the spin factor is (3 x 3)/(2 x 2).
+// reported and nothing else is written; above it the spin factor is (3 x 3)/(2 x 2). The two
+// deuterons are identical: the reaction's integrated cross section is half the integral of the
+// per-angle deuteron cross sections, which keep the full detailed-balance value.
 TEST(ScenarioRecipx, EndothermicReciprocal) {
   const cf::Reaction rr{kN, kHe3, kD, kD};
   const Source src{kD, kD, 9.0 / 4.0};
@@ -216,10 +218,24 @@ TEST(ScenarioRecipx, EndothermicReciprocal) {
   const double yfac = src.g * (p12 / p34) * (p12 / p34);
   const ProjLine pl = proj_line(r.files.at("for002.dat"));
   expect_source_energy(pl.esig, src, en);
-  EXPECT_NEAR(pl.integral, 4 * std::numbers::pi * 50 * yfac, 1.5e-6);
+  EXPECT_NEAR(pl.integral, 0.5 * 4 * std::numbers::pi * 50 * yfac, 1.5e-6);
   const std::vector<std::string> lines = angle_lines(r.files.at("for002.dat"));
   ASSERT_EQ(lines.size(), 1u);
   expect_same_fields(lines[0], expected_line(rr, en, 30, yfac, sigma_iso));
+}
+
+// The D(d,n)3He table holds the reaction cross section of its own identical-particle entrance
+// channel: monoprod gives it as it stands (4 pi 50 mb, 50 mb/sr in the centre of mass), and only
+// recipx's integrated value of the reverse reaction carries the factor 1/2 (above).
+TEST(ScenarioRecipx, IdenticalDeuteronsTakeTheFactorOnce) {
+  const RunResult r = run_program("monoprod", files(), "4\n2\n\n1\n0\n\n");
+  EXPECT_EQ(r.status, 0) << r.screen;
+  const std::string& listing = r.files.at("for002.dat");
+  EXPECT_NE(listing.find(" INCIDENT LAB ENERGY    2.000000 INT. CROSS SECT.= 6.28319E+02 mb\n"),
+            std::string::npos) << listing;
+  const std::vector<std::string> lines = number_lines(listing);
+  ASSERT_EQ(lines.size(), 1u) << listing;
+  EXPECT_EQ(lines[0].substr(41, 10), "    50.000");
 }
 
 // 3He(n,t)H from the inverse entry H(t,n)3He: the table (in proton energies of T(p,n)3He) is

@@ -183,7 +183,7 @@ TEST(XsdataLegerr, FivePercentErrorEndsTheSeries) {
     EXPECT_EQ(screen.rfind(warning_head + "     1.0600\n", 0), 0u);
     std::string tail = "  >=5% interpolation ERROR in LEGENDRE coefficients!\n";
     if (c.asks) {
-      tail += "  Yield and cross section values are meaningless!!\n"
+      tail += " Yield and cross section values are meaningless!!\n"  // as it stands
               "  Enter \"y\" to continue, other entries will stop CODE \n";
     }
     ASSERT_GE(screen.size(), tail.size());

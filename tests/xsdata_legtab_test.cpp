@@ -254,5 +254,5 @@ TEST(XsdataTabdatDeathTest, RangeOutsideTheTableStops) {
         tabdat(e, 8.0, etop, 0, iover, dekev, yfac, kstep);
       },
       ::testing::ExitedWithCode(1),
-      "  Desired energies Outside LEGENDRE tables\n NO cross section DATA\n");
+      "^ Desired energies Outside LEGENDRE tables\n NO cross section DATA\n");  // one blank
 }

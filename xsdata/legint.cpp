@@ -126,7 +126,7 @@ void legerr(const double& en, const double& r0, const double& r180, int& ifail) 
     masse.nstep = 0;
     return;
   }
-  lwrite(std::cout, " Yield and cross section values are meaningless!!");
+  fwrite(std::cout, "(' Yield and cross section values are meaningless!!')");
   lwrite(std::cout, " Enter \"y\" to continue, other entries will stop CODE ");
   // One character (A1): an empty line reads as a blank. At end of input keyboard_line ends
   // the run in order; it is not taken as a "y".

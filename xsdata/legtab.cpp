@@ -159,7 +159,7 @@ void tabdat(double& e, const double& step, double& etop, const int& iinv, int& i
       neueng(irecip, nosetup, eabs, step0, e, iquiet, inv, iover, dekev, yfac, kstep, ineu, iloss,
              imode, yang1, kgroup, idbl);
       if (iloss != 2) {
-        lwrite(std::cout, " Neutron energy limits could not be converted into projectile values");
+        fwrite(std::cout, "(' Neutron energy limits could not be converted into projectile values')");
         if (listing.is_open()) listing.close();
         stop_run(" ERROR in PROJECTILE energy");
       }
@@ -183,7 +183,7 @@ void tabdat(double& e, const double& step, double& etop, const int& iinv, int& i
   }
 
   if (ea > etmax || etop < etmin) {
-    lwrite(std::cout, " Desired energies Outside LEGENDRE tables");
+    fwrite(std::cout, "(' Desired energies Outside LEGENDRE tables')");
     if (listing.is_open()) listing.close();
     stop_run(" NO cross section DATA");
   }
