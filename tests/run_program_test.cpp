@@ -11,6 +11,7 @@
 #include "common/fieldin.h"
 #include "common/fmt.h"
 #include "harness.h"
+#include "xsdata_fixture.h"
 
 namespace {
 
@@ -38,8 +39,16 @@ const std::string kMass =
     "  1  3 0.5  2808.9211321\n"
     "  2  3 0.5  2808.3916072\n";
 
+// The tables a chosen reaction needs: they are checked at the choice, before the dialogue.
+// Four rows of T(p,n) at a flat angular distribution (the values do not matter here).
+const std::string kLegendre = table_text(1.1, 20, 0, 0,
+                                         {{1.1, 10, {1}}, {2, 20, {1}}, {10, 30, {1}}, {20, 40, {1}}});
+const std::string kStopping = "       3\n 0.1 1.0 10.0\n 100.0 50.0 10.0\n";
+
 std::map<std::string, std::string> fixture(bool setup = true, bool mass = true) {
   std::map<std::string, std::string> f;
+  f["tpn.leg"] = kLegendre;
+  f["tpn.el"] = kStopping;
   if (setup) {
     f["setyie.tab"] = kSetup;
     f["setrec.tab"] = kSetup;
@@ -219,7 +228,9 @@ RunResult run_reaction(const std::string& prog, const std::string& id, double he
   f["setyie.tab"] = kSetup3;
   f["setrec.tab"] = kSetup3;
   f["mass.tab"] = mass_table(he3);
-  f["tpn.el"] = "       3\n 0.1 1.0 10.0\n 100.0 50.0 10.0\n";
+  f["tpn.el"] = kStopping;
+  f["tpn.leg"] = kLegendre;
+  f["ddn.leg"] = kLegendre;
   f["for002.dat"] = "stale listing\n";
   f["for001.dat"] = "stale scratch\n";
   return run_program(prog, f, id + "\n");
