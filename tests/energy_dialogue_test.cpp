@@ -204,6 +204,27 @@ TEST_F(EnergyDialogue, TabulatedEnergies) {
   }
 }
 
+// A table read without its check (rows 10 and 15 MeV swapped): from 10 MeV the scan lands on
+// 15 MeV with a step back to 10, and would repeat 15 MeV for ever. The series stops instead,
+// naming the table.
+TEST_F(EnergyDialogue, TabulatedSeriesThatDoesNotAdvanceStops) {
+  TempDir dir;
+  std::string table = "     2.0    25.0\n";
+  for (const char* en : {"     2.0", "     5.0", "    15.0", "    10.0", "    20.0", "    25.0"})
+    table += std::string(en) + "    10.0     1.0\n\n";
+  dir.write("tab.leg", table);
+  char_.legfile = "tab.leg   ";
+  program = Program::monoprod;
+  EXPECT_EXIT(
+      {
+        std::cout.rdbuf(std::cerr.rdbuf());
+        KeyboardFeed keys("10\n20,-2\n\n");
+        enginp(irecip, iinv, iwhite, ithick, idbl);
+      },
+      ::testing::ExitedWithCode(2),
+      "I/O ERROR: file \"tab.leg\": the tabulated energy series does not advance after 15.0 MeV");
+}
+
 // monoprod, thick target: every answer integrates its own series. Two equal answers give the
 // same integral (the sums start from zero at each answer); a series of beam energies enters
 // no sums and reports no integral.

@@ -80,11 +80,13 @@ std::vector<std::string> choice_screen(const std::string& prog) {
   return s;
 }
 
-// Screen of a choice the program rejects without a message: the mass-table line, then the
-// reaction choice from the banner again.
-std::vector<std::string> rejected_choice_screen(const std::string& prog) {
+// Screen of a choice the program rejects: the mass-table line, the lines naming the nuclides
+// the table lacks, then the reaction choice from the banner again.
+std::vector<std::string> rejected_choice_screen(const std::string& prog,
+                                                const std::vector<std::string>& missing = {}) {
   std::vector<std::string> s = choice_screen(prog);
   s.push_back(" Uses  2020 mass table");
+  for (const std::string& l : missing) s.push_back(l);
   for (const std::string& l : choice_screen(prog)) s.push_back(l);
   return s;
 }
@@ -113,12 +115,16 @@ TEST(RunProgram, EndOfInputAtTheIdPromptEndsEveryProgram) {
   }
 }
 
-TEST(RunProgram, ReactionMissingFromTheMassTableReturnsSilentlyToTheBanner) {
+// 7Li(p,n)7Be: neither 7Li nor 7Be is in the fixture's mass table.
+const std::vector<std::string> kNo7 = {" Nuclide Z =   3, A =   7 not found in mass.tab",
+                                       " Nuclide Z =   4, A =   7 not found in mass.tab"};
+
+TEST(RunProgram, ReactionMissingFromTheMassTableNamesTheNuclidesAndReturnsToTheBanner) {
   for (const std::string prog : kPrograms) {
     SCOPED_TRACE(prog);
     RunResult r = run_program(prog, fixture(), "2\n");
     EXPECT_EQ(r.status, 3);
-    std::vector<std::string> want = rejected_choice_screen(prog);
+    std::vector<std::string> want = rejected_choice_screen(prog, kNo7);
     want.push_back("");
     want.push_back(kEndOfInput);
     EXPECT_EQ(lines_of(r.screen), want);
@@ -152,7 +158,7 @@ TEST(RunProgram, AfterARejectionTheNextChoiceGoesOn) {
     RunResult r = run_program(prog, fixture(), "2\n1\n");
     EXPECT_FALSE(r.timed_out);
     EXPECT_NE(r.status, 0);  // the keyboard ends before the energy dialogue is over
-    std::vector<std::string> want = rejected_choice_screen(prog);
+    std::vector<std::string> want = rejected_choice_screen(prog, kNo7);
     want.push_back(" Uses  2020 mass table");
     want.push_back(prog == "recipx" ? " REACTION T(p,n)3He                           "
                                     : " NEUTRONS from the REACTION T(p,n)3He                           ");
