@@ -68,6 +68,10 @@ void elschk(const std::string& name) {
   int n = 0;
   std::string why;
   if (!read_items(lines[0], "(I8)", {InItem(n)}, &why)) refuse(1, "count of points: " + why);
+  // One integer: the reading ignores blanks inside the field, so "8 6" would pass as 86.
+  const std::string field = trim_right(lines[0].substr(0, 8));
+  if (field.find(' ', field.find_first_not_of(' ')) != std::string::npos)
+    refuse(1, "count of points: columns 1-8 must hold one integer: '" + lines[0].substr(0, 8) + "'");
   if (n < kMinPoints || n > kMaxPoints)
     refuse(1, "count of points " + std::to_string(n) + "; it must be 2 to 100");
   const std::size_t need = 2 * static_cast<std::size_t>(n);
@@ -98,27 +102,34 @@ void elschk(const std::string& name) {
     if (!nums.empty() && nums.back().line == i && text_line == 0) nums.back().ends_line = true;
   }
 
-  if (nums.size() < need) {
+  const auto too_few = [&]() {
     const std::size_t at = text_line != 0 ? text_line : lines.size();
     refuse(at, (text_line != 0 ? "'" + text_word + "' is not a number, and " : std::string("the file ends: ")) +
                    std::to_string(nums.size()) + " numbers come before it where " + count);
+  };
+  if (nums.size() < static_cast<std::size_t>(n)) too_few();
+
+  // The energies are the first n numbers. Checked before the count's fit to the layout, since
+  // a doubled or swapped line shows here at the line where it is.
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+    const Number& e = nums[i];
+    if (!(e.v > 0)) refuse(e.line, "energy " + std::to_string(i + 1) + ", " + e.text + ", is not positive");
+    if (i > 0 && !(e.v > nums[i - 1].v))
+      refuse(e.line, "energy " + std::to_string(i + 1) + ", " + e.text + ", does not rise above energy " +
+                         std::to_string(i) + ", " + nums[i - 1].text + " (the energies are the first " +
+                         std::to_string(n) + " numbers after the count)");
   }
   const Number& last_energy = nums[static_cast<std::size_t>(n) - 1];
   if (!last_energy.ends_line)
     refuse(last_energy.line, "more numbers follow energy " + std::to_string(n) +
                                  " on its line; the stopping powers start on the line after the "
                                  "last energy, and " + count);
+  if (nums.size() < need) too_few();
   if (nums.size() > need)
     refuse(nums[need].line, "'" + nums[need].text + "' is number " + std::to_string(need + 1) +
                                 " before any text; " + count + ", " + std::to_string(need) +
                                 " numbers in all");
-
   for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
-    const Number& e = nums[i];
-    if (!(e.v > 0)) refuse(e.line, "energy " + std::to_string(i + 1) + ", " + e.text + ", is not positive");
-    if (i > 0 && !(e.v > nums[i - 1].v))
-      refuse(e.line, "energy " + std::to_string(i + 1) + ", " + e.text + ", does not rise above energy " +
-                         std::to_string(i) + ", " + nums[i - 1].text);
     const Number& s = nums[i + static_cast<std::size_t>(n)];
     if (!(s.v > 0))
       refuse(s.line, "stopping power " + std::to_string(i + 1) + ", " + s.text + ", is not positive");
