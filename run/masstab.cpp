@@ -84,9 +84,9 @@ void rdnuma(const int& irecip, const int& iinv) {
     if (line.find_first_not_of(' ') == std::string::npos) continue;  // a blank line holds no nuclide
     int z = 0, a = 0;
     double spin = 0, rest = 0;
-    nuclide_line(name, line_no, line);
     if (!read_items(line, "(2I3,F4.1,F14.7)", {InItem(z), InItem(a), InItem(spin), InItem(rest)}, &why))
       io_error(name, "line " + std::to_string(line_no) + ": " + why);
+    nuclide_line(name, line_no, line);
     for (int k = 1; k <= 4; ++k) {
       if (z == iz(k) && a == ia(k)) {
         blank.amass(k) = rest;
