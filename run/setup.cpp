@@ -56,7 +56,7 @@ struct SetupFile {
   // One name from the first column of its field on (blanks inside it stay part of the name).
   void name_field(const char* kind, int from, int to, const std::string& line) const {
     const std::string f = cols(line, from, to);
-    if (f.empty() || f[0] == ' ') refuse(kind, from, to, line, "must hold a name from their first column on");
+    if (f.empty() || f[0] == ' ') refuse(kind, from, to, line, "must hold a name starting in their first column");
   }
   // One number (or, where blank is allowed, nothing): no blank between its characters.
   void one_number(const char* kind, int from, int to, const std::string& line, bool blank_ok) const {
