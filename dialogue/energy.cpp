@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "common/fmt.h"
+#include "common/io.h"
 #include "common/ndeflt.h"
 #include "common/program.h"
 #include "common/records.h"
@@ -146,8 +147,17 @@ void eninpo(const int& irecip_in, double& e, const int& iinv_in, const int& iwhi
         s.itab = 1;
         tabdat(e, s.step, s.etop, iinv, s.iover, s.dekev, s.yfac, s.kstep);
         masse.nstep = 2;
+        bool first = true;
+        double last = 0;  // the table energy of the previous point
         while (s.step != 0) {
           tabsca(s.etop, e, s.step, masse.nstep, iinv);
+          // The series moves from table energy to table energy upwards; one that does not
+          // advance (rows out of order) would repeat the same energy for ever.
+          if (!first && !(e > last))
+            io_error(trim_right(char_.legfile), "the tabulated energy series does not advance after " +
+                                                    list_real(last) + " MeV: its row energies do not rise");
+          first = false;
+          last = e;
           s.eabs = std::fabs(e);
           s.ineu = 0;
           s.idone = 0;

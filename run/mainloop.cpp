@@ -15,6 +15,7 @@
 #include "run/run_internal.h"
 #include "spectrum/spectrum.h"
 #include "target/target.h"
+#include "xsdata/xsdata.h"
 
 namespace {
 
@@ -56,6 +57,10 @@ void mainpg(int irecip, int iwhite) {
     if (!(std::fabs(allgdt.q_value) <= kQLimit)) continue;
     break;
   }
+  // The chosen reaction's tables are checked now, before any energy is asked for: a missing or
+  // damaged one is reported at the choice, not in the middle of the dialogue.
+  legchk(trim_right(char_.legfile));
+  if (ithick == 1) elschk(trim_right(char_.elfile));
 
   blank.dblinv = 0;
   indinp(irecip, iinv, iwhite, ithick, idbl);

@@ -15,6 +15,31 @@
 
 namespace {
 constexpr double kQZero = 1e-6;  // MeV: a smaller Q-value is exactly 0
+
+// A nuclide line in its layout: Z in columns 1-3, A in 4-6, the spin in 7-10 (blank for an
+// unknown spin), the rest energy in 11-24, each field one number (the reading ignores blanks
+// inside a field, so a line shifted by a column would pass as other numbers). Text after
+// column 24 (the nuclide's name) is not read.
+void nuclide_line(const std::string& name, int line_no, const std::string& line) {
+  struct Field {
+    int from, to;
+    bool blank_ok;
+    const char* what;
+  };
+  static const Field fields[] = {{1, 3, false, "Z"}, {4, 6, false, "A"},
+                                 {7, 10, true, "spin J"}, {11, 24, false, "rest energy"}};
+  for (const Field& f : fields) {
+    const std::size_t from = static_cast<std::size_t>(f.from - 1);
+    const std::string text =
+        from < line.size() ? line.substr(from, static_cast<std::size_t>(f.to - f.from + 1)) : std::string();
+    const std::size_t a = text.find_first_not_of(' ');
+    const bool empty = a == std::string::npos;
+    if ((empty && !f.blank_ok) || (!empty && trim_right(text).find(' ', a) != std::string::npos))
+      io_error(name, "line " + std::to_string(line_no) + ": columns " + std::to_string(f.from) + "-" +
+                         std::to_string(f.to) + " must hold one number, the " + f.what + ": '" + text +
+                         "' (a nuclide line is Z, A, J, rest energy in the layout 2I3,F4.1,F14.7)");
+  }
+}
 }  // namespace
 
 void rdnuma(const int& irecip, const int& iinv) {
@@ -53,10 +78,15 @@ void rdnuma(const int& irecip, const int& iinv) {
     found(k) = false;
   }
   int matches = 0;
+  int line_no = 1;
   while (matches < 4 && read_record(in, line)) {
+    ++line_no;
+    if (line.find_first_not_of(' ') == std::string::npos) continue;  // a blank line holds no nuclide
     int z = 0, a = 0;
     double spin = 0, rest = 0;
-    if (!read_fields(line, "(2I3,F4.1,F14.7)", z, a, spin, rest)) break;
+    if (!read_items(line, "(2I3,F4.1,F14.7)", {InItem(z), InItem(a), InItem(spin), InItem(rest)}, &why))
+      io_error(name, "line " + std::to_string(line_no) + ": " + why);
+    nuclide_line(name, line_no, line);
     for (int k = 1; k <= 4; ++k) {
       if (z == iz(k) && a == ia(k)) {
         blank.amass(k) = rest;
@@ -67,6 +97,15 @@ void rdnuma(const int& irecip, const int& iinv) {
     }
   }
   in.close();
+
+  // A nuclide the reaction needs and the table does not hold: the reaction is rejected below,
+  // and the user is told which one (once, where two particles are the same nuclide).
+  for (int k = 1; k <= 4; ++k) {
+    bool told = false;
+    for (int j = 1; j < k; ++j) told = told || (!found(j) && iz(j) == iz(k) && ia(j) == ia(k));
+    if (!found(k) && !told)
+      fwrite(std::cout, "(' Nuclide Z =',I4,', A =',I4,' not found in mass.tab')", iz(k), ia(k));
+  }
 
   blank.amass(4) += loss.ex_res;
   double q = (blank.amass(1) + blank.amass(2)) - (blank.amass(3) + blank.amass(4));

@@ -39,7 +39,74 @@ struct SetupFile {
     if (!read_items(line, layout, std::vector<InItem>{InItem(a)...}, &why))
       io_error(name, "line " + std::to_string(line_no) + ": " + why);
   }
+
+  // The columns a fixed-column line of a reaction block may use, checked before the line is
+  // read: the reading ignores blanks inside a field and everything past the last field, so a
+  // line of another kind in its place (a particle line read as the factor line) or a name too
+  // long for its field would pass as other numbers or a shorter name.
+  [[noreturn]] void refuse(const char* kind, int from, int to, const std::string& line,
+                           const char* what) const {
+    io_error(name, "line " + std::to_string(line_no) + ": " + kind + ": " + columns(from, to) +
+                       " " + what + ": '" + cols(line, from, to) + "'");
+  }
+  void blank_cols(const char* kind, int from, int to, const std::string& line) const {
+    if (cols(line, from, to).find_first_not_of(' ') != std::string::npos)
+      refuse(kind, from, to, line, "must be blank");
+  }
+  // One name from the first column of its field on (blanks inside it stay part of the name).
+  void name_field(const char* kind, int from, int to, const std::string& line) const {
+    const std::string f = cols(line, from, to);
+    if (f.empty() || f[0] == ' ') refuse(kind, from, to, line, "must hold a name starting in their first column");
+  }
+  // One number (or, where blank is allowed, nothing): no blank between its characters.
+  void one_number(const char* kind, int from, int to, const std::string& line, bool blank_ok) const {
+    const std::string f = cols(line, from, to);
+    const std::size_t a = f.find_first_not_of(' ');
+    if (a == std::string::npos) {
+      if (!blank_ok) refuse(kind, from, to, line, "must hold a number");
+      return;
+    }
+    if (trim_right(f).find(' ', a) != std::string::npos) refuse(kind, from, to, line, "must hold one number");
+  }
+
+  static std::string cols(const std::string& line, int from, int to) {
+    const std::size_t a = static_cast<std::size_t>(from - 1);
+    if (a >= line.size()) return std::string();
+    return to < 0 ? line.substr(a) : line.substr(a, static_cast<std::size_t>(to - from + 1));
+  }
+  static std::string columns(int from, int to) {
+    if (to < 0) return "columns " + std::to_string(from) + " on";
+    if (to == from) return "column " + std::to_string(from);
+    return "columns " + std::to_string(from) + "-" + std::to_string(to);
+  }
 };
+
+// The three lines after the ID line of a block.
+const char* const kNamesLine = "file-name line";
+const char* const kParticleLine = "particle line";
+const char* const kFactorLine = "factor line";
+
+void check_names_line(const SetupFile& t, const std::string& line) {
+  t.blank_cols(kNamesLine, 1, 8, line);
+  t.name_field(kNamesLine, 9, 18, line);
+  t.blank_cols(kNamesLine, 19, 19, line);
+  t.name_field(kNamesLine, 20, 31, line);
+  t.blank_cols(kNamesLine, 32, -1, line);
+}
+
+void check_particle_line(const SetupFile& t, const std::string& line) {
+  t.blank_cols(kParticleLine, 1, 5, line);
+  t.one_number(kParticleLine, 6, 11, line, false);
+  for (int from = 12; from <= 20; from += 4) t.one_number(kParticleLine, from, from + 3, line, false);
+  t.one_number(kParticleLine, 24, 33, line, true);  // blank: the ground state
+  t.blank_cols(kParticleLine, 34, -1, line);
+}
+
+void check_factor_line(const SetupFile& t, const std::string& line) {
+  t.blank_cols(kFactorLine, 1, 8, line);
+  t.one_number(kFactorLine, 9, 15, line, true);  // blank: the default factor
+  t.blank_cols(kFactorLine, 16, -1, line);
+}
 
 void prompt(int irecip, int iwhite, bool more) {
   if (irecip == 1 || iwhite == 1) {
@@ -103,12 +170,17 @@ void rdstup(const std::string& fname, int& ithick, const int& irecip, const int&
     if (found == id) break;
   }
 
-  t.fields(t.next("inside a reaction block"), "(8X,A10,1X,A12)", char_.legfile, char_.elfile);
-  t.fields(t.next("inside a reaction block"), "(5X,I6,3I4,F10.4)", masse.iap, masse.iat,
-           masse.izp, masse.izt, loss.ex_res);
+  const std::string names = t.next("inside a reaction block");
+  check_names_line(t, names);
+  t.fields(names, "(8X,A10,1X,A12)", char_.legfile, char_.elfile);
+  const std::string particles = t.next("inside a reaction block");
+  check_particle_line(t, particles);
+  t.fields(particles, "(5X,I6,3I4,F10.4)", masse.iap, masse.iat, masse.izp, masse.izt, loss.ex_res);
   masse.iz_sum = masse.izp + masse.izt;
   masse.ia_sum = masse.iap + masse.iat;
-  t.fields(t.next("inside a reaction block"), "(8X,F7.5)", loss.elfac);
+  const std::string factor = t.next("inside a reaction block");
+  check_factor_line(t, factor);
+  t.fields(factor, "(8X,F7.5)", loss.elfac);
 
   if (!(loss.elfac > 0)) {
     loss.elfac = 1.0;

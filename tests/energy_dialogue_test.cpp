@@ -171,15 +171,19 @@ TEST_F(EnergyDialogue, ContspecDownwardSeries) {
   EXPECT_EQ(masse.nysum, 3);  // a new answer starts new sums
 }
 
+// A table from 2 to 25 MeV with rows at the given energies, as the reaction's table "tab.leg".
+void table_of_rows(const TempDir& dir, std::initializer_list<const char*> energies) {
+  std::string table = "     2.0    25.0\n";
+  for (const char* en : energies) table += std::string(en) + "    10.0     1.0\n\n";
+  dir.write("tab.leg", table);
+  char_.legfile = "tab.leg   ";
+}
+
 // The maximum with the count -2: the series runs through the energies of the Legendre table
 // (2, 5, 10, 15, 20, 25 MeV here) up to the maximum, in monoprod upwards too.
 TEST_F(EnergyDialogue, TabulatedEnergies) {
   TempDir dir;
-  std::string table = "     2.0    25.0\n";
-  for (const char* en : {"     2.0", "     5.0", "    10.0", "    15.0", "    20.0", "    25.0"})
-    table += std::string(en) + "    10.0     1.0\n\n";
-  dir.write("tab.leg", table);
-  char_.legfile = "tab.leg   ";
+  table_of_rows(dir, {"     2.0", "     5.0", "    10.0", "    15.0", "    20.0", "    25.0"});
   struct Case {
     Program prog;
     const char* typed;
@@ -202,6 +206,23 @@ TEST_F(EnergyDialogue, TabulatedEnergies) {
     ASSERT_EQ(full.size(), c.energies.size());
     for (std::size_t i = 0; i < full.size(); ++i) EXPECT_DOUBLE_EQ(full[i], c.energies[i]);
   }
+}
+
+// A table read without its check (rows 10 and 15 MeV swapped): from 10 MeV the scan lands on
+// 15 MeV with a step back to 10, and would repeat 15 MeV for ever. The series stops instead,
+// naming the table.
+TEST_F(EnergyDialogue, TabulatedSeriesThatDoesNotAdvanceStops) {
+  TempDir dir;
+  table_of_rows(dir, {"     2.0", "     5.0", "    15.0", "    10.0", "    20.0", "    25.0"});
+  program = Program::monoprod;
+  EXPECT_EXIT(
+      {
+        std::cout.rdbuf(std::cerr.rdbuf());
+        KeyboardFeed keys("10\n20,-2\n\n");
+        enginp(irecip, iinv, iwhite, ithick, idbl);
+      },
+      ::testing::ExitedWithCode(2),
+      "I/O ERROR: file \"tab.leg\": the tabulated energy series does not advance after 15.0 MeV");
 }
 
 // monoprod, thick target: every answer integrates its own series. Two equal answers give the

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "capture.h"
+#include "io_error_death.h"
 #include "common/fmt.h"
 #include "common/records.h"
 #include "run/run.h"
@@ -146,5 +147,50 @@ TEST(RunMassTableDeathTest, MissingOrEmptyTableNamesTheFile) {
           rdnuma(0, 0);
         },
         ::testing::ExitedWithCode(2), "mass.tab");
+  }
+}
+
+TEST(RunMassTable, MissingNuclidesAreNamedOnceEach) {
+  reset_records();
+  reaction(2, 1, 2, 1);  // D(d,n)3He: projectile and target the same nuclide
+  EXPECT_EQ(lookup(table(nuclide(0, 1, 0.5, kN) + nuclide(1, 1, 0.5, kP)), 0, 0),
+            " Uses  2020 mass table\n"
+            " Nuclide Z =   1, A =   2 not found in mass.tab\n"
+            " Nuclide Z =   2, A =   3 not found in mass.tab\n");
+  EXPECT_GT(std::fabs(allgdt.q_value), 40.0);
+}
+
+TEST(RunMassTable, BlankSpinsAndBlankLinesAreInTheLayout) {
+  reset_records();
+  reaction(1, 1, 3, 1);
+  // A nuclide without a known spin has a blank spin field (weight 1); a blank line holds none.
+  EXPECT_EQ(lookup(table(nuclide(0, 1, 0.5, kN) + "\n" + "  1  1       938.2720882\n" +
+                         nuclide(1, 3, 0.5, kT) + nuclide(2, 3, 0.5, kHe3)),
+                   0, 0),
+            " Uses  2020 mass table\n");
+  EXPECT_EQ(blank.amass(1), kP);
+}
+
+TEST(RunMassTableDeathTest, LineOutOfItsLayoutIsRefusedWithItsNumber) {
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"   1  1 0.5   938.2720882", "line 3: columns 1-3 must hold one number, the Z"},  // shifted
+      {"  1  1 0.5   938.27 20882", "line 3: columns 11-24 must hold one number, the rest energy"},
+      {"  1  1 0.5   938,2720882", "line 3: columns 11-24 are not a number"},
+      {"  1  1 0.5", "line 3: columns 11-24 must hold one number, the rest energy"},
+      {"proton", "line 3: columns 1-3 are not an integer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    expect_io_error(
+        [&] {
+          reaction(1, 1, 3, 1);
+          TempDir dir;
+          dir.write("mass.tab", table(nuclide(0, 1, 0.5, kN) + c.line + "\n" + kAll));
+          rdnuma(0, 0);
+        },
+        std::string(" I/O ERROR: file \"mass.tab\": ") + c.message);
   }
 }

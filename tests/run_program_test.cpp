@@ -11,6 +11,7 @@
 #include "common/fieldin.h"
 #include "common/fmt.h"
 #include "harness.h"
+#include "xsdata_fixture.h"
 
 namespace {
 
@@ -38,8 +39,16 @@ const std::string kMass =
     "  1  3 0.5  2808.9211321\n"
     "  2  3 0.5  2808.3916072\n";
 
+// The tables a chosen reaction needs: they are checked at the choice, before the dialogue.
+// Four rows of T(p,n) at a flat angular distribution (the values do not matter here).
+const std::string kLegendre = table_text(1.1, 20, 0, 0,
+                                         {{1.1, 10, {1}}, {2, 20, {1}}, {10, 30, {1}}, {20, 40, {1}}});
+const std::string kStopping = "       3\n 0.1 1.0 10.0\n 100.0 50.0 10.0\n";
+
 std::map<std::string, std::string> fixture(bool setup = true, bool mass = true) {
   std::map<std::string, std::string> f;
+  f["tpn.leg"] = kLegendre;
+  f["tpn.el"] = kStopping;
   if (setup) {
     f["setyie.tab"] = kSetup;
     f["setrec.tab"] = kSetup;
@@ -71,11 +80,13 @@ std::vector<std::string> choice_screen(const std::string& prog) {
   return s;
 }
 
-// Screen of a choice the program rejects without a message: the mass-table line, then the
-// reaction choice from the banner again.
-std::vector<std::string> rejected_choice_screen(const std::string& prog) {
+// Screen of a choice the program rejects: the mass-table line, the lines naming the nuclides
+// the table lacks, then the reaction choice from the banner again.
+std::vector<std::string> rejected_choice_screen(const std::string& prog,
+                                                const std::vector<std::string>& missing = {}) {
   std::vector<std::string> s = choice_screen(prog);
   s.push_back(" Uses  2020 mass table");
+  for (const std::string& l : missing) s.push_back(l);
   for (const std::string& l : choice_screen(prog)) s.push_back(l);
   return s;
 }
@@ -104,12 +115,16 @@ TEST(RunProgram, EndOfInputAtTheIdPromptEndsEveryProgram) {
   }
 }
 
-TEST(RunProgram, ReactionMissingFromTheMassTableReturnsSilentlyToTheBanner) {
+// 7Li(p,n)7Be: neither 7Li nor 7Be is in the fixture's mass table.
+const std::vector<std::string> kNo7 = {" Nuclide Z =   3, A =   7 not found in mass.tab",
+                                       " Nuclide Z =   4, A =   7 not found in mass.tab"};
+
+TEST(RunProgram, ReactionMissingFromTheMassTableNamesTheNuclidesAndReturnsToTheBanner) {
   for (const std::string prog : kPrograms) {
     SCOPED_TRACE(prog);
     RunResult r = run_program(prog, fixture(), "2\n");
     EXPECT_EQ(r.status, 3);
-    std::vector<std::string> want = rejected_choice_screen(prog);
+    std::vector<std::string> want = rejected_choice_screen(prog, kNo7);
     want.push_back("");
     want.push_back(kEndOfInput);
     EXPECT_EQ(lines_of(r.screen), want);
@@ -143,7 +158,7 @@ TEST(RunProgram, AfterARejectionTheNextChoiceGoesOn) {
     RunResult r = run_program(prog, fixture(), "2\n1\n");
     EXPECT_FALSE(r.timed_out);
     EXPECT_NE(r.status, 0);  // the keyboard ends before the energy dialogue is over
-    std::vector<std::string> want = rejected_choice_screen(prog);
+    std::vector<std::string> want = rejected_choice_screen(prog, kNo7);
     want.push_back(" Uses  2020 mass table");
     want.push_back(prog == "recipx" ? " REACTION T(p,n)3He                           "
                                     : " NEUTRONS from the REACTION T(p,n)3He                           ");
@@ -219,7 +234,9 @@ RunResult run_reaction(const std::string& prog, const std::string& id, double he
   f["setyie.tab"] = kSetup3;
   f["setrec.tab"] = kSetup3;
   f["mass.tab"] = mass_table(he3);
-  f["tpn.el"] = "       3\n 0.1 1.0 10.0\n 100.0 50.0 10.0\n";
+  f["tpn.el"] = kStopping;
+  f["tpn.leg"] = kLegendre;
+  f["ddn.leg"] = kLegendre;
   f["for002.dat"] = "stale listing\n";
   f["for001.dat"] = "stale scratch\n";
   return run_program(prog, f, id + "\n");

@@ -1,5 +1,13 @@
 #pragma once
 // Legendre coefficient tables, interpolation in energy, differential cross sections.
+#include <string>
+
+// The table file `name` checked as a whole when the reaction is chosen: header fields are
+// numbers, etmin and etmax are the energies of the first and last row, the validity limits are
+// 0 or inside [etmin, etmax], every row is two records of ten numbers, row energies rise
+// strictly, and only blank lines follow the last row. A table that fails ends the run through
+// io_error() with the line and what is wrong.
+void legchk(const std::string& name);
 
 void readtb(int& npts, const double& en, int& idleg);
 void tabdat(double& e, const double& step, double& etop, const int& iinv, int& iover,
