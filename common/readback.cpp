@@ -40,6 +40,7 @@ struct Walker {
     if (f.kind == 'A') {
       std::string t(raw);
       while (!t.empty() && t.back() == ' ') t.pop_back();
+      t.erase(0, t.find_first_not_of(' '));
       f.text = t;
       out->push_back(f);
       return;

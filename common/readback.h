@@ -15,7 +15,7 @@
 
 struct BackField {
   char kind = 'F';      // 'I', 'F', 'E', 'D' or 'A'
-  std::string text;     // the field as printed, blanks removed (A fields: trailing blanks only)
+  std::string text;     // the field as printed, blanks removed (A fields: those at its ends)
   double value = 0;     // the number (0 for A fields and asterisks)
   bool stars = false;   // the field was filled with asterisks
 };

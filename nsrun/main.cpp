@@ -109,6 +109,16 @@ std::string hostname() {
 
 // ---------------------------------------------------------------------------------- list
 
+// A CSV field: quoted, quotes doubled (reaction texts hold commas).
+std::string csv_text(const std::string& s) {
+  std::string q = "\"";
+  for (char c : s) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
+}
+
 int do_list(const Options& o) {
   const auto formats = split_words(o.format.empty() ? "text" : o.format);
   if (formats.size() != 1 || (formats[0] != "text" && formats[0] != "csv" && formats[0] != "json"))
@@ -154,9 +164,9 @@ int do_list(const Options& o) {
                   r.setup.c_str(), r.id, progs.c_str(), reaction.c_str(), target.c_str(),
                   r.legfile.c_str(), r.elfile.c_str(), lo, hi, thr, q);
     } else if (formats[0] == "csv") {
-      std::cout << r.setup << "," << r.id << ",\"" << progs << "\"," << reaction << ",\""
-                << target << "\"," << r.legfile << "," << r.elfile << "," << lo << "," << hi
-                << "," << thr << "," << q << "\n";
+      std::cout << r.setup << "," << r.id << "," << csv_text(progs) << "," << csv_text(reaction)
+                << "," << csv_text(target) << "," << csv_text(r.legfile) << ","
+                << csv_text(r.elfile) << "," << lo << "," << hi << "," << thr << "," << q << "\n";
     } else {
       json j = {{"setup_table", r.setup}, {"id", r.id}, {"programs", split_words(progs)},
                 {"reaction", reaction}, {"target", target}, {"legendre_table", r.legfile},
@@ -519,6 +529,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> command(argv, argv + argc);
   CLI::App* used = &app;
   try {
+    const auto known = [&](const std::string& name) {
+      for (CLI::App* sub : subs)
+        if (sub->get_name() == name) return true;
+      return false;
+    };
+    if (argc > 1 && argv[1][0] != '-' && !known(argv[1]))
+      throw UsageError{std::string(argv[1]) +
+                       ": not a command of nsrun (list, monoprod, monoprev, recipx, contspec)"};
     app.parse(argc, argv);
     for (CLI::App* s : subs)
       if (s->parsed()) used = s;

@@ -90,6 +90,12 @@ std::string fmt_g(double v) {
   return buf;
 }
 
+std::string sci(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.6E", v);
+  return buf;
+}
+
 // A text inside a single-quoted gnuplot string: quotes doubled, control characters dropped.
 std::string gp_quote(const std::string& s) {
   std::string q = "'";
@@ -154,9 +160,9 @@ std::vector<std::string> write_sources(const std::string& dir, const Results& r,
     if (r.groups == 2 && i == n) {
       const double lo_end = g[0].back().first, hi_start = g[1].front().first;
       const double gap = hi_start - lo_end;
-      e_text.push_back({fmt_g(lo_end + gap * 1e-6), lo_end + gap * 1e-6});
+      e_text.push_back({sci(lo_end + gap * 1e-6), lo_end + gap * 1e-6});
       v_text.push_back({"0", 0});
-      e_text.push_back({fmt_g(hi_start - gap * 1e-6), hi_start - gap * 1e-6});
+      e_text.push_back({sci(hi_start - gap * 1e-6), hi_start - gap * 1e-6});
       v_text.push_back({"0", 0});
     }
     e_text.push_back({e.text, e.value});
