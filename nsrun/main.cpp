@@ -140,9 +140,9 @@ int do_list(const Options& o) {
   if (formats[0] == "text") {
     std::cout << "Data directory: " << dir.path << " (" << dir.how << ")\n"
               << "Energies are beam energies; in recipx incoming neutron energies.\n\n";
-    std::printf("%-10s %4s %-26s %-21s %-24s %-9s %-12s %21s %11s %11s\n", "table", "ID",
-                "programs", "reaction", "target", "Legendre", "stopping", "table range (MeV)",
-                "thr. (MeV)", "Q (MeV)");
+    std::printf("%-10s %3s %-26s %-21s %-16s %-9s %-12s %11s %11s %11s %11s\n", "table", "ID",
+                "programs", "reaction", "target", "Legendre", "stopping", "from (MeV)",
+                "to (MeV)", "thr. (MeV)", "Q (MeV)");
   }
   for (const Reaction& r : all) {
     const std::string progs = r.recip() ? "recipx" : "monoprod,monoprev,contspec";
@@ -160,7 +160,7 @@ int do_list(const Options& o) {
       std::snprintf(q, sizeof q, "%.6f", r.q);
     }
     if (formats[0] == "text") {
-      std::printf("%-10s %4d %-26s %-21s %-24s %-9s %-12s %10s-%-10s %11s %11s\n",
+      std::printf("%-10s %3d %-26s %-21s %-16s %-9s %-12s %11s %11s %11s %11s\n",
                   r.setup.c_str(), r.id, progs.c_str(), reaction.c_str(), target.c_str(),
                   r.legfile.c_str(), r.elfile.c_str(), lo, hi, thr, q);
     } else if (formats[0] == "csv") {

@@ -2,13 +2,40 @@
 
 #include <charconv>
 #include <cmath>
-#include <regex>
+#include <cctype>
+#include <cstdlib>
 
 namespace nsrun {
 
+namespace {
+
+// [sign] digits [. [digits]] | [sign] . digits, then an optional exponent [eE][sign]digits.
+bool decimal(const std::string& s) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+    return i - from;
+  };
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t mantissa = digits();
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == s.size();
+}
+
+}  // namespace
+
 double parse_number(const std::string& option, const std::string& text) {
-  static const std::regex number(R"(^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$)");
-  if (!std::regex_match(text, number))
+  if (!decimal(text))
     throw UsageError{option + ": \"" + text + "\" is not a number"};
   const double v = std::strtod(text.c_str(), nullptr);
   if (!std::isfinite(v)) throw UsageError{option + ": \"" + text + "\" is out of range"};
@@ -16,8 +43,12 @@ double parse_number(const std::string& option, const std::string& text) {
 }
 
 int parse_count(const std::string& option, const std::string& text) {
-  static const std::regex count(R"(^[+-]?[0-9]{1,9}$)");
-  if (!std::regex_match(text, count))
+  const std::size_t sign = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  const std::size_t n = text.size() - sign;
+  bool all_digits = n >= 1 && n <= 9;
+  for (std::size_t i = sign; i < text.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) all_digits = false;
+  if (!all_digits)
     throw UsageError{option + ": \"" + text + "\" is not a whole number"};
   return std::stoi(text);
 }

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -155,8 +154,20 @@ std::vector<std::string> words(const std::string& s) {
 }
 
 bool number(const std::string& s) {
-  static const std::regex n(R"(^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$)");
-  return std::regex_match(s, n);
+  if (s.empty()) return false;
+  char* end = nullptr;
+  std::strtod(s.c_str(), &end);
+  return *end == '\0' && s.find_first_of("xXnNiI") == std::string::npos;
+}
+
+// The text after `tag` up to the next blank, quote or '<' (a number in a file).
+std::string after(const std::string& text, const std::string& tag) {
+  const std::size_t p = text.find(tag);
+  if (p == std::string::npos) return "";
+  std::size_t b = p + tag.size();
+  while (b < text.size() && text[b] == ' ') ++b;
+  const std::size_t e = text.find_first_of(" \"<\n", b);
+  return text.substr(b, e - b);
 }
 
 // A CSV file as rows of cells by column name.
@@ -260,15 +271,12 @@ TEST(NsrunResults, CsvAndJsonNumbersAreThoseOfTheListing) {
     // results.json holds the same numbers.
     const std::string json = slurp(run / "results.json");
     for (const auto& col : c.columns) EXPECT_NE(json.find("\"" + col + "\""), std::string::npos);
-    std::smatch m;
-    std::string rest = json;
     std::size_t found = 0;
-    const std::regex key("\"" + c.columns[1] + "\": ([-0-9.eE+]+)");
-    while (std::regex_search(rest, m, key)) {
+    const std::string key = "\"" + c.columns[1] + "\": ";
+    for (std::size_t p = json.find(key); p != std::string::npos; p = json.find(key, p + 1)) {
       ASSERT_LT(found, rows.size());
-      EXPECT_EQ(std::stod(m[1].str()), std::stod(rows[found].at(c.columns[1])));
+      EXPECT_EQ(std::stod(json.substr(p + key.size())), std::stod(rows[found].at(c.columns[1])));
       ++found;
-      rest = m.suffix();
     }
     EXPECT_EQ(found, rows.size());
   }
@@ -420,9 +428,10 @@ TEST(NsrunSource, NormalisationIsTheSpectrumIntegral) {
 
     // MCNP: the stated normalisation and the integral of the SI1/SP1 table.
     const std::string mcnp = slurp(run / "source.mcnp");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(mcnp, m, std::regex(R"(normalisation: ([0-9.E+-]+) neutrons per sr per uC)")));
-    EXPECT_NEAR(std::stod(m[1].str()) / expected, 1.0, 1e-3);
+    const std::string norm = after(mcnp, "normalisation:");
+    ASSERT_TRUE(number(norm)) << mcnp;
+    EXPECT_NE(mcnp.find(norm + " neutrons per sr per uC"), std::string::npos);
+    EXPECT_NEAR(std::stod(norm) / expected, 1.0, 1e-3);
     const auto si = card_values(mcnp, "SI1 A");
     const auto sp = card_values(mcnp, "SP1");
     ASSERT_EQ(si.size(), sp.size());
@@ -432,16 +441,19 @@ TEST(NsrunSource, NormalisationIsTheSpectrumIntegral) {
     for (std::size_t i = 1; i < si.size(); ++i) EXPECT_GT(si[i], si[i - 1]);
     if (c.groups == 1) {
       // The listing's integrated yield, per pC, is the same number per uC.
-      ASSERT_TRUE(std::regex_search(mcnp, m, std::regex(R"(integrated over neutron energies= *([0-9.E+-]+))")));
-      EXPECT_NEAR(std::stod(m[1].str()) * 1e6 / expected, 1.0, 1e-3);
+      const std::string y = after(mcnp, "integrated over neutron energies=");
+      ASSERT_TRUE(number(y)) << mcnp;
+      EXPECT_NEAR(std::stod(y) * 1e6 / expected, 1.0, 1e-3);
     }
 
     // OpenMC: energies in eV, probabilities per eV; the strength is the normalisation.
     const std::string xml = slurp(run / "source.xml");
-    ASSERT_TRUE(std::regex_search(xml, m, std::regex(R"re(strength="([0-9.E+-]+)")re")));
-    EXPECT_NEAR(std::stod(m[1].str()) / expected, 1.0, 1e-3);
-    ASSERT_TRUE(std::regex_search(xml, m, std::regex(R"(<parameters>([^<]*)</parameters>)")));
-    const auto w = words(m[1].str());
+    const std::string strength = after(xml, "strength=\"");
+    ASSERT_TRUE(number(strength)) << xml;
+    EXPECT_NEAR(std::stod(strength) / expected, 1.0, 1e-3);
+    const std::size_t p0 = xml.find("<parameters>"), p1 = xml.find("</parameters>");
+    ASSERT_TRUE(p0 != std::string::npos && p1 != std::string::npos);
+    const auto w = words(xml.substr(p0 + 12, p1 - p0 - 12));
     ASSERT_EQ(w.size() % 2, 0u);
     const std::size_t k = w.size() / 2;
     std::vector<std::pair<double, double>> xt;
