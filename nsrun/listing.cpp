@@ -52,6 +52,13 @@ struct RowMaker {
     if (c.stars) row.notes.push_back(name + " printed as asterisks (value too wide for its field)");
     return *this;
   }
+  // The fields of a line into the named columns, in order.
+  RowMaker& fields(std::initializer_list<const char*> names, const std::vector<BackField>& f) {
+    std::size_t k = 0;
+    for (const char* n : names)
+      if (k < f.size()) set(n, cell(f[k++]));
+    return *this;
+  }
   RowMaker& set(const std::string& name, const std::string& text) {
     Cell c;
     c.text = text;
@@ -162,12 +169,10 @@ void read_mono(const std::vector<std::string>& lines, bool yields, Results& res)
       if (rd.f.size() != (yields ? 6u : 5u)) continue;
       RowMaker m(t);
       m.set("energy_MeV", energy)
-          .set("angle_lab_deg", cell(rd.f[0]))
-          .set("xs_lab_mb_sr", cell(rd.f[1]))
-          .set("neutron_energy_MeV", cell(rd.f[2]))
-          .set("angle_cm_deg", cell(rd.f[3]))
-          .set("xs_cm_mb_sr", cell(rd.f[4]));
-      if (yields) m.set("thickness_keV", thickness).set("yield_n_per_sr_pC", cell(rd.f[5]));
+          .set("thickness_keV", thickness)
+          .fields({"angle_lab_deg", "xs_lab_mb_sr", "neutron_energy_MeV", "angle_cm_deg",
+                   "xs_cm_mb_sr", "yield_n_per_sr_pC"},
+                  rd.f);
       t.rows.push_back(m.row);
       angle = true;
       break;
@@ -219,16 +224,11 @@ void read_recip(const std::vector<std::string>& lines, Results& res) {
       if (!partner && rd.f.size() != 7) continue;
       RowMaker m(t);
       m.set("energy_MeV", energy)
-          .set("angle_cm_deg", cell(rd.f[0]))
-          .set("angle_lab_deg", cell(rd.f[1]))
-          .set("particle_energy_MeV", cell(rd.f[2]))
-          .set("solid_angle_ratio", cell(rd.f[3]))
-          .set("xs_lab_mb_sr", cell(rd.f[4]))
-          .set("partner_angle_lab_deg", cell(rd.f[5]))
-          .set("partner_energy_MeV", cell(rd.f[6]));
-      if (partner)
-        m.set("partner_solid_angle_ratio", cell(rd.f[7])).set("partner_xs_lab_mb_sr", cell(rd.f[8]));
-      else
+          .fields({"angle_cm_deg", "angle_lab_deg", "particle_energy_MeV", "solid_angle_ratio",
+                   "xs_lab_mb_sr", "partner_angle_lab_deg", "partner_energy_MeV",
+                   "partner_solid_angle_ratio", "partner_xs_lab_mb_sr"},
+                  rd.f);
+      if (!partner)
         m.row.notes.push_back("partner at rest in the laboratory: no solid angle nor cross section");
       // The solid-angle ratio is negative on the low-energy branch.
       m.set("branch", rd.f[3].value < 0 ? "low" : "high");
@@ -266,10 +266,9 @@ void read_white(const std::vector<std::string>& lines, Results& res) {
                             .set("energy_MeV", energy)
                             .set("xs_int_mb", xs)
                             .set("thickness_keV", thickness)
-                            .set("angle_lab_deg", cell(rd.f[0]))
-                            .set("xs_lab_mb_sr", cell(rd.f[1]))
-                            .set("neutron_energy_MeV", cell(rd.f[2]))
-                            .set("yield_n_per_sr_pC", cell(rd.f[3]))
+                            .fields({"angle_lab_deg", "xs_lab_mb_sr", "neutron_energy_MeV",
+                                     "yield_n_per_sr_pC"},
+                                    rd.f)
                             .row);
       continue;
     }
@@ -287,10 +286,8 @@ void read_spectrum(const std::vector<std::string>& lines, const std::string& nam
     const std::string& l = lines[rd.i];
     if (blank(l) || l == " @@@@") continue;
     if (rd.match(kSpcPoint)) {
-      t.rows.push_back(RowMaker(t)
-                           .set("neutron_energy_MeV", cell(rd.f[0]))
-                           .set("spectrum_n_per_MeV_sr_uC", cell(rd.f[1]))
-                           .row);
+      t.rows.push_back(
+          RowMaker(t).fields({"neutron_energy_MeV", "spectrum_n_per_MeV_sr_uC"}, rd.f).row);
       continue;
     }
     if (rd.match(kSpcLow)) {
