@@ -322,6 +322,23 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   record["host"] = hostname();
   record["program"] = prog_name(prog);
   record["command"] = command;
+  {
+    json opts = json::object();
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"id", &o.id},           {"energy", &o.energy},   {"energies", &o.energies},
+        {"neutron_energy", &o.neutron_energy},            {"angles", &o.angles},
+        {"angle_range", &o.angle_range},                  {"beam", &o.beam},
+        {"spacing", &o.spacing}, {"steps", &o.steps},     {"angle", &o.angle},
+        {"data", &o.data},       {"out", &o.out},         {"format", &o.format},
+        {"source", &o.source},   {"timeout", &o.timeout}};
+    for (const auto& [name, value] : texts)
+      if (!value->empty()) opts[name] = *value;
+    const std::pair<const char*, bool> flags[] = {{"yield", o.yield}, {"cm", o.cm},
+                                                  {"low_group", o.low_group}, {"plot", o.plot}};
+    for (const auto& [name, on] : flags)
+      if (on) opts[name] = true;
+    record["options"] = opts;
+  }
   record["run_directory"] = fs::absolute(run_dir).lexically_normal().string();
   record["data_directory"] = {{"path", fs::absolute(dir.path).lexically_normal().string()},
                               {"found_by", dir.how}};

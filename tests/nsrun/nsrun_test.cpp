@@ -319,6 +319,13 @@ TEST(NsrunRun, AnswersFileReplaysTheRun) {
     EXPECT_NE(rec.find(std::string("\"name\": \"") + f + "\""), std::string::npos) << f;
   }
   EXPECT_NE(rec.find("\"status\": \"ok\""), std::string::npos);
+  // nsrun --version prints the version the record holds.
+  const Ran v = run_nsrun({"--version"}, tmp.path);
+  ASSERT_EQ(v.status, 0);
+  ASSERT_EQ(v.out.rfind("nsrun ", 0), 0u) << v.out;
+  std::string version = v.out.substr(6);
+  while (!version.empty() && version.back() == '\n') version.pop_back();
+  EXPECT_NE(rec.find("\"nsrun_version\": \"" + version + "\""), std::string::npos) << version;
 }
 
 TEST(NsrunRun, Sha256OfTheDataFilesAgreesWithSha256sum) {
