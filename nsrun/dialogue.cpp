@@ -106,6 +106,7 @@ Reply Driver::on_line(const std::string& line) {
     return {Reply::type, "\n"};
   }
   if (starts(line, " OR using tabulated energy values")) {
+    if (next_energy_ == 0) return fail(line);  // a step answer before any energy
     return {Reply::type, plan_.energies[next_energy_ - 1].step + "\n"};
   }
   if (starts(line, " Neutron energy SPACING at 0 deg")) {
