@@ -11,30 +11,12 @@
 #include "nsrun/layouts.h"
 #include "nsrun/listing.h"
 #include "nsrun/products.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace nsrun;
 
 namespace {
-
-struct Dir {
-  fs::path path;
-  Dir() {
-    std::string t = (fs::temp_directory_path() / "nsrun-listing-XXXXXX").string();
-    path = ::mkdtemp(t.data());
-  }
-  ~Dir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // A monoprod listing block of one energy with the given angle lines (laboratory angle, laboratory
 // and centre-of-mass cross sections, neutron energy, centre-of-mass angle).
@@ -53,7 +35,7 @@ std::string mono_block(double e, const std::vector<std::array<double, 5>>& lines
 }  // namespace
 
 TEST(NsrunListing, AsteriskFieldsAreEmptyAndNoted) {
-  Dir d;
+  TempDir d;
   // A laboratory cross section of 12 million mb/sr does not fit F10.3.
   std::ofstream(d.path / "for002.dat")
       << mono_block(2.0, {{0, 1.2e7, 29.912, 1.20263, 0}, {90, 36.513, 41.566, 0.4252, 118.53}});
@@ -78,7 +60,7 @@ TEST(NsrunListing, AsteriskFieldsAreEmptyAndNoted) {
 }
 
 TEST(NsrunListing, AnUnknownLineIsAnErrorNamingIt) {
-  Dir d;
+  TempDir d;
   std::ofstream(d.path / "for002.dat")
       << mono_block(2.0, {{0, 65.33, 29.912, 1.20263, 0}}) << "  a line of another layout\n";
   try {

@@ -19,6 +19,7 @@
 
 #include "../harness.h"
 #include "nsrun/layouts.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -28,26 +29,6 @@ namespace {
 
 const std::string kNsrun = SUITE_BIN_DIR "/nsrun";
 const std::string kData = SUITE_SOURCE_DIR "/data";
-
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// A fresh temporary directory, removed at the end of the test.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "nsrun-test-XXXXXX").string();
-    path = ::mkdtemp(t.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 struct Spawned {
   pid_t pid = -1;
