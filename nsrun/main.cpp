@@ -1,0 +1,577 @@
+// nsrun: runs one of the four programs for the user. It makes a fresh run directory, copies the
+// data tables into it, types the dialogue answers for the options given, checks what the
+// program said and wrote, and turns the listing into CSV, JSON, plots and transport-code
+// sources. Exit status: 0 success, 1 a failed run (the program's text is quoted), 2 a data-file
+// problem, 64 a wrong command line.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "nsrun/child.h"
+#include "nsrun/dialogue.h"
+#include "nsrun/listing.h"
+#include "nsrun/options.h"
+#include "nsrun/products.h"
+#include "nsrun/tables.h"
+#include "nsrun_version.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace nsrun {
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitData = 2;
+constexpr int kExitUsage = 64;
+
+struct Options {
+  std::string data, out, format, source, timeout = "120";
+  bool plot = false, quiet = false;
+  std::string id, energy, energies, neutron_energy, angles, angle_range;
+  bool yield = false, cm = false, low_group = false;
+  std::string beam, spacing, steps, angle;
+  CLI::Option* data_opt = nullptr;
+  CLI::Option* out_opt = nullptr;
+};
+
+std::string exe_dir() {
+  std::error_code ec;
+  const fs::path p = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : p.parent_path().string();
+}
+
+std::string utc_stamp(const char* fmt) {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[64];
+  std::strftime(buf, sizeof buf, fmt, &tm);
+  return buf;
+}
+
+std::vector<std::string> split_words(const std::string& s) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= s.size()) {
+    std::size_t c = s.find(',', start);
+    if (c == std::string::npos) c = s.size();
+    if (c > start) out.push_back(s.substr(start, c - start));
+    start = c + 1;
+  }
+  return out;
+}
+
+// A fresh directory: made with mkdir, which fails when it exists, so that two runs never share
+// one, also when they start in the same second.
+std::string make_run_dir(const Options& o, Prog prog, int id) {
+  std::error_code ec;
+  if (o.out_opt->count()) {
+    const fs::path p(o.out);
+    if (fs::exists(p, ec)) {
+      if (!fs::is_directory(p, ec) || !fs::is_empty(p, ec))
+        throw UsageError{"--out " + o.out + ": exists and is not an empty directory"};
+      return p.string();
+    }
+    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+    if (::mkdir(p.c_str(), 0777) != 0)
+      throw UsageError{"--out " + o.out + ": cannot be made (" + std::strerror(errno) + ")"};
+    return p.string();
+  }
+  fs::create_directories("runs", ec);
+  const std::string base = std::string("runs/") + prog_name(prog) + "-" + std::to_string(id) +
+                           "-" + utc_stamp("%Y%m%dT%H%M%SZ");
+  for (int k = 1; k < 10000; ++k) {
+    const std::string d = k == 1 ? base : base + "-" + std::to_string(k);
+    if (::mkdir(d.c_str(), 0777) == 0) return d;
+    if (errno != EEXIST) throw DataError{"cannot make the run directory " + d + ": " + std::strerror(errno)};
+  }
+  throw DataError{"no free run directory name for " + base};
+}
+
+std::string hostname() {
+  char buf[256] = {0};
+  if (::gethostname(buf, sizeof buf - 1) != 0) return "";
+  return buf;
+}
+
+// ---------------------------------------------------------------------------------- list
+
+// A CSV field: quoted, quotes doubled (reaction texts hold commas).
+std::string csv_text(const std::string& s) {
+  std::string q = "\"";
+  for (char c : s) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
+}
+
+int do_list(const Options& o) {
+  const auto formats = split_words(o.format.empty() ? "text" : o.format);
+  if (formats.size() != 1 || (formats[0] != "text" && formats[0] != "csv" && formats[0] != "json"))
+    throw UsageError{"--format: list takes one of text, csv, json"};
+  std::optional<std::string> dopt;
+  if (o.data_opt->count()) dopt = o.data;
+  DataDir dir;
+  try {
+    dir = find_data(dopt, "setyie.tab", exe_dir());
+  } catch (const DataError&) {
+    dir = find_data(dopt, "setrec.tab", exe_dir());
+  }
+  std::vector<Reaction> all = read_reactions(dir.path, "setyie.tab");
+  for (auto& r : read_reactions(dir.path, "setrec.tab")) all.push_back(r);
+  json rows = json::array();
+  if (formats[0] == "csv")
+    std::cout << "setup_table,id,programs,reaction,target,legendre_table,stopping_table,"
+                 "table_from_MeV,table_to_MeV,threshold_MeV,q_value_MeV\n";
+  if (formats[0] == "text") {
+    std::cout << "Data directory: " << dir.path << " (" << dir.how << ")\n"
+              << "Energies are beam energies; in recipx incoming neutron energies.\n\n";
+    std::printf("%-10s %3s %-26s %-21s %-16s %-9s %-12s %11s %11s %11s %11s\n", "table", "ID",
+                "programs", "reaction", "target", "Legendre", "stopping", "from (MeV)",
+                "to (MeV)", "thr. (MeV)", "Q (MeV)");
+  }
+  for (const Reaction& r : all) {
+    const std::string progs = r.recip() ? "recipx" : "monoprod,monoprev,contspec";
+    const std::size_t sp = r.text.find(' ');
+    const std::string reaction = r.text.substr(0, sp);
+    std::string target = sp == std::string::npos ? "" : r.text.substr(sp);
+    target.erase(0, target.find_first_not_of(' '));
+    char lo[32] = "", hi[32] = "", thr[32] = "", q[32] = "";
+    if (r.range) {
+      std::snprintf(lo, sizeof lo, "%.6g", r.lo);
+      std::snprintf(hi, sizeof hi, "%.6g", r.hi);
+    }
+    if (r.masses) {
+      std::snprintf(thr, sizeof thr, "%.6f", r.threshold);
+      std::snprintf(q, sizeof q, "%.6f", r.q);
+    }
+    if (formats[0] == "text") {
+      std::printf("%-10s %3d %-26s %-21s %-16s %-9s %-12s %11s %11s %11s %11s\n",
+                  r.setup.c_str(), r.id, progs.c_str(), reaction.c_str(), target.c_str(),
+                  r.legfile.c_str(), r.elfile.c_str(), lo, hi, thr, q);
+    } else if (formats[0] == "csv") {
+      std::cout << r.setup << "," << r.id << "," << csv_text(progs) << "," << csv_text(reaction)
+                << "," << csv_text(target) << "," << csv_text(r.legfile) << ","
+                << csv_text(r.elfile) << "," << lo << "," << hi << "," << thr << "," << q << "\n";
+    } else {
+      json j = {{"setup_table", r.setup}, {"id", r.id}, {"programs", split_words(progs)},
+                {"reaction", reaction}, {"target", target}, {"legendre_table", r.legfile},
+                {"stopping_table", r.elfile}};
+      j["table_from_MeV"] = r.range ? json(r.lo) : json(nullptr);
+      j["table_to_MeV"] = r.range ? json(r.hi) : json(nullptr);
+      j["threshold_MeV"] = r.masses ? json(r.threshold) : json(nullptr);
+      j["q_value_MeV"] = r.masses ? json(r.q) : json(nullptr);
+      rows.push_back(j);
+    }
+  }
+  if (formats[0] == "json")
+    std::cout << json({{"data_directory", dir.path}, {"reactions", rows}}).dump(2) << "\n";
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------- a run
+
+struct Check {
+  std::string failure;  // empty when the energies pass
+};
+
+// Energies against the threshold and the table's range.
+void check_energy(const Reaction& r, double e, const char* what, Check& c) {
+  if (!c.failure.empty()) return;
+  char buf[256];
+  if (r.masses && r.threshold > 0 && !(e > r.threshold)) {
+    std::snprintf(buf, sizeof buf, "%s %.6g MeV is not above the threshold %.6f MeV of %s", what,
+                  e, r.threshold, r.text.c_str());
+    c.failure = buf;
+  } else if (r.range && (e < r.lo * (1 - 1e-9) || e > r.hi * (1 + 1e-9))) {
+    std::snprintf(buf, sizeof buf, "%s %.6g MeV is outside the table range %.6g-%.6g MeV of %s",
+                  what, e, r.lo, r.hi, r.legfile.c_str());
+    c.failure = buf;
+  }
+}
+
+int do_run(Prog prog, const Options& o, const std::vector<std::string>& command) {
+  // --- the command line, checked whole before anything runs
+  const int id = parse_count("--id", o.id);
+  if (id <= 0) throw UsageError{"--id: give the positive ID of the setup table (yields: --yield)"};
+  const double seconds = parse_number("--timeout", o.timeout);
+  if (!(seconds > 0)) throw UsageError{"--timeout: must be above 0 seconds"};
+  const auto formats = split_words(o.format);
+  for (const auto& f : formats)
+    if (f != "csv" && f != "json") throw UsageError{"--format: \"" + f + "\" is not csv or json"};
+  const auto sources = split_words(o.source);
+  for (const auto& s : sources)
+    if (s != "mcnp" && s != "openmc")
+      throw UsageError{"--source: \"" + s + "\" is not mcnp or openmc"};
+  if (!sources.empty() && prog != Prog::contspec)
+    throw UsageError{"--source: sources are made from contspec spectra only"};
+
+  Plan plan;
+  plan.prog = prog;
+  plan.low_group = o.low_group;
+  std::vector<std::pair<double, const char*>> to_check;  // energies for the data checks
+  if (prog == Prog::contspec) {
+    const double beam = parse_number("--beam", o.beam);
+    if (!(beam > 0)) throw UsageError{"--beam: the beam energy must be above 0 MeV"};
+    const double de = parse_number("--spacing", o.spacing);
+    if (!(de >= 0.001)) throw UsageError{"--spacing: at least 0.001 MeV"};
+    const int k = parse_count("--steps", o.steps);
+    if (k < 3 || k > 499) throw UsageError{"--steps: from 3 to 499"};
+    const double a = parse_number("--angle", o.angle);
+    if (a < 0 || a > 180) throw UsageError{"--angle: from 0 to 180 degrees"};
+    plan.id = std::to_string(id);
+    plan.energies.push_back({checked_answer("--beam", real_answer(beam)), ""});
+    plan.spacing = checked_answer("--spacing/--steps", real_answer(de) + "," + std::to_string(k));
+    plan.angle = checked_answer("--angle", real_answer(a));
+    to_check.push_back({beam, "beam energy"});
+  } else {
+    const bool recip = prog == Prog::recipx;
+    plan.id = std::to_string(o.yield ? -id : id);
+    if (recip && o.yield) throw UsageError{"--yield: recipx computes no yields"};
+    const int forms = (o.energy.empty() ? 0 : 1) + (o.energies.empty() ? 0 : 1) +
+                      (o.neutron_energy.empty() ? 0 : 1);
+    if (forms != 1)
+      throw UsageError{recip ? "--energy: give the incoming neutron energies"
+                             : "give one of --energy, --energies, --neutron-energy"};
+    if (!o.energy.empty()) {
+      for (double e : parse_list("--energy", o.energy)) {
+        if (!(e > 0)) throw UsageError{"--energy: energies must be above 0 MeV"};
+        plan.energies.push_back({checked_answer("--energy", real_answer(e)), ""});
+        to_check.push_back({e, recip ? "neutron energy" : "beam energy"});
+      }
+    } else if (!o.energies.empty()) {
+      const Range r = parse_range("--energies", o.energies, 1000);
+      if (!(r.from > 0)) throw UsageError{"--energies: FROM must be above 0 MeV"};
+      const std::string step =
+          r.count > 1 ? checked_answer("--energies", real_answer(r.step) + "," + std::to_string(r.count))
+                      : "";
+      plan.energies.push_back({checked_answer("--energies", real_answer(r.from)), step});
+      to_check.push_back({r.from, "beam energy"});
+      to_check.push_back({r.to, "beam energy"});
+    } else {
+      for (double e : parse_list("--neutron-energy", o.neutron_energy)) {
+        if (!(e > 0)) throw UsageError{"--neutron-energy: energies must be above 0 MeV"};
+        plan.energies.push_back({checked_answer("--neutron-energy", real_answer(-e)), ""});
+      }
+    }
+    plan.cm = o.cm;
+    if (o.angles.empty() == o.angle_range.empty())
+      throw UsageError{"give one of --angles, --angle-range"};
+    if (!o.angles.empty()) {
+      for (double a : parse_list("--angles", o.angles)) {
+        if (a < 0 || a > 180) throw UsageError{"--angles: angles from 0 to 180 degrees"};
+        plan.angles.push_back(checked_answer("--angles", real_answer(a)));
+      }
+      if (plan.angles.size() > 181) throw UsageError{"--angles: at most 181 angles"};
+    } else {
+      const Range r = parse_range("--angle-range", o.angle_range, 181);
+      if (r.from < 0 || r.to > 180) throw UsageError{"--angle-range: angles from 0 to 180 degrees"};
+      if (r.count < 2) throw UsageError{"--angle-range: TO must be above FROM (one angle: --angles)"};
+      plan.range_count = r.count;
+      plan.range_text = checked_answer("--angle-range", real_answer(r.from) + "," + real_answer(r.to));
+    }
+  }
+
+  // --- the data
+  std::optional<std::string> dopt;
+  if (o.data_opt->count()) dopt = o.data;
+  const std::string setup = prog == Prog::recipx ? "setrec.tab" : "setyie.tab";
+  const DataDir dir = find_data(dopt, setup, exe_dir());
+  const auto reactions = read_reactions(dir.path, setup);
+  const Reaction* reaction = nullptr;
+  for (const auto& r : reactions)
+    if (r.id == id) reaction = &r;
+  if (!reaction) {
+    std::string ids;
+    for (const auto& r : reactions) ids += (ids.empty() ? "" : ",") + std::to_string(r.id);
+    throw UsageError{"--id " + std::to_string(id) + ": no reaction with this ID in " + setup +
+                     " of " + dir.path + " (IDs: " + ids + "; see nsrun list)"};
+  }
+  for (const auto& f : files_used(*reaction))
+    if (!fs::is_regular_file(fs::path(dir.path) / f))
+      throw DataError{f + " (needed by ID " + std::to_string(id) + ") is missing in " + dir.path};
+  if (!reaction->masses)
+    throw DataError{"mass.tab in " + dir.path + " lacks a particle of " + reaction->text};
+  Check check;
+  for (const auto& [e, what] : to_check) check_energy(*reaction, e, what, check);
+
+  const std::string program = (fs::path(exe_dir()) / prog_name(prog)).string();
+  if (::access(program.c_str(), X_OK) != 0)
+    throw DataError{std::string(prog_name(prog)) + " is not installed beside nsrun (" + program + ")"};
+
+  // --- the run directory and its record
+  const std::string run_dir = make_run_dir(o, prog, id);
+  json record;
+  record["nsrun_version"] = NSRUN_VERSION;
+  record["suite_version"] = NSRUN_VERSION;
+  record["date"] = utc_stamp("%Y-%m-%dT%H:%M:%SZ");
+  record["host"] = hostname();
+  record["program"] = prog_name(prog);
+  record["command"] = command;
+  {
+    json opts = json::object();
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"id", &o.id},           {"energy", &o.energy},   {"energies", &o.energies},
+        {"neutron_energy", &o.neutron_energy},            {"angles", &o.angles},
+        {"angle_range", &o.angle_range},                  {"beam", &o.beam},
+        {"spacing", &o.spacing}, {"steps", &o.steps},     {"angle", &o.angle},
+        {"data", &o.data},       {"out", &o.out},         {"format", &o.format},
+        {"source", &o.source},   {"timeout", &o.timeout}};
+    for (const auto& [name, value] : texts)
+      if (!value->empty()) opts[name] = *value;
+    const std::pair<const char*, bool> flags[] = {{"yield", o.yield}, {"cm", o.cm},
+                                                  {"low_group", o.low_group}, {"plot", o.plot}};
+    for (const auto& [name, on] : flags)
+      if (on) opts[name] = true;
+    record["options"] = opts;
+  }
+  record["run_directory"] = fs::absolute(run_dir).lexically_normal().string();
+  record["data_directory"] = {{"path", fs::absolute(dir.path).lexically_normal().string()},
+                              {"found_by", dir.how}};
+  record["reaction"] = {{"setup_table", setup}, {"id", id}, {"text", reaction->text},
+                        {"threshold_MeV", reaction->threshold}, {"q_value_MeV", reaction->q}};
+  json files = json::array();
+  for (const auto& f : files_used(*reaction)) {
+    std::error_code ec;
+    fs::copy_file(fs::path(dir.path) / f, fs::path(run_dir) / f, fs::copy_options::overwrite_existing, ec);
+    if (ec) throw DataError{"cannot copy " + f + " into " + run_dir + ": " + ec.message()};
+    files.push_back({{"name", f},
+                     {"sha256", sha256_file((fs::path(run_dir) / f).string())},
+                     {"source", file_source(dir.path, f)}});
+  }
+  record["data_files"] = files;
+  std::vector<std::string> outputs;
+  const auto save_record = [&](const std::string& status, const std::string& failure) {
+    record["status"] = status;
+    record["failure"] = failure.empty() ? json(nullptr) : json(failure);
+    record["outputs"] = outputs;
+    std::ofstream(fs::path(run_dir) / "run.json") << record.dump(2) << "\n";
+  };
+  const auto failed = [&](int code, const std::string& what) {
+    save_record("failed", what);
+    std::cerr << "nsrun: " << what << "\nnsrun: the run directory is kept: " << run_dir << "\n";
+    return code;
+  };
+
+  if (!check.failure.empty()) {
+    std::ofstream(fs::path(run_dir) / "answers.txt");
+    std::ofstream(fs::path(run_dir) / "screen.txt");
+    record["answers"] = json::array();
+    record["exit_status"] = nullptr;
+    return failed(kExitFailed, check.failure + "; " + prog_name(prog) + " was not started");
+  }
+
+  // --- the run
+  Driver driver(plan);
+  const ChildResult res = run_child({program}, run_dir, seconds,
+                                    [&](const std::string& l) { return driver.on_line(l); });
+  std::ofstream(fs::path(run_dir) / "answers.txt") << res.typed;
+  std::ofstream(fs::path(run_dir) / "screen.txt") << res.screen;
+  {
+    json answers = json::array();
+    std::size_t s = 0;
+    for (std::size_t p; (p = res.typed.find('\n', s)) != std::string::npos; s = p + 1)
+      answers.push_back(res.typed.substr(s, p - s));
+    record["answers"] = answers;
+  }
+  record["exit_status"] = res.status >= 0 ? json(res.status) : json(nullptr);
+  if (res.signal) record["signal"] = res.signal;
+  record["notes"] = driver.notes();
+  const std::string who = prog_name(prog);
+  if (!res.start_error.empty()) return failed(kExitFailed, res.start_error);
+  if (res.timed_out)
+    return failed(kExitFailed, who + " did not finish within " + o.timeout + " s and was stopped");
+  if (!driver.failure().empty())
+    return failed(res.status == 2 ? kExitData : kExitFailed,
+                  who + " said: \"" + driver.failure() + "\"");
+  if (res.status == 2) {
+    // An input/output error of the programs names the data file.
+    std::string last = res.screen;
+    while (!last.empty() && last.back() == '\n') last.pop_back();
+    last = last.substr(last.rfind('\n') == std::string::npos ? 0 : last.rfind('\n') + 1);
+    return failed(kExitData, who + " reported a data-file problem: \"" + last + "\"");
+  }
+  if (res.status != 0)
+    return failed(kExitFailed, who + " ended with exit status " +
+                                   (res.status >= 0 ? std::to_string(res.status)
+                                                    : "none (signal " + std::to_string(res.signal) + ")"));
+  if (!driver.finished() || !driver.commented())
+    return failed(kExitFailed, who + " ended before its dialogue was over");
+  outputs = {"answers.txt", "screen.txt", "run.json", "for002.dat"};
+  std::string spectrum;
+  if (prog == Prog::contspec) {
+    outputs.push_back("for001.dat");
+    if (driver.spectrum_files().empty())
+      return failed(kExitFailed, "contspec wrote no spectrum file");
+    spectrum = driver.spectrum_files().back();
+  }
+  for (const auto& f : outputs)
+    if (f != "run.json" && !fs::is_regular_file(fs::path(run_dir) / f))
+      return failed(kExitFailed, who + " did not write " + f);
+  if (!spectrum.empty()) {
+    if (!fs::is_regular_file(fs::path(run_dir) / spectrum))
+      return failed(kExitFailed, "contspec did not write its spectrum file " + spectrum);
+    outputs.push_back(spectrum);
+  }
+
+  // --- the results
+  Results results;
+  try {
+    results = read_results(prog, run_dir, o.yield, spectrum);
+  } catch (const ListingError& e) {
+    return failed(kExitFailed, e.message);
+  }
+  if (results.results.rows.empty()) return failed(kExitFailed, who + " listed no results");
+  if (prog == Prog::contspec && o.low_group && results.groups != 2)
+    return failed(kExitFailed, "--low-group: the spectrum has no low-energy group (the cross "
+                               "sections are not double valued at this beam energy and angle)");
+  std::string failure;
+  if (prog == Prog::contspec) {
+    // The normalisation of the sources: the spectrum's trapezoid integral, per uC, against the
+    // printed integrated yield, per pC (one group: it covers the first angle's spectrum).
+    const double integral = spectrum_integral(results);
+    record["spectrum_integral_n_per_sr_uC"] = integral;
+    if (results.groups == 1 && results.yield_per_pc > 0 &&
+        std::fabs(integral / (results.yield_per_pc * 1e6) - 1) > 1e-3) {
+      char buf[200];
+      std::snprintf(buf, sizeof buf, "the spectrum's integral %.5E n/(sr uC) differs by more than 0.1 %% from ", integral);
+      failure = buf + std::string("the listing's \"") + results.yield_line + "\"";
+    }
+  }
+  const std::string title = reaction->text + " (" + who + ")";
+  if (!sources.empty() && failure.empty()) {
+    SourceInfo info{reaction->text, "made by " + who + " from " + setup + " ID " + std::to_string(id),
+                    record["run_directory"].get<std::string>() + "/run.json", NSRUN_VERSION};
+    for (const auto& f : write_sources(run_dir, results, sources, info)) outputs.push_back(f);
+  }
+  bool csv = false, js = false;
+  for (const auto& f : formats) (f == "csv" ? csv : js) = true;
+  if (csv)
+    for (const auto& f : write_csv(run_dir, results)) outputs.push_back(f);
+  if (js) {
+    record["outputs"] = outputs;
+    for (const auto& f : write_json(run_dir, results, record)) outputs.push_back(f);
+  }
+  if (o.plot && failure.empty()) {
+    std::string error;
+    for (const auto& f : write_plots(run_dir, prog, results, title, seconds, error))
+      outputs.push_back(f);
+    if (!error.empty()) failure = error;
+  }
+  if (!failure.empty()) return failed(kExitFailed, failure);
+  save_record("ok", "");
+  if (!o.quiet) {
+    std::cout << "nsrun: " << who << " ran in " << run_dir << "\n";
+    for (const auto& f : outputs) std::cout << "  " << run_dir << "/" << f << "\n";
+  }
+  return 0;
+}
+
+void add_common(CLI::App* sub, Options& o) {
+  o.data_opt = sub->add_option("--data", o.data, "directory with the data tables");
+  o.out_opt = sub->add_option("--out", o.out, "run directory (must be new or empty)");
+  sub->add_option("--format", o.format, "csv,json: results.csv and energies.csv, results.json");
+  sub->add_flag("--plot", o.plot, "PNG and SVG plots drawn by gnuplot");
+  sub->add_option("--source", o.source, "mcnp,openmc: source.mcnp, source.xml (contspec)");
+  sub->add_flag("--quiet", o.quiet, "print nothing on success");
+  sub->add_option("--timeout", o.timeout, "seconds the program may run (default 120)");
+}
+
+}  // namespace
+}  // namespace nsrun
+
+int main(int argc, char** argv) {
+  using namespace nsrun;
+  CLI::App app{"nsrun: runs monoprod, monoprev, recipx or contspec in a fresh run directory and "
+               "turns their listings into CSV, JSON, plots and transport-code sources.",
+               "nsrun"};
+  app.set_version_flag("--version", std::string("nsrun ") + NSRUN_VERSION);
+  app.require_subcommand(1, 1);
+  Options o;
+  std::vector<CLI::App*> subs;
+  CLI::App* list = app.add_subcommand("list", "the reactions of the setup tables");
+  o.data_opt = list->add_option("--data", o.data, "directory with the data tables");
+  list->add_option("--format", o.format, "text (default), csv or json");
+  subs.push_back(list);
+  Options per[4];
+  const Prog progs[4] = {Prog::monoprod, Prog::monoprev, Prog::recipx, Prog::contspec};
+  const char* about[4] = {"monoenergetic neutron production", "the earlier build of monoprod",
+                          "the reciprocal reactions (n,p), (n,d), (n,t), (n,alpha)",
+                          "a continuous neutron spectrum from a thick target"};
+  for (int k = 0; k < 4; ++k) {
+    Options& p = per[k];
+    CLI::App* s = app.add_subcommand(prog_name(progs[k]), about[k]);
+    s->add_option("--id", p.id, "reaction ID of the setup table")->required();
+    if (progs[k] == Prog::contspec) {
+      s->add_option("--beam", p.beam, "beam energy, MeV")->required();
+      s->add_option("--spacing", p.spacing, "0-degree neutron energy spacing, MeV")->required();
+      s->add_option("--steps", p.steps, "number of energy steps (3 to 499)")->required();
+      s->add_option("--angle", p.angle, "laboratory angle, deg (180: centre of mass)")->required();
+      s->add_flag("--low-group", p.low_group, "ask for the low-energy group");
+    } else {
+      if (progs[k] != Prog::recipx) {
+        s->add_flag("--yield", p.yield, "thick-target yields");
+        s->add_option("--energies", p.energies, "FROM:TO:STEP beam energies, MeV");
+        s->add_option("--neutron-energy", p.neutron_energy, "E[,E...] 0-degree neutron energies, MeV");
+        s->add_flag("--low-group", p.low_group, "answer the low-energy-group option with 1");
+      }
+      s->add_option("--energy", p.energy,
+                    progs[k] == Prog::recipx ? "E[,E...] incoming neutron energies, MeV"
+                                             : "E[,E...] beam energies, MeV");
+      s->add_option("--angles", p.angles, "A[,A...] angles, deg");
+      s->add_option("--angle-range", p.angle_range, "FROM:TO:STEP angles, deg");
+      s->add_flag("--cm", p.cm, "centre-of-mass angles");
+    }
+    add_common(s, p);
+    s->add_flag_callback("--version", [] {
+      std::cout << "nsrun " << NSRUN_VERSION << "\n";
+      throw CLI::Success();
+    }, "print the version and end");
+    subs.push_back(s);
+  }
+  std::vector<std::string> command(argv, argv + argc);
+  CLI::App* used = &app;
+  try {
+    const auto known = [&](const std::string& name) {
+      for (CLI::App* sub : subs)
+        if (sub->get_name() == name) return true;
+      return false;
+    };
+    if (argc > 1 && argv[1][0] != '-' && !known(argv[1]))
+      throw UsageError{std::string(argv[1]) +
+                       ": not a command of nsrun (list, monoprod, monoprev, recipx, contspec)"};
+    app.parse(argc, argv);
+    for (CLI::App* s : subs)
+      if (s->parsed()) used = s;
+    if (used == list) return do_list(o);
+    for (int k = 0; k < 4; ++k)
+      if (used == subs[static_cast<std::size_t>(k) + 1]) return do_run(progs[k], per[k], command);
+    return kExitUsage;
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+    for (CLI::App* s : subs)
+      if (s->parsed()) used = s;
+    std::cerr << "nsrun: " << e.what() << "\n\n" << used->help();
+    return kExitUsage;
+  } catch (const UsageError& e) {
+    std::cerr << "nsrun: " << e.message << "\n\n" << used->help();
+    return kExitUsage;
+  } catch (const DataError& e) {
+    std::cerr << "nsrun: " << e.message << "\n";
+    return kExitData;
+  }
+}

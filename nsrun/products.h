@@ -1,0 +1,37 @@
+#pragma once
+// What nsrun makes of a run's results: CSV and JSON tables, plots drawn by gnuplot, and
+// source definitions for transport codes.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "nsrun/listing.h"
+
+namespace nsrun {
+
+// results.csv and energies.csv; returns the file names written.
+std::vector<std::string> write_csv(const std::string& dir, const Results& r);
+// results.json with the tables and the run record.
+std::vector<std::string> write_json(const std::string& dir, const Results& r,
+                                    const nlohmann::json& record);
+
+// A trapezoid integral of a group-wise spectrum: each group on its own.
+double spectrum_integral(const Results& r);
+
+struct SourceInfo {
+  std::string reaction;   // reaction text and target
+  std::string program_line;  // how it was made
+  std::string record;     // path of run.json
+  std::string version;
+};
+std::vector<std::string> write_sources(const std::string& dir, const Results& r,
+                                       const std::vector<std::string>& kinds,
+                                       const SourceInfo& info);
+
+// The plots; gnuplot is started directly (no shell) in the run directory with a script file
+// written there. Returns the images written; `error` is set when gnuplot is missing or fails.
+std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Results& r,
+                                     const std::string& title, double seconds,
+                                     std::string& error);
+
+}  // namespace nsrun

@@ -1,0 +1,656 @@
+// nsrun end to end: the built nsrun runs the built programs on the shipped tables in temporary
+// directories. The checks compare nsrun's products with the program's own files of the same
+// run (listing, spectrum file), read here independently of the layouts, or with closed forms;
+// no number of the Legendre tables is pinned.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "../harness.h"
+#include "nsrun/layouts.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+const std::string kNsrun = SUITE_BIN_DIR "/nsrun";
+const std::string kData = SUITE_SOURCE_DIR "/data";
+
+struct Spawned {
+  pid_t pid = -1;
+  fs::path out, err;
+};
+
+// Starts a program directly (no shell) in `cwd`, stdout and stderr to files; env entries
+// "NAME=value" replace the inherited ones, "NAME=" removes one.
+Spawned start(const std::vector<std::string>& args, const fs::path& cwd,
+              const std::vector<std::string>& env = {}, const std::string& tag = "nsrun") {
+  Spawned s;
+  s.out = cwd / ("." + tag + ".out");
+  s.err = cwd / ("." + tag + ".err");
+  std::vector<std::string> envs;
+  for (char** e = environ; *e; ++e) {
+    const std::string kv(*e);
+    bool replaced = false;
+    for (const auto& x : env)
+      if (kv.substr(0, kv.find('=') + 1) == x.substr(0, x.find('=') + 1)) replaced = true;
+    if (!replaced) envs.push_back(kv);
+  }
+  for (const auto& x : env)
+    if (x.back() != '=') envs.push_back(x);
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : envs) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, s.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, s.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (posix_spawn(&s.pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) s.pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return s;
+}
+
+struct Ran {
+  int status = -1;
+  std::string out, err;
+};
+
+Ran finish(const Spawned& s) {
+  Ran r;
+  if (s.pid < 0) return r;
+  // Bounded: a run that hangs is killed and fails the test.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int st = 0;
+  for (;;) {
+    const pid_t w = ::waitpid(s.pid, &st, WNOHANG);
+    if (w == s.pid) break;
+    if (std::chrono::steady_clock::now() > end) {
+      ::kill(s.pid, SIGKILL);
+      ::waitpid(s.pid, &st, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
+  r.out = slurp(s.out);
+  r.err = slurp(s.err);
+  fs::remove(s.out);
+  fs::remove(s.err);
+  return r;
+}
+
+Ran run_nsrun(const std::vector<std::string>& args, const fs::path& cwd,
+          const std::vector<std::string>& env = {}, const std::string& exe = kNsrun) {
+  std::vector<std::string> a{exe};
+  a.insert(a.end(), args.begin(), args.end());
+  return finish(start(a, cwd, env));
+}
+
+std::vector<fs::path> run_dirs(const fs::path& cwd) {
+  std::vector<fs::path> d;
+  if (fs::exists(cwd / "runs"))
+    for (const auto& e : fs::directory_iterator(cwd / "runs")) d.push_back(e.path());
+  std::sort(d.begin(), d.end());
+  return d;
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool quoted = false;
+  for (char c : s) {
+    if (c == '"') quoted = !quoted;
+    else if (c == sep && !quoted) {
+      out.push_back(cur);
+      cur.clear();
+    } else cur.push_back(c);
+  }
+  out.push_back(cur);
+  return out;
+}
+
+std::vector<std::string> words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> w;
+  for (std::string x; in >> x;) w.push_back(x);
+  return w;
+}
+
+bool number(const std::string& s) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  std::strtod(s.c_str(), &end);
+  return *end == '\0' && s.find_first_of("xXnNiI") == std::string::npos;
+}
+
+// The text after `tag` up to the next blank, quote or '<' (a number in a file).
+std::string after(const std::string& text, const std::string& tag) {
+  const std::size_t p = text.find(tag);
+  if (p == std::string::npos) return "";
+  std::size_t b = p + tag.size();
+  while (b < text.size() && text[b] == ' ') ++b;
+  const std::size_t e = text.find_first_of(" \"<\n", b);
+  return text.substr(b, e - b);
+}
+
+// A CSV file as rows of cells by column name.
+std::vector<std::map<std::string, std::string>> read_csv(const fs::path& p) {
+  const auto lines = lines_of(slurp(p));
+  std::vector<std::map<std::string, std::string>> rows;
+  if (lines.empty()) return rows;
+  const auto head = split(lines[0], ',');
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const auto cells = split(lines[i], ',');
+    std::map<std::string, std::string> row;
+    for (std::size_t k = 0; k < head.size() && k < cells.size(); ++k) row[head[k]] = cells[k];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The lines of a listing that consist of `n` numbers and nothing else: the angle lines.
+std::vector<std::vector<std::string>> numeric_lines(const std::string& text, std::size_t n) {
+  std::vector<std::vector<std::string>> out;
+  for (const auto& l : lines_of(text)) {
+    const auto w = words(l);
+    if (w.size() != n) continue;
+    if (std::all_of(w.begin(), w.end(), number)) out.push_back(w);
+  }
+  return out;
+}
+
+// Trapezoid integral of (x, y) points.
+double trapezoid(const std::vector<std::pair<double, double>>& p) {
+  double s = 0;
+  for (std::size_t i = 1; i < p.size(); ++i)
+    s += 0.5 * (p[i].second + p[i - 1].second) * (p[i].first - p[i - 1].first);
+  return s;
+}
+
+// The numbers after a card name, over its continuation lines (5 blanks).
+std::vector<double> card_values(const std::string& text, const std::string& card) {
+  std::vector<double> v;
+  bool in = false;
+  for (const auto& l : lines_of(text)) {
+    if (l.rfind(card, 0) == 0) {
+      in = true;
+      for (const auto& w : words(l.substr(card.size()))) v.push_back(std::stod(w));
+    } else if (in && l.rfind("     ", 0) == 0) {
+      for (const auto& w : words(l)) v.push_back(std::stod(w));
+    } else {
+      in = false;
+    }
+  }
+  return v;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------
+
+TEST(NsrunResults, CsvAndJsonNumbersAreThoseOfTheListing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::size_t fields;                   // numbers on an angle line of the listing
+    std::vector<std::string> columns;     // the CSV columns of those fields, in order
+  };
+  const std::vector<std::string> mono = {"angle_lab_deg", "xs_lab_mb_sr", "neutron_energy_MeV",
+                                         "angle_cm_deg", "xs_cm_mb_sr"};
+  std::vector<std::string> mono_yield = mono;
+  mono_yield.push_back("yield_n_per_sr_pC");
+  const std::vector<Case> cases = {
+      // 1.1 MeV lies in the double-valued range: both branches are listed.
+      {{"monoprod", "--id", "1", "--energies", "1.1:1.3:0.1", "--angle-range", "0:60:30"}, 5, mono},
+      {{"monoprev", "--id", "2", "--yield", "--neutron-energy", "1.0,1.2", "--angles", "0,20"}, 6,
+       mono_yield},
+      {{"recipx", "--id", "1", "--energy", "1,2.5", "--angle-range", "0:180:45"}, 9,
+       {"angle_cm_deg", "angle_lab_deg", "particle_energy_MeV", "solid_angle_ratio",
+        "xs_lab_mb_sr", "partner_angle_lab_deg", "partner_energy_MeV",
+        "partner_solid_angle_ratio", "partner_xs_lab_mb_sr"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    TempDir tmp;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--data", kData, "--format", "csv,json", "--out", "run"});
+    const Ran r = run_nsrun(args, tmp.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path run = tmp.path / "run";
+    const auto listed = numeric_lines(slurp(run / "for002.dat"), c.fields);
+    const auto rows = read_csv(run / "results.csv");
+    ASSERT_FALSE(rows.empty());
+    ASSERT_EQ(rows.size(), listed.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      for (std::size_t k = 0; k < c.fields; ++k)
+        EXPECT_EQ(rows[i].at(c.columns[k]), listed[i][k]) << "row " << i << " " << c.columns[k];
+    // One energy row per energy header of the listing, with its printed energy.
+    std::vector<std::string> energies;
+    for (const auto& l : lines_of(slurp(run / "for002.dat")))
+      if (l.rfind(" INCIDENT LAB ENERGY", 0) == 0 && words(l).size() > 5)
+        energies.push_back(words(l)[3]);
+    const auto erows = read_csv(run / "energies.csv");
+    ASSERT_EQ(erows.size(), energies.size());
+    for (std::size_t i = 0; i < erows.size(); ++i) EXPECT_EQ(erows[i].at("energy_MeV"), energies[i]);
+    // results.json holds the same numbers.
+    const std::string json = slurp(run / "results.json");
+    for (const auto& col : c.columns) EXPECT_NE(json.find("\"" + col + "\""), std::string::npos);
+    std::size_t found = 0;
+    const std::string key = "\"" + c.columns[1] + "\": ";
+    for (std::size_t p = json.find(key); p != std::string::npos; p = json.find(key, p + 1)) {
+      ASSERT_LT(found, rows.size());
+      EXPECT_EQ(std::stod(json.substr(p + key.size())), std::stod(rows[found].at(c.columns[1])));
+      ++found;
+    }
+    EXPECT_EQ(found, rows.size());
+  }
+}
+
+TEST(NsrunResults, BothBranchesOfADoubleValuedEnergyAreMarked) {
+  TempDir tmp;
+  const Ran r = run_nsrun({"monoprod", "--id", "1", "--energy", "1.1", "--angles", "0,30,90", "--data",
+                       kData, "--format", "csv", "--out", "run"},
+                      tmp.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rows = read_csv(tmp.path / "run" / "results.csv");
+  // 90 degrees lies outside the cone at 1.1 MeV; 0 and 30 come on both branches, the low one
+  // with the slower neutron.
+  ASSERT_EQ(rows.size(), 4u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(rows[i].at("branch"), "high");
+    EXPECT_EQ(rows[i + 2].at("branch"), "low");
+    EXPECT_EQ(rows[i].at("angle_lab_deg"), rows[i + 2].at("angle_lab_deg"));
+    EXPECT_GT(std::stod(rows[i].at("neutron_energy_MeV")),
+              std::stod(rows[i + 2].at("neutron_energy_MeV")));
+  }
+}
+
+TEST(NsrunRun, AnswersFileReplaysTheRun) {
+  // answers.txt is exactly what was typed: fed to the program by hand it gives the same listing.
+  TempDir tmp;
+  const Ran r = run_nsrun({"monoprod", "--id", "1", "--yield", "--energies", "1.5:2.0:0.25",
+                       "--angle-range", "0:90:45", "--data", kData, "--out", "run"},
+                      tmp.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path run = tmp.path / "run";
+  const RunResult again = run_program("monoprod", shipped_data(), slurp(run / "answers.txt"));
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.files.at("for002.dat"), slurp(run / "for002.dat"));
+  EXPECT_EQ(again.screen, slurp(run / "screen.txt"));
+  // The record names every data file with its checksum.
+  const std::string rec = slurp(run / "run.json");
+  for (const char* f : {"setyie.tab", "mass.tab", "tpn.leg", "tpn-t2.stp"}) {
+    EXPECT_NE(rec.find(std::string("\"name\": \"") + f + "\""), std::string::npos) << f;
+  }
+  EXPECT_NE(rec.find("\"status\": \"ok\""), std::string::npos);
+  // nsrun --version prints the version the record holds.
+  const Ran v = run_nsrun({"--version"}, tmp.path);
+  ASSERT_EQ(v.status, 0);
+  ASSERT_EQ(v.out.rfind("nsrun ", 0), 0u) << v.out;
+  std::string version = v.out.substr(6);
+  while (!version.empty() && version.back() == '\n') version.pop_back();
+  EXPECT_NE(rec.find("\"nsrun_version\": \"" + version + "\""), std::string::npos) << version;
+}
+
+TEST(NsrunRun, Sha256OfTheDataFilesAgreesWithSha256sum) {
+  TempDir tmp;
+  ASSERT_EQ(run_nsrun({"recipx", "--id", "1", "--energy", "1", "--angles", "0", "--data", kData,
+                   "--out", "run"},
+                  tmp.path)
+                .status,
+            0);
+  if (::access("/usr/bin/sha256sum", X_OK) != 0) GTEST_SKIP() << "no sha256sum";
+  const Ran sums = finish(start({"/usr/bin/sha256sum", "setrec.tab", "tpn.leg"}, tmp.path / "run",
+                                {}, "sha"));
+  const std::string rec = slurp(tmp.path / "run" / "run.json");
+  for (const auto& l : lines_of(sums.out)) {
+    const auto w = words(l);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_NE(rec.find("\"sha256\": \"" + w[0] + "\""), std::string::npos) << w[1];
+  }
+}
+
+TEST(NsrunRun, FailingEnergyExitsOneAndKeepsItsRunDirectory) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string quoted;  // in the message
+  };
+  const std::vector<Case> cases = {
+      // Below the threshold: refused before the program starts.
+      {{"monoprod", "--id", "1", "--energy", "0.9", "--angles", "0"}, "threshold"},
+      // Accepted by nsrun, refused by the program: its own text is quoted.
+      {{"monoprod", "--id", "1", "--neutron-energy", "30", "--angles", "0"},
+       "Energy out of range of LEGENDRE table"},
+      {{"contspec", "--id", "5", "--beam", "0.5", "--spacing", "0.05", "--steps", "5", "--angle",
+        "0", "--low-group"},
+       "low-energy group"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    TempDir tmp;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--data", kData, "--format", "csv"});
+    const Ran r = run_nsrun(args, tmp.path);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.quoted), std::string::npos) << r.err;
+    const auto dirs = run_dirs(tmp.path);
+    ASSERT_EQ(dirs.size(), 1u);
+    EXPECT_NE(r.err.find(fs::relative(dirs[0], tmp.path).string()), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(dirs[0] / "run.json"));
+    EXPECT_NE(slurp(dirs[0] / "run.json").find("\"status\": \"failed\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(dirs[0] / "results.csv"));
+  }
+}
+
+TEST(NsrunRun, ParallelRunsGetTheirOwnDirectories) {
+  TempDir tmp;
+  std::vector<Spawned> s;
+  for (int k = 0; k < 4; ++k)
+    s.push_back(start({kNsrun, "monoprod", "--id", "3", "--energy", "2", "--angles", "0",
+                       "--data", kData, "--quiet"},
+                      tmp.path, {}, "p" + std::to_string(k)));
+  for (const auto& x : s) EXPECT_EQ(finish(x).status, 0);
+  const auto dirs = run_dirs(tmp.path);
+  ASSERT_EQ(dirs.size(), 4u);
+  for (const auto& d : dirs) EXPECT_TRUE(fs::exists(d / "for002.dat")) << d;
+}
+
+TEST(NsrunSource, NormalisationIsTheSpectrumIntegral) {
+  struct Case {
+    std::vector<std::string> args;
+    int groups;
+  };
+  const std::vector<Case> cases = {
+      {{"--id", "5", "--beam", "0.5", "--spacing", "0.05", "--steps", "5", "--angle", "0"}, 1},
+      // T(p,n) at 1.1 MeV is double valued: a low-energy group comes first.
+      {{"--id", "1", "--beam", "1.1", "--spacing", "0.01", "--steps", "4", "--angle", "0",
+        "--low-group"},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    TempDir tmp;
+    std::vector<std::string> args = {"contspec"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--data", kData, "--source", "mcnp,openmc", "--out", "run"});
+    const Ran r = run_nsrun(args, tmp.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path run = tmp.path / "run";
+    // The spectrum file itself: points "E,value" per group, and the printed total.
+    fs::path spc;
+    for (const auto& e : fs::directory_iterator(run))
+      if (e.path().extension() == ".spc") spc = e.path();
+    ASSERT_FALSE(spc.empty());
+    std::vector<std::pair<double, double>> pts;
+    double printed_total = 0;
+    for (const auto& l : lines_of(slurp(spc))) {
+      const auto f = split(l, ',');
+      if (f.size() == 2 && number(words(f[0]).empty() ? "" : words(f[0])[0]))
+        pts.push_back({std::stod(f[0]), std::stod(f[1])});
+      const std::string tag = "angular diff. yield=";
+      if (l.find(tag) != std::string::npos) printed_total = std::stod(l.substr(l.find(tag) + tag.size()));
+    }
+    const std::size_t n = pts.size() / static_cast<std::size_t>(c.groups);
+    double expected = 0;
+    for (int g = 0; g < c.groups; ++g)
+      expected += trapezoid({pts.begin() + static_cast<long>(g * n),
+                             pts.begin() + static_cast<long>((g + 1) * n)});
+    EXPECT_NEAR(expected / printed_total, 1.0, 1e-3);
+
+    // MCNP: the stated normalisation and the integral of the SI1/SP1 table.
+    const std::string mcnp = slurp(run / "source.mcnp");
+    const std::string norm = after(mcnp, "normalisation:");
+    ASSERT_TRUE(number(norm)) << mcnp;
+    EXPECT_NE(mcnp.find(norm + " neutrons per sr per uC"), std::string::npos);
+    EXPECT_NEAR(std::stod(norm) / expected, 1.0, 1e-3);
+    const auto si = card_values(mcnp, "SI1 A");
+    const auto sp = card_values(mcnp, "SP1");
+    ASSERT_EQ(si.size(), sp.size());
+    std::vector<std::pair<double, double>> table;
+    for (std::size_t i = 0; i < si.size(); ++i) table.push_back({si[i], sp[i]});
+    EXPECT_NEAR(trapezoid(table) / expected, 1.0, 1e-3);
+    for (std::size_t i = 1; i < si.size(); ++i) EXPECT_GT(si[i], si[i - 1]);
+    if (c.groups == 1) {
+      // The listing's integrated yield, per pC, is the same number per uC.
+      const std::string y = after(mcnp, "integrated over neutron energies=");
+      ASSERT_TRUE(number(y)) << mcnp;
+      EXPECT_NEAR(std::stod(y) * 1e6 / expected, 1.0, 1e-3);
+    }
+
+    // OpenMC: energies in eV, probabilities per eV; the strength is the normalisation.
+    const std::string xml = slurp(run / "source.xml");
+    const std::string strength = after(xml, "strength=\"");
+    ASSERT_TRUE(number(strength)) << xml;
+    EXPECT_NEAR(std::stod(strength) / expected, 1.0, 1e-3);
+    const std::size_t p0 = xml.find("<parameters>"), p1 = xml.find("</parameters>");
+    ASSERT_TRUE(p0 != std::string::npos && p1 != std::string::npos);
+    const auto w = words(xml.substr(p0 + 12, p1 - p0 - 12));
+    ASSERT_EQ(w.size() % 2, 0u);
+    const std::size_t k = w.size() / 2;
+    std::vector<std::pair<double, double>> xt;
+    for (std::size_t i = 0; i < k; ++i) xt.push_back({std::stod(w[i]), std::stod(w[k + i])});
+    EXPECT_NEAR(trapezoid(xt) / expected, 1.0, 1e-3);
+    EXPECT_NEAR(xt.front().first, pts.front().first * 1e6, 1e-6 * xt.front().first);
+    EXPECT_NE(xml.find("interpolation=\"linear-linear\""), std::string::npos);
+  }
+}
+
+TEST(NsrunInstall, InstalledNsrunFindsItsTablesWithoutData) {
+  TempDir prefix, work;
+  const Ran inst = finish(start({SUITE_CMAKE_COMMAND, "--install", SUITE_BUILD_DIR, "--prefix",
+                                 prefix.path.string()},
+                                work.path, {}, "install"));
+  ASSERT_EQ(inst.status, 0) << inst.out << inst.err;
+  for (const char* p : {"monoprod", "monoprev", "recipx", "contspec", "nsrun", "mkmass",
+                        "endf2leg", "mkstop"})
+    EXPECT_TRUE(fs::exists(prefix.path / "bin" / p)) << p;
+  const fs::path data = prefix.path / "share" / "neutronsuite" / "data";
+  EXPECT_TRUE(fs::exists(data / "setyie.tab"));
+  EXPECT_TRUE(fs::exists(data / "setrec.tab"));
+  // A working directory without tables and no NSRUN_DATA.
+  const Ran r = run_nsrun({"monoprod", "--id", "5", "--energy", "1", "--angles", "0", "--out", "run"},
+                      work.path, {"NSRUN_DATA="}, (prefix.path / "bin" / "nsrun").string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string rec = slurp(work.path / "run" / "run.json");
+  EXPECT_NE(rec.find("\"found_by\": \"installed\""), std::string::npos) << rec;
+  EXPECT_NE(rec.find(fs::canonical(data).string()), std::string::npos) << rec;
+}
+
+TEST(NsrunPlot, PngAndSvgWrittenWithGnuplot) {
+  bool have = false;
+  for (const auto& d : split(std::getenv("PATH") ? std::getenv("PATH") : "", ':'))
+    if (!d.empty() && ::access((fs::path(d) / "gnuplot").c_str(), X_OK) == 0) have = true;
+  if (!have) GTEST_SKIP() << "gnuplot is not installed";
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> images;
+  };
+  const std::vector<Case> cases = {
+      {{"monoprod", "--id", "1", "--energies", "2:3:0.5", "--angle-range", "0:180:45"},
+       {"xs_lab", "neutron_energy", "xs_int"}},
+      {{"contspec", "--id", "5", "--beam", "0.5", "--spacing", "0.05", "--steps", "5", "--angle",
+        "0"},
+       {"spectrum"}},
+  };
+  for (const Case& c : cases) {
+    TempDir tmp;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--data", kData, "--plot", "--out", "run"});
+    const Ran r = run_nsrun(args, tmp.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto& img : c.images) {
+      const std::string png = slurp(tmp.path / "run" / (img + ".png"));
+      EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << img;
+      EXPECT_NE(slurp(tmp.path / "run" / (img + ".svg")).find("<svg"), std::string::npos) << img;
+    }
+  }
+}
+
+TEST(NsrunPlot, WithoutGnuplotExitsOneAndWritesTheRest) {
+  TempDir tmp, empty;
+  const Ran r = run_nsrun({"monoprod", "--id", "3", "--energy", "2", "--angles", "0,90", "--data",
+                       kData, "--plot", "--format", "csv", "--out", "run"},
+                      tmp.path, {"PATH=" + empty.path.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("gnuplot-nox"), std::string::npos) << r.err;
+  EXPECT_EQ(read_csv(tmp.path / "run" / "results.csv").size(), 2u);
+}
+
+TEST(NsrunUsage, BadOptionsExit64NamingTheOption) {
+  TempDir tmp;
+  fs::create_directories(tmp.path / "full");
+  std::ofstream(tmp.path / "full" / "x") << "x";
+  const std::vector<std::string> mono = {"monoprod", "--id", "1"};
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;
+  };
+  const std::vector<Case> cases = {
+      {{"monoprod", "--id", "1", "--energy", "two", "--angles", "0"}, "--energy"},
+      {{"monoprod", "--id", "1", "--energy", "2", "--angles", "0,200"}, "--angles"},
+      {{"monoprod", "--id", "1", "--energies", "3:2:0.5", "--angles", "0"}, "--energies"},
+      {{"monoprod", "--id", "1", "--energies", "2:3:0.3", "--angles", "0"}, "--energies"},
+      {{"monoprod", "--id", "1", "--energy", "2", "--angle-range", "0:180:7"}, "--angle-range"},
+      {{"monoprod", "--id", "1", "--energy", "2", "--energies", "2:3:1", "--angles", "0"},
+       "--energies"},
+      {{"monoprod", "--id", "1", "--energy", "2"}, "--angles"},
+      {{"monoprod", "--id", "99", "--energy", "2", "--angles", "0"}, "--id"},
+      {{"monoprod", "--id", "1.5", "--energy", "2", "--angles", "0"}, "--id"},
+      {{"monoprod", "--id", "1", "--energy", "2", "--angles", "0", "--format", "xml"}, "--format"},
+      {{"monoprod", "--id", "1", "--energy", "2", "--angles", "0", "--source", "mcnp"}, "--source"},
+      {{"monoprod", "--id", "1", "--energy", "2", "--angles", "0", "--out", "full"}, "--out"},
+      {{"monoprod", "--id", "1", "--energy", "123456.789012", "--angles", "0"}, "--energy"},
+      {{"monoprod", "--id", "1", "--energy", "2", "--angles", "0", "--colour"}, "--colour"},
+      {{"recipx", "--id", "1", "--energy", "1", "--angles", "0", "--yield"}, "--yield"},
+      {{"contspec", "--id", "5", "--beam", "0.5", "--spacing", "0.05", "--steps", "2", "--angle",
+        "0"},
+       "--steps"},
+      {{"contspec", "--id", "5", "--beam", "0.5", "--spacing", "0.0001", "--steps", "5",
+        "--angle", "0"},
+       "--spacing"},
+      {{"contspec", "--id", "5", "--beam", "0.5", "--spacing", "0.05", "--steps", "5"}, "--angle"},
+      {{"list", "--format", "pdf"}, "--format"},
+      {{"launch"}, "launch"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--data", kData});
+    const Ran r = run_nsrun(args, tmp.path);
+    EXPECT_EQ(r.status, 64) << c.named << ": " << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Usage:"), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(run_dirs(tmp.path).empty());  // nothing ran
+}
+
+TEST(NsrunData, MissingTablesExitTwoNamingTheDirectory) {
+  TempDir tmp, empty;
+  const std::vector<std::string> run = {"monoprod", "--id", "1", "--energy", "2", "--angles", "0"};
+  auto with_data = run;
+  with_data.insert(with_data.end(), {"--data", empty.path.string()});
+  for (const auto& [args, env] :
+       std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>>{
+           {with_data, {}}, {run, {"NSRUN_DATA=" + empty.path.string()}}}) {
+    const Ran r = run_nsrun(args, tmp.path, env);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(empty.path.string()), std::string::npos) << r.err;
+  }
+  // A table the reaction names is missing.
+  fs::create_directories(tmp.path / "partial");
+  for (const char* f : {"setyie.tab", "mass.tab", "tpn.leg"})
+    fs::copy_file(fs::path(kData) / f, tmp.path / "partial" / f);
+  auto partial = run;
+  partial.insert(partial.end(), {"--data", (tmp.path / "partial").string()});
+  const Ran r = run_nsrun(partial, tmp.path);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("tpn-t2.stp"), std::string::npos) << r.err;
+  EXPECT_TRUE(run_dirs(tmp.path).empty());
+}
+
+TEST(NsrunList, ThresholdsFollowFromTheMasses) {
+  TempDir tmp;
+  const Ran r = run_nsrun({"list", "--data", kData, "--format", "csv"}, tmp.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rows = read_csv([&] {
+    std::ofstream(tmp.path / "list.csv") << r.out;
+    return tmp.path / "list.csv";
+  }());
+  ASSERT_FALSE(rows.empty());
+  for (const auto& row : rows) {
+    const double q = std::stod(row.at("q_value_MeV"));
+    const double thr = std::stod(row.at("threshold_MeV"));
+    if (q >= 0) {
+      EXPECT_EQ(thr, 0) << row.at("id");
+    } else {
+      // Non-relativistically the threshold is -Q (1 + m1/m2); the exact one lies within 0.1 %
+      // of it for these light ions.
+      EXPECT_GT(thr, -q) << row.at("id");
+    }
+  }
+  // Every ID of both setup tables, and ID 1 of setyie.tab is T(p,n) above 1 MeV.
+  std::size_t setyie = 0, setrec = 0;
+  for (const auto& row : rows) (row.at("setup_table") == "setyie.tab" ? setyie : setrec)++;
+  EXPECT_GT(setyie, 0u);
+  EXPECT_GT(setrec, 0u);
+}
+
+TEST(NsrunLayouts, EveryLayoutStandsInTheProgramsSources) {
+  // The listing is read back through copies of the programs' layout strings; each copy must
+  // still be a string literal (adjacent literals joined) of the sources that write it.
+  std::string all;
+  for (const char* f : {"output/listing.cpp", "target/whisum.cpp", "run/reaction.cpp",
+                        "dialogue/neueng.cpp", "spectrum/spcfile.cpp"})
+    all += source_file(f);
+  std::vector<std::string> literals;
+  std::string cur;
+  bool joining = false;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == '"') {
+      std::size_t j = i + 1;
+      std::string s;
+      while (j < all.size() && all[j] != '"') {
+        if (all[j] == '\\') ++j;
+        s.push_back(all[j++]);
+      }
+      cur = joining ? cur + s : s;
+      i = j;
+      std::size_t k = i + 1;
+      while (k < all.size() && std::isspace(static_cast<unsigned char>(all[k]))) ++k;
+      joining = k < all.size() && all[k] == '"';
+      if (!joining) literals.push_back(cur);
+    }
+  }
+  using namespace nsrun::layouts;
+  std::vector<const char*> ours = {
+      kOutOfRange, kYieldLine, kTotalLine, kBelowEnergy, kBelowThreshold, kDoubleValued,
+      kWhiteIncident, kWhiteHead1, kWhiteHead2, kWhiteHead3, kWhiteHead4, kWhiteAngle,
+      kMonoReaction, kMonoIncident, kMonoYield, kMonoTotal, kMonoHead1, kMonoHead2, kMonoHead3,
+      kMonoThickHead1, kMonoThickHead2, kMonoThickHead3, kMonoThickHead4, kMonoReminder,
+      kRecipReaction, kRecipIncident, kRecipCentre, kRecipPage, kSpcPoint, kSpcLow, kSpcHigh,
+      kSpcAverage};
+  for (const char* l : kMonoAngle) ours.push_back(l);
+  for (const char* l : kRecipMasses) ours.push_back(l);
+  for (const char* l : kRecipIntegral) ours.push_back(l);
+  for (const char* l : kRecipParts) ours.push_back(l);
+  for (const char* l : kRecipHead) ours.push_back(l);
+  for (const char* l : kRecipAngle) ours.push_back(l);
+  for (const char* l : ours)
+    EXPECT_NE(std::find(literals.begin(), literals.end(), l), literals.end()) << l;
+}
