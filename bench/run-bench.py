@@ -82,7 +82,7 @@ def main():
         os.mkdir(work)
         for f in os.listdir(args.data):
             if f.endswith(('.leg', '.stp', '.tab')):
-                shutil.copy(os.path.join(args.data, f), work)
+                shutil.copy2(os.path.join(args.data, f), work)  # times kept
         keep = set(os.listdir(work))
         keys = ('\n'.join(answers) + '\n').encode()
         # What the program writes: the floor writes as many bytes to the same files.

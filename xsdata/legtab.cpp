@@ -5,11 +5,16 @@
 // Table file (name char_.legfile): every record is 10F8.0. Header: etmin, etmax, evlo, evhi
 // (validity range; <= 0 stands for the table end). Then one row per energy in two records:
 // E, sigma0, c0..c7 / c8..c17, with the coefficients normalised to sigma0.
-// The file is opened, read from its first record and closed at every call.
+// Every call reads the table from its first record (served from memory while the file is
+// unchanged, see TableText).
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "common/array1.h"
 #include "common/fieldin.h"
@@ -28,29 +33,73 @@ constexpr double row_margin = 1e-7;
 // Tabulated energies and requested ones of a tabulated series count as equal within this.
 constexpr double scan_margin = 0.0000009;
 
-struct TableFile {
+// The records of the table file as last read. The table is entered at every energy; while the
+// file keeps its size and modification time its records are served from here, each row parsed
+// once. A file whose modification time lies within `settle_time` of the moment it was read may
+// still be written to in the same tick of the file-system clock: such a copy is not trusted and
+// the file is read again at the next entry.
+struct TableText {
+  std::string path;  // absolute path of the file read
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type mtime;
+  bool settled = false;               // mtime was well before the reading
+  std::vector<std::string> records;   // the records, without line ends
+  std::vector<signed char> parsed;    // per record: 0 not yet read as ten numbers, 1 read, -1 not numbers
+  std::vector<std::array<double, 10>> values;
+};
+
+constexpr auto settle_time = std::chrono::seconds(2);
+
+TableText table_text;
+
+// The records of file `name`, read again unless the copy held is of the same file and the file
+// is unchanged. A file that cannot be opened ends the run as it always did.
+TableText& table_records(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::absolute(name, ec);
+  std::uintmax_t size = ec ? 0 : std::filesystem::file_size(path, ec);
+  std::filesystem::file_time_type mtime;
+  if (!ec) mtime = std::filesystem::last_write_time(path, ec);
+  TableText& t = table_text;
+  if (!ec && t.settled && t.path == path.native() && t.size == size && t.mtime == mtime) return t;
+
   std::ifstream f;
+  open_input(f, name);
+  t = TableText{};
+  std::string line;
+  while (read_record(f, line)) t.records.push_back(line);
+  t.parsed.assign(t.records.size(), 0);
+  t.values.resize(t.records.size());
+  if (!ec) {
+    t.path = path.native();
+    t.size = size;
+    t.mtime = mtime;
+    t.settled = std::filesystem::file_time_type::clock::now() - mtime > settle_time;
+  }
+  return t;
+}
+
+struct TableFile {
   std::string name;
+  TableText& text;
   int recno = 0;
 
-  TableFile() : name(trim_right(char_.legfile)) { open_input(f, name); }
+  TableFile() : name(trim_right(char_.legfile)), text(table_records(name)) {}
 
-  std::string next_record() {
-    std::string line;
-    if (!read_record(f, line)) {
+  const std::string& next_record() {
+    if (static_cast<std::size_t>(recno) >= text.records.size()) {
       io_error(name, "ends at record " + std::to_string(recno) + " before a row that is needed");
     }
-    ++recno;
-    return line;
+    return text.records[static_cast<std::size_t>(recno++)];
   }
 
   // Header fields 1..n (n <= 4).
   void header(double& etmin, double& etmax, double& evlo, double& evhi) {
-    const std::string line = next_record();
+    const std::string& line = next_record();
     if (!read_fields(line, "(4F8.0)", etmin, etmax, evlo, evhi)) bad_record();
   }
   void header(double& etmin, double& etmax) {
-    const std::string line = next_record();
+    const std::string& line = next_record();
     if (!read_fields(line, "(2F8.0)", etmin, etmax)) bad_record();
   }
 
@@ -70,12 +119,20 @@ struct TableFile {
     return v(1);
   }
 
+  // The ten numbers of the next record; each record is read as numbers once per copy.
   void read_ten(Arr1<double, 20>& v, int off) {
-    const std::string line = next_record();
-    if (!read_fields(line, "(10F8.0)", v(off + 1), v(off + 2), v(off + 3), v(off + 4), v(off + 5),
-                     v(off + 6), v(off + 7), v(off + 8), v(off + 9), v(off + 10))) {
-      bad_record();
+    const std::string& line = next_record();
+    const auto k = static_cast<std::size_t>(recno - 1);
+    TableText& t = text;
+    std::array<double, 10>& x = t.values[k];
+    if (t.parsed[k] == 0) {
+      t.parsed[k] = read_fields(line, "(10F8.0)", x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7],
+                                x[8], x[9])
+                        ? 1
+                        : -1;
     }
+    if (t.parsed[k] < 0) bad_record();
+    for (int j = 1; j <= 10; ++j) v(off + j) = x[static_cast<std::size_t>(j - 1)];
   }
 
   [[noreturn]] void bad_record() {
@@ -132,7 +189,6 @@ void readtb(int& npts, const double& en, int& idleg) {
       t.row_into_window(10);
     }
   }
-  t.f.close();
 
   // Normalised coefficients to absolute ones (mb/sr).
   for (int i = 1; i <= npts; ++i) {

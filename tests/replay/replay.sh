@@ -24,7 +24,7 @@ for session in "$@"; do
   name=$(basename "$session")
   prog=$(tr -d ' \n' < "$session/program")
   run=$(mktemp -d)
-  cp "$here"/data/* "$run"/
+  cp -p "$here"/data/* "$run"/  # their times kept: the tables of a real run are not new
   [ -d "$session/files" ] && cp "$session"/files/* "$run"/
   ls "$run" > "$run/.inputs"
   (cd "$run" && "$bin/$prog" < "$session/keyboard.txt" > .screen.txt 2>&1; echo $? > .status)
