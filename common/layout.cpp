@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <unordered_map>
 
 namespace layout {
@@ -158,10 +160,16 @@ struct Parser {
 
 }  // namespace
 
+// Layouts looked up by their text without building a string.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 const std::vector<Node>& parse_layout(std::string_view layout) {
   // Layouts are literals written at the call sites: parse each one once.
-  static std::unordered_map<std::string, std::vector<Node>> parsed;
-  auto found = parsed.find(std::string(layout));
+  static std::unordered_map<std::string, std::vector<Node>, TextHash, std::equal_to<>> parsed;
+  auto found = parsed.find(layout);
   if (found != parsed.end()) return found->second;
   std::string_view s = layout;
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
