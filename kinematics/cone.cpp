@@ -6,6 +6,7 @@
 // the low-energy (CM-backward) branch is held in an angle list as theta - 180.
 #include <cmath>
 #include <iostream>
+#include <numbers>
 
 #include "common/fmt.h"
 #include "common/program.h"
@@ -19,6 +20,69 @@ double lab_angle(const double& xs, const double& y3, double tiny) {
   double a = std::atan(xs / y3) / blank.degrad;
   if (a < 0) a += 180;
   return a;
+}
+
+// Centre-of-mass angle (rad) at which particle 3 leaves at laboratory angle th (rad), from
+// tan th = sin th* / (gamcm (cos th* + g)), g = betacm/beta3cm: with a = cos th and
+// b = gamcm sin th, sin(th* - phi) = gamcm g sin th / hypot(a, b), phi = atan2(b, a). The
+// high-energy branch takes the smaller solution, the low-energy branch the larger one. NaN
+// where there is none (outside the cone).
+double cm_angle_closed_form(double th, bool high) {
+  const double g = allgdt.betacm / allgdt.beta3cm;
+  const double a = std::cos(th), b = allgdt.gamcm * std::sin(th);
+  const double s = allgdt.gamcm * g * std::sin(th) / std::hypot(a, b);
+  if (!(std::fabs(s) <= 1)) return std::nan("");
+  const double phi = std::atan2(b, a);
+  return high ? phi + std::asin(s) : phi + std::numbers::pi - std::asin(s);
+}
+
+// The halving search for the CM angle of laboratory angle thin (deg) on [lo, hi] (rad): the
+// laboratory angle rises with the CM angle (high-energy branch) or falls (low-energy branch).
+// It halves at most 40 times and stops once the interval is 1e-7 rad wide (1e-10 when the cone
+// is 88.5 degrees or wider); thc, y3, y4, xs and thout are those of the last midpoint. True when
+// it stopped so, false after 40 halvings.
+//
+// Each halving asks on which side of thin the laboratory angle of the midpoint lies. The
+// closed-form solution answers that without evaluating the kinematics wherever the midpoint is
+// more than `band` from it, once the laboratory angles at both ends of that band are found on
+// their sides of thin by more than the rounding of the evaluation (`margin`); the laboratory
+// angle is monotonic on the branch. Nearer to it, and wherever the check fails (at the cone
+// edge, where the laboratory angle hardly changes), the midpoint is evaluated. Either way every
+// answer is the one the evaluation gives, and so is the angle found, to the last bit.
+bool halve(double lo, double hi, bool rising, const double& thin, const double& msq, double& thc,
+           double& y3, double& y4, double& xs, double& thout) {
+  constexpr double band = 1e-9;     // rad
+  constexpr double margin = 1e-9;   // deg
+  double dom = 0;
+  const auto lab_at = [&](double t) {
+    rauwin(t, dom, msq, y3, y4, xs);
+    return lab_angle(xs, y3, 1e-15);
+  };
+  const double root = cm_angle_closed_form(thin * blank.degrad, rising);
+  bool known = root - band > lo && root + band < hi;
+  if (known) {
+    const double below = lab_at(root - band), above = lab_at(root + band);
+    known = rising ? below < thin - margin && above > thin + margin
+                   : below > thin + margin && above < thin - margin;
+  }
+  for (int it = 1; it <= 40; ++it) {
+    thc = (lo + hi) / 2;
+    bool lower;  // laboratory angle at thc below thin
+    if (known && std::fabs(thc - root) > band)
+      lower = rising ? thc < root : thc > root;
+    else
+      lower = lab_at(thc) < thin;
+    if (lower == rising)
+      lo = thc;
+    else
+      hi = thc;
+    if (std::fabs(lo - hi) <= 1e-7 && (blank.thmax < 88.5 || std::fabs(lo - hi) < 1e-10)) {
+      thout = lab_at(thc);
+      return true;
+    }
+  }
+  thout = lab_at(thc);
+  return false;
 }
 }  // namespace
 
@@ -90,32 +154,15 @@ void fndang(double& thin, double& thout, const int& icm, double& thc, double& y3
       thout = lab_angle(xs, y3, 1e-15);
       return;
     }
-    double lo = 0, hi = blank.degrad * blank.thcmax;
-    for (int it = 1; it <= 40; ++it) {
-      thc = (lo + hi) / 2;
-      rauwin(thc, dom, msq, y3, y4, xs);
-      thout = lab_angle(xs, y3, 1e-15);
-      if (thout < thin)
-        lo = thc;
-      else
-        hi = thc;
-      if (std::fabs(lo - hi) <= 1e-7 && (blank.thmax < 88.5 || std::fabs(lo - hi) < 1e-10)) return;
-    }
+    // Laboratory angle rising with the CM angle on 0 .. thcmax.
+    if (halve(0, blank.degrad * blank.thcmax, true, thin, msq, thc, y3, y4, xs, thout)) return;
   }
 
   // Low-energy branch: CM angles thcmax .. 180, laboratory angle falling as the CM angle rises.
   thin = 180 - thin;
-  double lo = blank.degrad * blank.thcmax, hi = blank.degrad * 180;
-  for (int it = 1; it <= 40; ++it) {
-    thc = (lo + hi) / 2;
-    rauwin(thc, dom, msq, y3, y4, xs);
-    thout = lab_angle(xs, y3, 1e-15);
-    if (thout < thin)
-      hi = thc;
-    else
-      lo = thc;
-    if (std::fabs(lo - hi) <= 1e-7 && (blank.thmax < 88.5 || std::fabs(lo - hi) < 1e-10)) return;
-  }
+  if (halve(blank.degrad * blank.thcmax, blank.degrad * 180, false, thin, msq, thc, y3, y4, xs,
+            thout))
+    return;
   cm_input();
 }
 
