@@ -37,10 +37,68 @@ void put_non_finite(std::string& out, double x, int w) {
   put_right(out, neg ? "-Inf" : "Inf", w);
 }
 
+__extension__ typedef unsigned __int128 u128;
+
+constexpr u128 pow10_128(int k) {
+  u128 p = 1;
+  for (int i = 0; i < k; ++i) p *= 10;
+  return p;
+}
+
+// m * 2^sh * 10^k (m < 2^53) rounded to an integer, ties to even; false when the numbers do not
+// fit in 126 bits.
+bool scaled_round(unsigned long long m, int sh, int k, unsigned long long& q) {
+  // Bits of the numerator and the denominator (10^k < 2^(3.33 k)).
+  const int num_bits = 53 + (sh > 0 ? sh : 0) + (k > 0 ? (10 * k + 2) / 3 : 0);
+  const int den_bits = (sh < 0 ? -sh : 0) + (k < 0 ? (-10 * k + 2) / 3 : 0);
+  if (num_bits > 125) return false;
+  if (den_bits > 125) {  // the value is below 2^-72: rounds to 0
+    q = 0;
+    return true;
+  }
+  u128 num = m;
+  if (sh > 0) num <<= sh;
+  if (k > 0) num *= pow10_128(k);
+  u128 den = 1;
+  if (sh < 0) den <<= -sh;
+  if (k < 0) den *= pow10_128(-k);
+  u128 whole = num / den;
+  const u128 rest = num - whole * den;
+  if (2 * rest > den || (2 * rest == den && (whole & 1) != 0)) ++whole;
+  if (whole >> 64 != 0) return false;
+  q = static_cast<unsigned long long>(whole);
+  return true;
+}
+
 // d significant digits of |x| (1 <= d <= 120), correctly rounded (ties to even, as printf's %e);
 // writes the digits to digits[0..d) and returns the decimal exponent of the first one
 // (x = 0.d1d2... * 10^(e10+1)).
 int sig_digits(double ax, int d, char* digits) {
+  if (d <= 17 && ax >= 1e-300 && ax < 1e300) {
+    // Exactly, in integers: ax = m * 2^(e2 - 53); the digits are ax * 10^(d - 1 - e10) rounded,
+    // with e10 estimated from the binary exponent and corrected until the digits number d.
+    int e2 = 0;
+    const double fr = std::frexp(ax, &e2);
+    const auto m = static_cast<unsigned long long>(std::ldexp(fr, 53));
+    int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
+    const auto lo = static_cast<unsigned long long>(pow10_128(d - 1));
+    bool exact = true;
+    for (int tries = 0; tries < 3 && exact; ++tries) {
+      unsigned long long q = 0;
+      exact = scaled_round(m, e2 - 53, d - 1 - e10, q);
+      if (!exact) break;
+      if (q >= 10 * lo) {
+        ++e10;
+      } else if (q < lo) {
+        --e10;
+      } else {
+        char tmp[24];
+        const char* end = std::to_chars(tmp, tmp + sizeof tmp, q).ptr;
+        for (const char* p = tmp; p < end; ++p) *digits++ = *p;
+        return e10;
+      }
+    }
+  }
   char buf[160];
   const auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, d - 1);
   int n = 0;
@@ -69,6 +127,58 @@ void put_i(std::string& out, long long v, int w, int m) {
   put_right(out, p, static_cast<std::size_t>(end - p), w);
 }
 
+// |v| * 10^d rounded to an integer as printf rounds it (the exact binary value, ties to even),
+// for 0 <= d <= 9 and values below 1e18 / 10^d; false outside that range.
+bool fixed_count(double v, int d, unsigned long long& q) {
+  static constexpr double limit[] = {1e18, 1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9};
+  static constexpr unsigned pow5[] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125};
+  if (d < 0 || d > 9 || !(v >= 0 && v < limit[d])) return false;
+  int e2 = 0;
+  const double fr = std::frexp(v, &e2);
+  // v = m * 2^(e2 - 53) exactly; v * 10^d = m * 5^d * 2^(e2 - 53 + d).
+  const auto m = static_cast<unsigned long long>(std::ldexp(fr, 53));
+  const u128 num = static_cast<u128>(m) * pow5[d];
+  const int sh = e2 - 53 + d;
+  if (sh >= 0) {
+    q = static_cast<unsigned long long>(num << sh);
+    return true;
+  }
+  if (-sh > 100) {  // num < 2^75: far below one half
+    q = 0;
+    return true;
+  }
+  u128 whole = num >> -sh;
+  const u128 rest = num - (whole << -sh);
+  const u128 half = static_cast<u128>(1) << (-sh - 1);
+  if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+  q = static_cast<unsigned long long>(whole);
+  return true;
+}
+
+// |v| in fixed point with d decimals: digits, point, decimals (printf's %#.*f); the length, or
+// -1 when it does not fit in the kFieldBuf characters at s.
+int fixed_text(double v, int d, char* s) {
+  unsigned long long q = 0;
+  if (fixed_count(v, d, q)) {
+    // The digits, with zeros in front to give at least one digit before the point.
+    char digits[48];
+    char* p = digits + 16;
+    char* end = std::to_chars(p, digits + sizeof digits, q).ptr;
+    while (end - p < d + 1) *--p = '0';
+    const int before = static_cast<int>(end - p) - d;
+    int len = 0;
+    for (int k = 0; k < before; ++k) s[len++] = *p++;
+    s[len++] = '.';
+    while (p < end) s[len++] = *p++;
+    return len;
+  }
+  const auto r = std::to_chars(s, s + kFieldBuf - 1, v, std::chars_format::fixed, d);
+  if (r.ec != std::errc()) return -1;
+  int n = static_cast<int>(r.ptr - s);
+  if (d == 0) s[n++] = '.';  // the point is always written
+  return n;
+}
+
 void put_f(std::string& out, double x, int w, int d, int scale) {
   if (!std::isfinite(x)) return put_non_finite(out, x, w);
   const bool neg = std::signbit(x);
@@ -77,9 +187,9 @@ void put_f(std::string& out, double x, int w, int d, int scale) {
   if (!std::isfinite(v)) return put_stars(out, w);
   char buf[kFieldBuf + 2];
   char* s = buf + 1;  // buf[0]: room for the sign
-  const auto r = std::to_chars(s, buf + kFieldBuf, v, std::chars_format::fixed, d);
-  std::size_t n = r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - s) : kFieldBuf;
-  if (r.ec == std::errc() && d == 0) s[n++] = '.';  // the point is always written
+  const int len = fixed_text(v, d, s);
+  if (len < 0) return put_stars(out, w);
+  std::size_t n = static_cast<std::size_t>(len);
   const int room = w - (neg ? 1 : 0);
   if (static_cast<int>(n) > room && n > 1 && s[0] == '0' && s[1] == '.') {
     ++s;  // the leading zero is optional
