@@ -1,6 +1,7 @@
 #include "common/fmt.h"
 #include "common/layout.h"
 
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -38,6 +39,28 @@ void put_non_finite(std::string& out, double x, int w) {
 }
 
 __extension__ typedef unsigned __int128 u128;
+
+// v > 0 (or 0) as m * 2^(e2 - 53) with m < 2^53 (frexp's fraction times 2^53), read from its bits.
+unsigned long long mantissa(double v, int& e2) {
+  const auto bits = std::bit_cast<unsigned long long>(v);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  unsigned long long m = bits & ((1ULL << 52) - 1);
+  if (biased == 0) {  // zero or subnormal: normalise
+    if (m == 0) {
+      e2 = 0;
+      return 0;
+    }
+    int e = -1021;
+    while ((m & (1ULL << 52)) == 0) {
+      m <<= 1;
+      --e;
+    }
+    e2 = e;
+    return m;
+  }
+  e2 = biased - 1022;
+  return m | (1ULL << 52);
+}
 
 constexpr u128 pow10_128(int k) {
   u128 p = 1;
@@ -78,8 +101,7 @@ int sig_digits(double ax, int d, char* digits) {
     // Exactly, in integers: ax = m * 2^(e2 - 53); the digits are ax * 10^(d - 1 - e10) rounded,
     // with e10 estimated from the binary exponent and corrected until the digits number d.
     int e2 = 0;
-    const double fr = std::frexp(ax, &e2);
-    const auto m = static_cast<unsigned long long>(std::ldexp(fr, 53));
+    const unsigned long long m = mantissa(ax, e2);
     int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
     const auto lo = static_cast<unsigned long long>(pow10_128(d - 1));
     bool exact = true;
@@ -134,9 +156,8 @@ bool fixed_count(double v, int d, unsigned long long& q) {
   static constexpr unsigned pow5[] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125};
   if (d < 0 || d > 9 || !(v >= 0 && v < limit[d])) return false;
   int e2 = 0;
-  const double fr = std::frexp(v, &e2);
+  const unsigned long long m = mantissa(v, e2);
   // v = m * 2^(e2 - 53) exactly; v * 10^d = m * 5^d * 2^(e2 - 53 + d).
-  const auto m = static_cast<unsigned long long>(std::ldexp(fr, 53));
   const u128 num = static_cast<u128>(m) * pow5[d];
   const int sh = e2 - 53 + d;
   if (sh >= 0) {

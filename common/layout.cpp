@@ -1,6 +1,7 @@
 #include "common/layout.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -167,10 +168,22 @@ struct TextHash {
 };
 
 const std::vector<Node>& parse_layout(std::string_view layout) {
-  // Layouts are literals written at the call sites: parse each one once.
+  // Layouts are literals written at the call sites: parse each one once. The last layouts asked
+  // for are remembered by where their text lies (and checked to be the same text).
   static std::unordered_map<std::string, std::vector<Node>, TextHash, std::equal_to<>> parsed;
+  struct Recent {
+    const char* at = nullptr;
+    const std::string* text = nullptr;
+    const std::vector<Node>* nodes = nullptr;
+  };
+  static Recent recent[64];
+  Recent& r = recent[(reinterpret_cast<std::uintptr_t>(layout.data()) >> 3) % 64];
+  if (r.at == layout.data() && *r.text == layout) return *r.nodes;
   auto found = parsed.find(layout);
-  if (found != parsed.end()) return found->second;
+  if (found != parsed.end()) {
+    r = {layout.data(), &found->first, &found->second};
+    return found->second;
+  }
   std::string_view s = layout;
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);

@@ -46,43 +46,60 @@ double cm_angle_closed_form(double th, bool high) {
 // closed-form solution answers that without evaluating the kinematics wherever the midpoint is
 // more than `band` from it, once the laboratory angles at both ends of that band are found on
 // their sides of thin by more than the rounding of the evaluation (`margin`); the laboratory
-// angle is monotonic on the branch. Nearer to it, and wherever the check fails (at the cone
-// edge, where the laboratory angle hardly changes), the midpoint is evaluated. Either way every
-// answer is the one the evaluation gives, and so is the angle found, to the last bit.
-bool halve(double lo, double hi, bool rising, const double& thin, const double& msq, double& thc,
-           double& y3, double& y4, double& xs, double& thout) {
-  constexpr double band = 1e-9;     // rad
-  constexpr double margin = 1e-9;   // deg
+// angle is monotonic on the branch. Nearer to it, and wherever the check fails for the bands
+// tried (at the cone edge, where the laboratory angle hardly changes), the midpoint is
+// evaluated. Either way every answer is the one the evaluation gives, and so is the angle found,
+// to the last bit.
+template <bool rising>
+bool halve(double lo, double hi, const double& thin, const double& msq, double& thc, double& y3,
+           double& y4, double& xs, double& thout) {
+  constexpr double margin = 1e-9;  // deg
   double dom = 0;
+  double at = std::nan("");  // the CM angle evaluated last, and its laboratory angle
+  double lab = 0;
   const auto lab_at = [&](double t) {
     rauwin(t, dom, msq, y3, y4, xs);
-    return lab_angle(xs, y3, 1e-15);
+    at = t;
+    lab = lab_angle(xs, y3, 1e-15);
+    return lab;
   };
-  const double root = cm_angle_closed_form(thin * blank.degrad, rising);
-  bool known = root - band > lo && root + band < hi;
-  if (known) {
-    const double below = lab_at(root - band), above = lab_at(root + band);
-    known = rising ? below < thin - margin && above > thin + margin
-                   : below > thin + margin && above < thin - margin;
-  }
-  for (int it = 1; it <= 40; ++it) {
-    thc = (lo + hi) / 2;
-    bool lower;  // laboratory angle at thc below thin
-    if (known && std::fabs(thc - root) > band)
-      lower = rising ? thc < root : thc > root;
-    else
-      lower = lab_at(thc) < thin;
-    if (lower == rising)
-      lo = thc;
-    else
-      hi = thc;
-    if (std::fabs(lo - hi) <= 1e-7 && (blank.thmax < 88.5 || std::fabs(lo - hi) < 1e-10)) {
-      thout = lab_at(thc);
-      return true;
+  double root = cm_angle_closed_form(thin * blank.degrad, rising);
+  double band = 0;  // rad
+  for (double b : {1e-10, 1e-9}) {
+    if (!(root - b > lo && root + b < hi)) break;
+    const double below = lab_at(root - b), above = lab_at(root + b);
+    if (rising ? below < thin - margin && above > thin + margin
+               : below > thin + margin && above < thin - margin) {
+      band = b;
+      break;
     }
   }
-  thout = lab_at(thc);
-  return false;
+  if (band == 0) root = std::nan("");  // no answer known: every midpoint is evaluated
+
+  const bool narrow = blank.thmax < 88.5;
+  const double lab_in = thin;
+  double mid = 0;
+  bool closed = false;
+  for (int it = 1; it <= 40 && !closed; ++it) {
+    mid = (lo + hi) / 2;
+    const double off = mid - root;
+    bool lower;  // laboratory angle at mid below thin
+    if (off > band)
+      lower = !rising;
+    else if (off < -band)
+      lower = rising;
+    else
+      lower = lab_at(mid) < lab_in;
+    if (lower == rising)
+      lo = mid;
+    else
+      hi = mid;
+    const double width = std::fabs(lo - hi);
+    closed = width <= 1e-7 && (narrow || width < 1e-10);
+  }
+  thc = mid;
+  thout = at == mid ? lab : lab_at(mid);
+  return closed;
 }
 }  // namespace
 
@@ -155,13 +172,13 @@ void fndang(double& thin, double& thout, const int& icm, double& thc, double& y3
       return;
     }
     // Laboratory angle rising with the CM angle on 0 .. thcmax.
-    if (halve(0, blank.degrad * blank.thcmax, true, thin, msq, thc, y3, y4, xs, thout)) return;
+    if (halve<true>(0, blank.degrad * blank.thcmax, thin, msq, thc, y3, y4, xs, thout)) return;
   }
 
   // Low-energy branch: CM angles thcmax .. 180, laboratory angle falling as the CM angle rises.
   thin = 180 - thin;
-  if (halve(blank.degrad * blank.thcmax, blank.degrad * 180, false, thin, msq, thc, y3, y4, xs,
-            thout))
+  if (halve<false>(blank.degrad * blank.thcmax, blank.degrad * 180, thin, msq, thc, y3, y4, xs,
+                   thout))
     return;
   cm_input();
 }
