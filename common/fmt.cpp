@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -176,51 +177,47 @@ bool fixed_count(double v, int d, unsigned long long& q) {
   return true;
 }
 
-// |v| in fixed point with d decimals: digits, point, decimals (printf's %#.*f); the length, or
-// -1 when it does not fit in the kFieldBuf characters at s.
-int fixed_text(double v, int d, char* s) {
-  unsigned long long q = 0;
-  if (fixed_count(v, d, q)) {
-    // The digits, with zeros in front to give at least one digit before the point.
-    char digits[48];
-    char* p = digits + 16;
-    char* end = std::to_chars(p, digits + sizeof digits, q).ptr;
-    while (end - p < d + 1) *--p = '0';
-    const int before = static_cast<int>(end - p) - d;
-    int len = 0;
-    for (int k = 0; k < before; ++k) s[len++] = *p++;
-    s[len++] = '.';
-    while (p < end) s[len++] = *p++;
-    return len;
-  }
-  const auto r = std::to_chars(s, s + kFieldBuf - 1, v, std::chars_format::fixed, d);
-  if (r.ec != std::errc()) return -1;
-  int n = static_cast<int>(r.ptr - s);
-  if (d == 0) s[n++] = '.';  // the point is always written
-  return n;
-}
-
 void put_f(std::string& out, double x, int w, int d, int scale) {
   if (!std::isfinite(x)) return put_non_finite(out, x, w);
   const bool neg = std::signbit(x);
   const double v = scale == 0 ? std::fabs(x) : std::fabs(x) * std::pow(10.0, scale);
   // A finite value whose scaled form overflows has more digits than any field holds.
   if (!std::isfinite(v)) return put_stars(out, w);
+  // The text of |v| with d decimals (printf's %#.*f), built from its end: p .. buf + size.
   char buf[kFieldBuf + 2];
-  char* s = buf + 1;  // buf[0]: room for the sign
-  const int len = fixed_text(v, d, s);
-  if (len < 0) return put_stars(out, w);
-  std::size_t n = static_cast<std::size_t>(len);
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  unsigned long long q = 0;
+  if (fixed_count(v, d, q)) {
+    for (int k = 0; k < d; ++k) {
+      *--p = static_cast<char>('0' + q % 10);
+      q /= 10;
+    }
+    *--p = '.';
+    do {
+      *--p = static_cast<char>('0' + q % 10);
+      q /= 10;
+    } while (q != 0);
+  } else {
+    char* s = buf + 1;
+    const auto r = std::to_chars(s, buf + kFieldBuf, v, std::chars_format::fixed, d);
+    if (r.ec != std::errc()) return put_stars(out, w);
+    char* e = r.ptr;
+    if (d == 0) *e++ = '.';  // the point is always written
+    p = end - (e - s);
+    std::memmove(p, s, static_cast<std::size_t>(e - s));
+  }
+  std::size_t n = static_cast<std::size_t>(end - p);
   const int room = w - (neg ? 1 : 0);
-  if (static_cast<int>(n) > room && n > 1 && s[0] == '0' && s[1] == '.') {
-    ++s;  // the leading zero is optional
+  if (static_cast<int>(n) > room && n > 1 && p[0] == '0' && p[1] == '.') {
+    ++p;  // the leading zero is optional
     --n;
   }
   if (neg) {
-    *--s = '-';
+    *--p = '-';
     ++n;
   }
-  put_right(out, s, n, w);
+  put_right(out, p, n, w);
 }
 
 void put_e(std::string& out, double x, int w, int d, int e, int scale, char letter) {

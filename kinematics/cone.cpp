@@ -29,8 +29,9 @@ double lab_angle(const double& xs, const double& y3, double tiny) {
 // where there is none (outside the cone).
 double cm_angle_closed_form(double th, bool high) {
   const double g = allgdt.betacm / allgdt.beta3cm;
-  const double a = std::cos(th), b = allgdt.gamcm * std::sin(th);
-  const double s = allgdt.gamcm * g * std::sin(th) / std::hypot(a, b);
+  const double sin_th = std::sin(th);
+  const double a = std::cos(th), b = allgdt.gamcm * sin_th;
+  const double s = allgdt.gamcm * g * sin_th / std::hypot(a, b);
   if (!(std::fabs(s) <= 1)) return std::nan("");
   const double phi = std::atan2(b, a);
   return high ? phi + std::asin(s) : phi + std::numbers::pi - std::asin(s);
