@@ -81,21 +81,16 @@ bool halve(double lo, double hi, const double& thin, const double& msq, double& 
   const double lab_in = thin;
   double mid = 0;
   bool closed = false;
+  // The interval as ends[0] = lo, ends[1] = hi. The answers from the root follow its binary
+  // digits and cannot be predicted: the end replaced is chosen by index, not by a branch.
+  double ends[2] = {lo, hi};
   for (int it = 1; it <= 40 && !closed; ++it) {
-    mid = (lo + hi) / 2;
+    mid = (ends[0] + ends[1]) / 2;
     const double off = mid - root;
-    bool lower;  // laboratory angle at mid below thin
-    if (off > band)
-      lower = !rising;
-    else if (off < -band)
-      lower = rising;
-    else
-      lower = lab_at(mid) < lab_in;
-    if (lower == rising)
-      lo = mid;
-    else
-      hi = mid;
-    const double width = std::fabs(lo - hi);
+    bool lower = rising ? off < 0 : off > 0;  // laboratory angle at mid below thin
+    if (!(std::fabs(off) > band)) lower = lab_at(mid) < lab_in;
+    ends[lower == rising ? 0 : 1] = mid;
+    const double width = std::fabs(ends[0] - ends[1]);
     closed = width <= 1e-7 && (narrow || width < 1e-10);
   }
   thc = mid;
