@@ -25,8 +25,9 @@ void put_stars(std::string& out, int w) {
 // The text right-justified in w columns, or w asterisks when it does not fit.
 void put_right(std::string& out, const char* s, std::size_t n, int w) {
   if (static_cast<int>(n) > w) return put_stars(out, w);
-  out.append(static_cast<std::size_t>(w) - n, ' ');
-  out.append(s, n);
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(w), ' ');
+  std::memcpy(out.data() + at + (static_cast<std::size_t>(w) - n), s, n);
 }
 void put_right(std::string& out, std::string_view s, int w) { put_right(out, s.data(), s.size(), w); }
 

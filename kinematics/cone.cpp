@@ -22,6 +22,15 @@ double lab_angle(const double& xs, const double& y3, double tiny) {
   return a;
 }
 
+// The laboratory momentum parts xs and y3 of particle 3 at CM angle thc (see the top); returns
+// cos thc.
+double forward_parts(double thc, double& xs, double& y3) {
+  xs = std::fabs(std::sin(thc));
+  const double c = std::cos(thc);
+  y3 = allgdt.gamcm * (c + allgdt.betacm / allgdt.beta3cm);
+  return c;
+}
+
 // Centre-of-mass angle (rad) at which particle 3 leaves at laboratory angle th (rad), from
 // tan th = sin th* / (gamcm (cos th* + g)), g = betacm/beta3cm: with a = cos th and
 // b = gamcm sin th, sin(th* - phi) = gamcm g sin th / hypot(a, b), phi = atan2(b, a). The
@@ -55,14 +64,11 @@ template <bool rising>
 bool halve(double lo, double hi, const double& thin, const double& msq, double& thc, double& y3,
            double& y4, double& xs, double& thout) {
   constexpr double margin = 1e-9;  // deg
-  double dom = 0;
-  double at = std::nan("");  // the CM angle evaluated last, and its laboratory angle
-  double lab = 0;
+  // The laboratory angle at CM angle t, as rauwin's momentum parts give it.
   const auto lab_at = [&](double t) {
-    rauwin(t, dom, msq, y3, y4, xs);
-    at = t;
-    lab = lab_angle(xs, y3, 1e-15);
-    return lab;
+    double xs_t = 0, y3_t = 0;
+    forward_parts(t, xs_t, y3_t);
+    return lab_angle(xs_t, y3_t, 1e-15);
   };
   double root = cm_angle_closed_form(thin * blank.degrad, rising);
   double band = 0;  // rad
@@ -94,16 +100,16 @@ bool halve(double lo, double hi, const double& thin, const double& msq, double& 
     closed = width <= 1e-7 && (narrow || width < 1e-10);
   }
   thc = mid;
-  thout = at == mid ? lab : lab_at(mid);
+  double dom = 0;
+  rauwin(thc, dom, msq, y3, y4, xs);
+  thout = lab_angle(xs, y3, 1e-15);
   return closed;
 }
 }  // namespace
 
 void rauwin(const double& thc, double& dom, const double& msq, double& y3, double& y4,
             double& xs) {
-  xs = std::fabs(std::sin(thc));
-  const double c = std::cos(thc);
-  y3 = allgdt.gamcm * (c + allgdt.betacm / allgdt.beta3cm);
+  const double c = forward_parts(thc, xs, y3);
   y4 = allgdt.gamcm * (allgdt.betacm / allgdt.beta4cm - c);
   const double p3 = allgdt.poutcm * std::sqrt(xs * xs + y3 * y3);
   const double e3 = std::sqrt(p3 * p3 + msq);
