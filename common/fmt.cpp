@@ -29,7 +29,9 @@ void put_right(std::string& out, const char* s, std::size_t n, int w) {
   out.resize(at + static_cast<std::size_t>(w), ' ');
   std::memcpy(out.data() + at + (static_cast<std::size_t>(w) - n), s, n);
 }
-void put_right(std::string& out, std::string_view s, int w) { put_right(out, s.data(), s.size(), w); }
+void put_right(std::string& out, std::string_view s, int w) {
+  put_right(out, s.data(), s.size(), w);
+}
 
 // Infinity and NaN as gfortran writes them.
 void put_non_finite(std::string& out, double x, int w) {

@@ -45,7 +45,8 @@ struct TableText {
   std::filesystem::file_time_type mtime;
   bool settled = false;               // mtime was well before the reading
   std::vector<std::string> records;   // the records, without line ends
-  std::vector<signed char> parsed;    // per record: 0 not yet read as ten numbers, 1 read, -1 not numbers
+  // Per record: 0 not yet read as ten numbers, 1 read into values, -1 not ten numbers.
+  std::vector<signed char> parsed;
   std::vector<std::array<double, 10>> values;
   // The energies of the rows 1, 2, ... up to the first row that is not two records of ten
   // numbers (or the end), once asked for; whether they never decrease.
