@@ -4,7 +4,9 @@
 // transverse part xs = |sin th*| and the longitudinal part y3 = gamcm (cos th* + betacm/beta3cm);
 // for particle 4, y4 = gamcm (betacm/beta4cm - cos th*). A laboratory angle to be evaluated on
 // the low-energy (CM-backward) branch is held in an angle list as theta - 180.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <numbers>
 
@@ -87,16 +89,22 @@ bool halve(double lo, double hi, const double& thin, const double& msq, double& 
   const double lab_in = thin;
   double mid = 0;
   bool closed = false;
-  // The interval as ends[0] = lo, ends[1] = hi. The answers from the root follow its binary
-  // digits and cannot be predicted: the end replaced is chosen by index, not by a branch.
-  double ends[2] = {lo, hi};
+  // The answers from the root follow its binary digits and cannot be predicted: the end that
+  // the midpoint replaces is chosen with a bit mask, not by a branch.
+  const auto select = [](bool take_a, double a, double b) {
+    const std::uint64_t m = 0 - static_cast<std::uint64_t>(take_a);
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & m) |
+                                 (std::bit_cast<std::uint64_t>(b) & ~m));
+  };
   for (int it = 1; it <= 40 && !closed; ++it) {
-    mid = (ends[0] + ends[1]) / 2;
+    mid = (lo + hi) / 2;
     const double off = mid - root;
     bool lower = rising ? off < 0 : off > 0;  // laboratory angle at mid below thin
     if (!(std::fabs(off) > band)) lower = lab_at(mid) < lab_in;
-    ends[lower == rising ? 0 : 1] = mid;
-    const double width = std::fabs(ends[0] - ends[1]);
+    const bool up = lower == rising;
+    lo = select(up, mid, lo);
+    hi = select(up, hi, mid);
+    const double width = std::fabs(lo - hi);
     closed = width <= 1e-7 && (narrow || width < 1e-10);
   }
   thc = mid;
