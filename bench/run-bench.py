@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Speed of the four benchmark cases against their I/O floor and a Python yardstick.
 
-  bench/run-bench.py [--bin BUILD/bin] [--data data] [--rounds 5]
+  bench/run-bench.py [--bin BUILD/bin] [--data data] [--rounds 5] [--same-as OTHER/bin]
 
 For every case: one run of the program to learn what it writes, then ROUNDS rounds that run the
 program, its floor (bench/floor.c: the Legendre table opened and read once per energy, as the
@@ -9,6 +9,10 @@ tables are entered at every energy, and the same number of bytes written) and th
 bench/pyjob.py doing the same kinematics and Legendre job, one after the other. Prints the
 medians and the ratios program/floor (target <= 5) and Python/program (target >= 20). Machines
 are shared and noisy: only ratios of runs made side by side mean anything.
+
+With --same-as, every case is first run with the programs of OTHER/bin as well (a build from
+before a change) and every file the two runs write (screen and exit status included) is
+compared byte for byte.
 """
 import argparse
 import os
@@ -55,6 +59,18 @@ def timed(cmd, cwd, stdin=None):
     return time.perf_counter() - t
 
 
+def run_once(program, work, keep, keys):
+    """Everything one run writes: screen, exit status and the new files, by name."""
+    r = subprocess.run([program], cwd=work, input=keys, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT)
+    written = {'screen': r.stdout, 'status': str(r.returncode).encode()}
+    for f in set(os.listdir(work)) - keep:
+        with open(os.path.join(work, f), 'rb') as fh:
+            written[f] = fh.read()
+    clean(work, keep)
+    return written
+
+
 def clean(work, keep):
     for f in os.listdir(work):
         if f not in keep:
@@ -66,6 +82,7 @@ def main():
     ap.add_argument('--bin', default=os.path.join(ROOT, 'build', 'bin'))
     ap.add_argument('--data', default=os.path.join(ROOT, 'data'))
     ap.add_argument('--rounds', type=int, default=5)
+    ap.add_argument('--same-as', help='compare every output with the programs of this directory')
     args = ap.parse_args()
     bindir = os.path.abspath(args.bin)
 
@@ -86,13 +103,20 @@ def main():
         keep = set(os.listdir(work))
         keys = ('\n'.join(answers) + '\n').encode()
         # What the program writes: the floor writes as many bytes to the same files.
-        screen = subprocess.run([os.path.join(bindir, prog)], cwd=work, input=keys,
-                                stdout=subprocess.PIPE, check=True).stdout
-        outputs = ['-:%d' % len(screen)]
-        for f in sorted(set(os.listdir(work)) - keep):
-            size = os.path.getsize(os.path.join(work, f))
-            outputs.append('%s:%d%s' % (f, size, ':r' if f == 'for001.dat' else ''))
-        clean(work, keep)
+        written = run_once(os.path.join(bindir, prog), work, keep, keys)
+        outputs = ['-:%d' % len(written['screen'])]
+        for f, text in sorted(written.items()):
+            if f not in ('screen', 'status'):
+                outputs.append('%s:%d%s' % (f, len(text), ':r' if f == 'for001.dat' else ''))
+        if args.same_as:
+            other = run_once(os.path.join(os.path.abspath(args.same_as), prog), work, keep, keys)
+            if other != written:
+                ok = False
+                differ = sorted(f for f in set(other) | set(written) if other.get(f) != written.get(f))
+                print('%-14s outputs DIFFER from %s: %s' % (name, args.same_as, ' '.join(differ)))
+            else:
+                print('%-14s outputs identical to %s (%s)' % (name, args.same_as,
+                                                          ' '.join(sorted(written))))
         m = [masses[z_a] for z_a in nuclides]
         q = m[0] + m[1] - m[2] - m[3]
         mode, e0, step, n, extra = job
