@@ -112,7 +112,8 @@ def main():
             other = run_once(os.path.join(os.path.abspath(args.same_as), prog), work, keep, keys)
             if other != written:
                 ok = False
-                differ = sorted(f for f in set(other) | set(written) if other.get(f) != written.get(f))
+                names = set(other) | set(written)
+                differ = sorted(f for f in names if other.get(f) != written.get(f))
                 print('%-14s outputs DIFFER from %s: %s' % (name, args.same_as, ' '.join(differ)))
             else:
                 print('%-14s outputs identical to %s (%s)' % (name, args.same_as,
