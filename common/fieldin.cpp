@@ -1,6 +1,7 @@
 #include "common/fieldin.h"
 
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -10,94 +11,137 @@
 
 namespace {
 
-std::string without_blanks(std::string_view field) {
-  std::string s;
-  for (char c : field)
-    if (c != ' ' && c != '\t') s.push_back(c);
-  return s;
-}
+// Characters of a field, held on the stack unless the field is long.
+class Chars {
+ public:
+  explicit Chars(std::size_t n) : p_(n <= sizeof small_ ? small_ : (big_.resize(n), big_.data())) {}
+  char* data() { return p_; }
 
-bool all_digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  return true;
+ private:
+  char small_[256];
+  std::vector<char> big_;
+  char* p_;
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The field without its blanks (and tabs) into out; returns the count.
+std::size_t without_blanks(std::string_view field, char* out) {
+  std::size_t n = 0;
+  for (char c : field)
+    if (c != ' ' && c != '\t') out[n++] = c;
+  return n;
 }
 
 }  // namespace
 
 bool parse_int_field(std::string_view field, long long& v) {
-  std::string s = without_blanks(field);
+  Chars buf(field.size());
+  char* s = buf.data();
+  const std::size_t n = without_blanks(field, s);
   v = 0;
-  if (s.empty()) return true;
+  if (n == 0) return true;
   std::size_t k = 0;
   bool neg = false;
   if (s[0] == '+' || s[0] == '-') {
     neg = s[0] == '-';
     k = 1;
   }
-  std::string_view digits = std::string_view(s).substr(k);
-  if (digits.empty()) return false;  // a lone sign is not an integer
-  if (!all_digits(digits) || digits.size() > 18) return false;
-  v = std::atoll(std::string(digits).c_str());
-  if (neg) v = -v;
+  if (k == n) return false;  // a lone sign is not an integer
+  if (n - k > 18) return false;
+  long long x = 0;
+  for (; k < n; ++k) {
+    if (!is_digit(s[k])) return false;
+    x = 10 * x + (s[k] - '0');
+  }
+  v = neg ? -x : x;
   return true;
 }
 
 // A real input field: [sign] digits [. digits] [exponent], exponent = (E|D|Q)[sign]digits or
 // sign digits. Without a decimal point the last d digits of the mantissa are decimals.
+// The number is converted from the text "int.frac" "e" exponent, correctly rounded.
 bool parse_real_field(std::string_view field, int d, double& v) {
-  std::string s = without_blanks(field);
+  Chars buf(field.size());
+  char* s = buf.data();
+  const std::size_t n = without_blanks(field, s);
   v = 0;
-  if (s.empty()) return true;
+  if (n == 0) return true;
   std::size_t k = 0;
   bool neg = false;
   if (s[k] == '+' || s[k] == '-') {
     neg = s[k] == '-';
     ++k;
   }
-  std::string intpart, frac;
+  const std::size_t int0 = k;
+  while (k < n && is_digit(s[k])) ++k;
+  const std::size_t int1 = k;
   bool point = false;
-  while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) intpart.push_back(s[k++]);
-  if (k < s.size() && s[k] == '.') {
+  std::size_t frac0 = k, frac1 = k;
+  if (k < n && s[k] == '.') {
     point = true;
-    ++k;
-    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) frac.push_back(s[k++]);
+    frac0 = ++k;
+    while (k < n && is_digit(s[k])) ++k;
+    frac1 = k;
   }
-  if (intpart.empty() && frac.empty()) {
+  if (int1 == int0 && frac1 == frac0) {
     // A lone sign or a lone point reads as 0; anything else is not a number.
-    if (k == s.size()) return true;
-    return false;
+    return k == n;
   }
   long exponent = 0;
-  if (k < s.size()) {
-    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[k])));
+  if (k < n) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[k])));
     if (c == 'E' || c == 'D' || c == 'Q') ++k;
     else if (c != '+' && c != '-') return false;
     bool eneg = false;
-    if (k < s.size() && (s[k] == '+' || s[k] == '-')) {
+    if (k < n && (s[k] == '+' || s[k] == '-')) {
       eneg = s[k] == '-';
       ++k;
     }
-    std::string_view ed = std::string_view(s).substr(k);
-    if (!all_digits(ed)) return false;  // an exponent needs its digits ("1.5E" is no number)
-    if (ed.size() > 6) return false;
-    exponent = ed.empty() ? 0 : std::atol(std::string(ed).c_str());
+    if (k == n || n - k > 6) return false;  // an exponent needs its digits ("1.5E" is no number)
+    for (; k < n; ++k) {
+      if (!is_digit(s[k])) return false;
+      exponent = 10 * exponent + (s[k] - '0');
+    }
     if (eneg) exponent = -exponent;
   }
-  std::string text = (intpart.empty() ? "0" : intpart);
+
+  // The decimal text: integer digits (at least one), point, decimals, exponent.
+  const std::size_t nint = int1 - int0;
+  const std::size_t dd = d > 0 ? static_cast<std::size_t>(d) : 0;
+  Chars tbuf(n + dd + 16);
+  char* t = tbuf.data();
+  std::size_t m = 0;
   if (point) {
-    text += "." + frac;
-  } else if (d > 0) {
-    // implied decimal point: d digits from the right
-    std::string all = intpart;
-    if (static_cast<int>(all.size()) <= d) all.insert(0, static_cast<std::size_t>(d) - all.size() + 1, '0');
-    text = all.substr(0, all.size() - static_cast<std::size_t>(d)) + "." +
-           all.substr(all.size() - static_cast<std::size_t>(d));
+    if (nint == 0) t[m++] = '0';
+    for (std::size_t i = int0; i < int1; ++i) t[m++] = s[i];
+    t[m++] = '.';
+    for (std::size_t i = frac0; i < frac1; ++i) t[m++] = s[i];
+  } else if (dd > 0) {
+    // implied decimal point: d digits from the right (zeros in front when there are fewer)
+    if (nint <= dd) {
+      t[m++] = '0';
+      t[m++] = '.';
+      for (std::size_t i = nint; i < dd; ++i) t[m++] = '0';
+      for (std::size_t i = int0; i < int1; ++i) t[m++] = s[i];
+    } else {
+      for (std::size_t i = int0; i < int1 - dd; ++i) t[m++] = s[i];
+      t[m++] = '.';
+      for (std::size_t i = int1 - dd; i < int1; ++i) t[m++] = s[i];
+    }
+  } else {
+    for (std::size_t i = int0; i < int1; ++i) t[m++] = s[i];
   }
-  text += "e" + std::to_string(exponent);
-  v = std::strtod(text.c_str(), nullptr);
-  if (neg) v = -v;
+  t[m++] = 'e';
+  m = static_cast<std::size_t>(std::to_chars(t + m, t + m + 8, exponent).ptr - t);
+  double x = 0;
+  const auto r = std::from_chars(t, t + m, x);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Beyond the range of a double: what strtod gives (infinity, or the underflowed value).
+    t[m] = '\0';
+    x = std::strtod(t, nullptr);
+  }
+  v = neg ? -x : x;
   return std::isfinite(v);
 }
 

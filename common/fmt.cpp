@@ -1,118 +1,329 @@
 #include "common/fmt.h"
 #include "common/layout.h"
 
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
 
 using layout::layout_fault;
 
-std::string stars(int w) { return std::string(static_cast<std::size_t>(w > 0 ? w : 0), '*'); }
+// Every field is built in a buffer of this size; a text longer than any field width (a fixed
+// point number near 1e308) is cut there and fills its field with asterisks all the same.
+constexpr int kFieldBuf = 400;
 
-std::string right(const std::string& s, int w) {
-  if (static_cast<int>(s.size()) > w) return stars(w);
-  return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+void put_stars(std::string& out, int w) {
+  if (w > 0) out.append(static_cast<std::size_t>(w), '*');
+}
+
+// The text right-justified in w columns, or w asterisks when it does not fit.
+void put_right(std::string& out, const char* s, std::size_t n, int w) {
+  if (static_cast<int>(n) > w) return put_stars(out, w);
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(w), ' ');
+  std::memcpy(out.data() + at + (static_cast<std::size_t>(w) - n), s, n);
+}
+void put_right(std::string& out, std::string_view s, int w) {
+  put_right(out, s.data(), s.size(), w);
 }
 
 // Infinity and NaN as gfortran writes them.
-std::string non_finite(double x, int w) {
-  if (std::isnan(x)) return w < 3 ? stars(w) : right("NaN", w);
+void put_non_finite(std::string& out, double x, int w) {
+  if (std::isnan(x)) return w < 3 ? put_stars(out, w) : put_right(out, "NaN", w);
   const bool neg = std::signbit(x);
-  if (w < 3 || (neg && w < 4)) return stars(w);
-  if (w >= 8 + (neg ? 1 : 0)) return right(neg ? "-Infinity" : "Infinity", w);
-  return right(neg ? "-Inf" : "Inf", w);
+  if (w < 3 || (neg && w < 4)) return put_stars(out, w);
+  if (w >= 8 + (neg ? 1 : 0)) return put_right(out, neg ? "-Infinity" : "Infinity", w);
+  put_right(out, neg ? "-Inf" : "Inf", w);
 }
 
-// d significant digits of |x| (d >= 1), correctly rounded; returns the digits and the decimal
-// exponent of the first one (x = 0.d1d2... * 10^(e10+1)).
-void sig_digits(double ax, int d, std::string& digits, int& e10) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", d - 1, ax);
-  digits.clear();
+__extension__ typedef unsigned __int128 u128;
+
+// v > 0 (or 0) as m * 2^(e2 - 53) with m < 2^53 (frexp's fraction times 2^53), read from its bits.
+unsigned long long mantissa(double v, int& e2) {
+  const auto bits = std::bit_cast<unsigned long long>(v);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  unsigned long long m = bits & ((1ULL << 52) - 1);
+  if (biased == 0) {  // zero or subnormal: normalise
+    if (m == 0) {
+      e2 = 0;
+      return 0;
+    }
+    int e = -1021;
+    while ((m & (1ULL << 52)) == 0) {
+      m <<= 1;
+      --e;
+    }
+    e2 = e;
+    return m;
+  }
+  e2 = biased - 1022;
+  return m | (1ULL << 52);
+}
+
+constexpr u128 pow10_128(int k) {
+  u128 p = 1;
+  for (int i = 0; i < k; ++i) p *= 10;
+  return p;
+}
+
+// m * 2^sh * 10^k (m < 2^53) rounded to an integer, ties to even; false when the numbers do not
+// fit in 126 bits.
+bool scaled_round(unsigned long long m, int sh, int k, unsigned long long& q) {
+  // Bits of the numerator and the denominator (10^k < 2^(3.33 k)).
+  const int num_bits = 53 + (sh > 0 ? sh : 0) + (k > 0 ? (10 * k + 2) / 3 : 0);
+  const int den_bits = (sh < 0 ? -sh : 0) + (k < 0 ? (-10 * k + 2) / 3 : 0);
+  if (num_bits > 125) return false;
+  if (den_bits > 125) {  // the value is below 2^-72: rounds to 0
+    q = 0;
+    return true;
+  }
+  u128 num = m;
+  if (sh > 0) num <<= sh;
+  if (k > 0) num *= pow10_128(k);
+  u128 den = 1;
+  if (sh < 0) den <<= -sh;
+  if (k < 0) den *= pow10_128(-k);
+  u128 whole = num / den;
+  const u128 rest = num - whole * den;
+  if (2 * rest > den || (2 * rest == den && (whole & 1) != 0)) ++whole;
+  if (whole >> 64 != 0) return false;
+  q = static_cast<unsigned long long>(whole);
+  return true;
+}
+
+// d significant digits of |x| (1 <= d <= 120), correctly rounded (ties to even, as printf's %e);
+// writes the digits to digits[0..d) and returns the decimal exponent of the first one
+// (x = 0.d1d2... * 10^(e10+1)).
+int sig_digits(double ax, int d, char* digits) {
+  if (d <= 17 && ax >= 1e-300 && ax < 1e300) {
+    // Exactly, in integers: ax = m * 2^(e2 - 53); the digits are ax * 10^(d - 1 - e10) rounded,
+    // with e10 estimated from the binary exponent and corrected until the digits number d.
+    int e2 = 0;
+    const unsigned long long m = mantissa(ax, e2);
+    int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
+    const auto lo = static_cast<unsigned long long>(pow10_128(d - 1));
+    bool exact = true;
+    for (int tries = 0; tries < 3 && exact; ++tries) {
+      unsigned long long q = 0;
+      exact = scaled_round(m, e2 - 53, d - 1 - e10, q);
+      if (!exact) break;
+      if (q >= 10 * lo) {
+        ++e10;
+      } else if (q < lo) {
+        --e10;
+      } else {
+        char tmp[24];
+        const char* end = std::to_chars(tmp, tmp + sizeof tmp, q).ptr;
+        for (const char* p = tmp; p < end; ++p) *digits++ = *p;
+        return e10;
+      }
+    }
+  }
+  char buf[160];
+  const auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, d - 1);
+  int n = 0;
   const char* p = buf;
-  for (; *p && *p != 'e'; ++p)
-    if (std::isdigit(static_cast<unsigned char>(*p))) digits.push_back(*p);
-  e10 = std::atoi(p + 1);
+  for (; p < r.ptr && *p != 'e'; ++p)
+    if (*p != '.') digits[n++] = *p;
+  int e10 = 0;
+  const char* q = p + 1;
+  if (*q == '+') ++q;
+  std::from_chars(q, r.ptr, e10);
+  return e10;
+}
+
+void put_i(std::string& out, long long v, int w, int m) {
+  char buf[160];
+  char* p = buf + 130;  // room before the digits for a minimum digit count up to 128
+  char* end = p;
+  if (!(v == 0 && m == 0)) {
+    const unsigned long long a = v < 0 ? 0ULL - static_cast<unsigned long long>(v)
+                                       : static_cast<unsigned long long>(v);
+    end = std::to_chars(p, buf + sizeof buf, a).ptr;
+  }
+  const int m_eff = m > 128 ? 128 : m;
+  while (end - p < m_eff) *--p = '0';
+  if (v < 0) *--p = '-';
+  put_right(out, p, static_cast<std::size_t>(end - p), w);
+}
+
+// |v| * 10^d rounded to an integer as printf rounds it (the exact binary value, ties to even),
+// for 0 <= d <= 9 and values below 1e18 / 10^d; false outside that range.
+bool fixed_count(double v, int d, unsigned long long& q) {
+  static constexpr double limit[] = {1e18, 1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9};
+  static constexpr unsigned pow5[] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125};
+  if (d < 0 || d > 9 || !(v >= 0 && v < limit[d])) return false;
+  int e2 = 0;
+  const unsigned long long m = mantissa(v, e2);
+  // v = m * 2^(e2 - 53) exactly; v * 10^d = m * 5^d * 2^(e2 - 53 + d).
+  const u128 num = static_cast<u128>(m) * pow5[d];
+  const int sh = e2 - 53 + d;
+  if (sh >= 0) {
+    q = static_cast<unsigned long long>(num << sh);
+    return true;
+  }
+  if (-sh > 100) {  // num < 2^75: far below one half
+    q = 0;
+    return true;
+  }
+  u128 whole = num >> -sh;
+  const u128 rest = num - (whole << -sh);
+  const u128 half = static_cast<u128>(1) << (-sh - 1);
+  if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+  q = static_cast<unsigned long long>(whole);
+  return true;
+}
+
+void put_f(std::string& out, double x, int w, int d, int scale) {
+  if (!std::isfinite(x)) return put_non_finite(out, x, w);
+  const bool neg = std::signbit(x);
+  const double v = scale == 0 ? std::fabs(x) : std::fabs(x) * std::pow(10.0, scale);
+  // A finite value whose scaled form overflows has more digits than any field holds.
+  if (!std::isfinite(v)) return put_stars(out, w);
+  // The text of |v| with d decimals (printf's %#.*f), built from its end: p .. buf + size.
+  char buf[kFieldBuf + 2];
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  unsigned long long q = 0;
+  if (fixed_count(v, d, q)) {
+    for (int k = 0; k < d; ++k) {
+      *--p = static_cast<char>('0' + q % 10);
+      q /= 10;
+    }
+    *--p = '.';
+    do {
+      *--p = static_cast<char>('0' + q % 10);
+      q /= 10;
+    } while (q != 0);
+  } else {
+    char* s = buf + 1;
+    const auto r = std::to_chars(s, buf + kFieldBuf, v, std::chars_format::fixed, d);
+    if (r.ec != std::errc()) return put_stars(out, w);
+    char* e = r.ptr;
+    if (d == 0) *e++ = '.';  // the point is always written
+    p = end - (e - s);
+    std::memmove(p, s, static_cast<std::size_t>(e - s));
+  }
+  std::size_t n = static_cast<std::size_t>(end - p);
+  const int room = w - (neg ? 1 : 0);
+  if (static_cast<int>(n) > room && n > 1 && p[0] == '0' && p[1] == '.') {
+    ++p;  // the leading zero is optional
+    --n;
+  }
+  if (neg) {
+    *--p = '-';
+    ++n;
+  }
+  put_right(out, p, n, w);
+}
+
+void put_e(std::string& out, double x, int w, int d, int e, int scale, char letter) {
+  if (!std::isfinite(x)) return put_non_finite(out, x, w);
+  const bool neg = std::signbit(x);
+  const double ax = std::fabs(x);
+  char buf[kFieldBuf];
+  int n = 1;  // buf[0]: room for the sign
+  const auto room_left = [&](int k) { return n + k <= kFieldBuf; };
+  int expo = 0;
+  if (ax == 0.0) {
+    if (!room_left(d + 2)) return put_stars(out, w);
+    buf[n++] = '0';
+    buf[n++] = '.';
+    for (int k = 0; k < d; ++k) buf[n++] = '0';
+  } else {
+    const int sig = scale > 0 ? d + 1 : d + scale;
+    if (sig < 1 || (scale > 0 && scale >= d + 2)) return put_stars(out, w);
+    if (sig > 120 || !room_left(d + 3 - (scale < 0 ? scale : 0))) return put_stars(out, w);
+    char digits[128];
+    const int e10 = sig_digits(ax, sig, digits);
+    expo = e10 + 1 - scale;
+    if (scale > 0) {
+      for (int k = 0; k < scale; ++k) buf[n++] = digits[k];
+      buf[n++] = '.';
+      for (int k = scale; k < sig; ++k) buf[n++] = digits[k];
+    } else {
+      buf[n++] = '0';
+      buf[n++] = '.';
+      for (int k = 0; k < -scale; ++k) buf[n++] = '0';
+      for (int k = 0; k < sig; ++k) buf[n++] = digits[k];
+    }
+  }
+  const int aexp = expo < 0 ? -expo : expo;
+  const char esign = expo < 0 ? '-' : '+';
+  char ed[16];
+  const int ned = static_cast<int>(std::to_chars(ed, ed + sizeof ed, aexp).ptr - ed);
+  if (e > 0) {
+    if (ned > e || !room_left(e + 2)) return put_stars(out, w);
+    buf[n++] = letter;
+    buf[n++] = esign;
+    for (int k = ned; k < e; ++k) buf[n++] = '0';
+  } else if (aexp <= 99) {
+    buf[n++] = letter;
+    buf[n++] = esign;
+    if (aexp < 10) buf[n++] = '0';
+  } else if (aexp <= 999) {
+    buf[n++] = esign;
+  } else {
+    return put_stars(out, w);
+  }
+  for (int k = 0; k < ned; ++k) buf[n++] = ed[k];
+  char* s = buf + 1;
+  int len = n - 1;
+  const int room = w - (neg ? 1 : 0);
+  // Only the zero of the 0.xxx form is optional; with 1P the digit before the point is part of
+  // the number, also for a zero value.
+  if (scale <= 0 && len > room && s[0] == '0' && s[1] == '.') {
+    ++s;
+    --len;
+  }
+  if (neg) {
+    *--s = '-';
+    ++len;
+  }
+  put_right(out, s, static_cast<std::size_t>(len), w);
+}
+
+void put_a(std::string& out, std::string_view s, int w) {
+  if (w < 0) {
+    out.append(s);
+  } else if (static_cast<int>(s.size()) >= w) {
+    out.append(s.substr(0, static_cast<std::size_t>(w)));
+  } else {
+    out.append(static_cast<std::size_t>(w) - s.size(), ' ');
+    out.append(s);
+  }
 }
 
 }  // namespace
 
 std::string edit_i(long long v, int w, int m) {
-  std::string digits = v == 0 && m == 0 ? std::string() : std::to_string(v < 0 ? -v : v);
-  if (m > 0 && static_cast<int>(digits.size()) < m)
-    digits.insert(0, static_cast<std::size_t>(m) - digits.size(), '0');
-  if (v < 0) digits.insert(0, 1, '-');
-  return right(digits, w);
+  std::string s;
+  put_i(s, v, w, m);
+  return s;
 }
 
 std::string edit_f(double x, int w, int d, int scale) {
-  if (!std::isfinite(x)) return non_finite(x, w);
-  const bool neg = std::signbit(x);
-  double v = std::fabs(x) * std::pow(10.0, scale);
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%#.*f", d, v);
-  std::string s = buf;
-  const int room = w - (neg ? 1 : 0);
-  if (static_cast<int>(s.size()) > room && s.size() > 1 && s[0] == '0' && s[1] == '.')
-    s.erase(0, 1);  // the leading zero is optional
-  if (neg) s.insert(0, 1, '-');
-  return right(s, w);
+  std::string s;
+  put_f(s, x, w, d, scale);
+  return s;
 }
 
 std::string edit_e(double x, int w, int d, int e, int scale, char letter) {
-  if (!std::isfinite(x)) return non_finite(x, w);
-  const bool neg = std::signbit(x);
-  const double ax = std::fabs(x);
-  std::string mant;
-  int expo = 0;
-  if (ax == 0.0) {
-    mant = "0." + std::string(static_cast<std::size_t>(d), '0');
-  } else {
-    const int sig = scale > 0 ? d + 1 : d + scale;
-    if (sig < 1 || (scale > 0 && scale >= d + 2)) return stars(w);
-    std::string digits;
-    int e10 = 0;
-    sig_digits(ax, sig, digits, e10);
-    expo = e10 + 1 - scale;
-    if (scale > 0) {
-      mant = digits.substr(0, static_cast<std::size_t>(scale)) + "." +
-             digits.substr(static_cast<std::size_t>(scale));
-    } else {
-      mant = "0." + std::string(static_cast<std::size_t>(-scale), '0') + digits;
-    }
-  }
-  std::string ex;
-  const int aexp = expo < 0 ? -expo : expo;
-  const char esign = expo < 0 ? '-' : '+';
-  if (e > 0) {
-    std::string ed = std::to_string(aexp);
-    if (static_cast<int>(ed.size()) > e) return stars(w);
-    ex = std::string(1, letter) + esign + std::string(static_cast<std::size_t>(e) - ed.size(), '0') + ed;
-  } else if (aexp <= 99) {
-    ex = std::string(1, letter) + esign + (aexp < 10 ? "0" : "") + std::to_string(aexp);
-  } else if (aexp <= 999) {
-    ex = std::string(1, esign) + std::to_string(aexp);
-  } else {
-    return stars(w);
-  }
-  std::string s = mant + ex;
-  const int room = w - (neg ? 1 : 0);
-  // Only the zero of the 0.xxx form is optional; with 1P the digit before the point is part of
-  // the number, also for a zero value.
-  if (scale <= 0 && static_cast<int>(s.size()) > room && s[0] == '0' && s[1] == '.') s.erase(0, 1);
-  if (neg) s.insert(0, 1, '-');
-  return right(s, w);
+  std::string s;
+  put_e(s, x, w, d, e, scale, letter);
+  return s;
 }
 
 std::string edit_a(std::string_view s, int w) {
-  if (w < 0) return std::string(s);
-  if (static_cast<int>(s.size()) >= w) return std::string(s.substr(0, static_cast<std::size_t>(w)));
-  return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + std::string(s);
+  std::string out;
+  put_a(out, s, w);
+  return out;
 }
 
 std::string list_real(double x) {
@@ -121,9 +332,8 @@ std::string list_real(double x) {
   if (x == 0.0) return std::signbit(x) ? "-0.0" : "0.0";
   const double ax = std::fabs(x);
   if (ax >= 1e-3 && ax < 1e7) {
-    std::string digits;
-    int e10 = 0;
-    sig_digits(ax, 7, digits, e10);
+    char digits[128];
+    const int e10 = sig_digits(ax, 7, digits);
     if (e10 >= 7) {  // rounded up to 1e7
       std::string s = edit_e(x, 16, 6, 0, 1);
       return s.substr(s.find_first_not_of(' '));
@@ -148,25 +358,25 @@ namespace {
 using layout::Node;
 
 struct Writer {
-  Writer(std::string_view l, const std::vector<FItem>& it) : layout(l), items(it) {}
+  Writer(std::string_view l, const FItem* it, std::size_t n, std::string& o)
+      : layout(l), items(it), nitems(n), out(o) {}
   std::string_view layout;
-  const std::vector<FItem>& items;
+  const FItem* items;
+  std::size_t nitems;
+  std::string& out;     // finished records and the current one
   std::size_t next = 0;
-  std::string out;      // finished records
-  std::string rec;      // current record
   int pending = 0;      // blanks of X fields not yet written
   int scale = 0;
   bool done = false;    // a data field found no item left
 
-  void put(const std::string& s) {
-    rec.append(static_cast<std::size_t>(pending), ' ');
+  // Blanks of X fields count only when something follows them in the record.
+  std::string& at_field() {
+    out.append(static_cast<std::size_t>(pending), ' ');
     pending = 0;
-    rec += s;
+    return out;
   }
   void end_record() {
-    out += rec;
     out += '\n';
-    rec.clear();
     pending = 0;
     scale = 0;
   }
@@ -187,14 +397,14 @@ struct Writer {
     switch (n.kind) {
       case Node::I:
         if (it.kind != FItem::Integer) layout_fault(layout, "I field needs an integer item");
-        put(edit_i(it.i, n.w, n.d));
+        put_i(at_field(), it.i, n.w, n.d);
         break;
-      case Node::F: put(edit_f(real_item(it), n.w, n.d, scale)); break;
-      case Node::E: put(edit_e(real_item(it), n.w, n.d, n.e, scale, 'E')); break;
-      case Node::D: put(edit_e(real_item(it), n.w, n.d, n.e, scale, 'D')); break;
+      case Node::F: put_f(at_field(), real_item(it), n.w, n.d, scale); break;
+      case Node::E: put_e(at_field(), real_item(it), n.w, n.d, n.e, scale, 'E'); break;
+      case Node::D: put_e(at_field(), real_item(it), n.w, n.d, n.e, scale, 'D'); break;
       case Node::A:
         if (it.kind != FItem::Text) layout_fault(layout, "A field needs a text item");
-        put(edit_a(it.s, n.w));
+        put_a(at_field(), it.s, n.w);
         break;
       default: break;
     }
@@ -203,11 +413,11 @@ struct Writer {
     for (const Node& n : nodes) {
       if (done) return;
       switch (n.kind) {
-        case Node::Lit: put(n.text); break;
+        case Node::Lit: at_field() += n.text; break;
         case Node::Skip: pending += n.w; break;
         case Node::Slash: end_record(); break;
         case Node::Colon:
-          if (next >= items.size()) done = true;
+          if (next >= nitems) done = true;
           break;
         case Node::Scale: scale = n.w; break;
         case Node::Group:
@@ -215,7 +425,7 @@ struct Writer {
           break;
         default:
           for (int r = 0; r < n.rep; ++r) {
-            if (next >= items.size()) {
+            if (next >= nitems) {
               done = true;
               return;
             }
@@ -228,11 +438,12 @@ struct Writer {
 
 }  // namespace
 
-std::string format_records(std::string_view layout, const std::vector<FItem>& items) {
+void append_records(std::string& out, std::string_view layout, const FItem* items,
+                    std::size_t n) {
   const std::vector<Node>& nodes = layout::parse_layout(layout);
-  Writer w{layout, items};
+  Writer w{layout, items, n, out};
   w.run(nodes);
-  if (!w.done && w.next < items.size()) {
+  if (!w.done && w.next < n) {
     if (!w.has_data(nodes)) layout_fault(layout, "items but no data field");
     // Format reversion: new record, continue at the last top-level group (or the whole layout).
     std::size_t start = 0;
@@ -240,16 +451,31 @@ std::string format_records(std::string_view layout, const std::vector<FItem>& it
       if (nodes[k].kind == Node::Group) start = k;
     std::vector<Node> tail(nodes.begin() + static_cast<std::ptrdiff_t>(start), nodes.end());
     if (nodes.empty() || nodes[start].kind != Node::Group) tail = nodes;
-    while (!w.done && w.next < items.size()) {
+    while (!w.done && w.next < n) {
       w.end_record();
       w.run(tail);
     }
   }
   w.end_record();
-  return w.out;
+}
+
+std::string format_records(std::string_view layout, const std::vector<FItem>& items) {
+  std::string out;
+  append_records(out, layout, items.data(), items.size());
+  return out;
+}
+
+void write_records(std::ostream& out, std::string_view layout, const FItem* items,
+                   std::size_t n) {
+  // One buffer for the records of every call: no allocation once it has grown.
+  static std::string buf;
+  buf.clear();
+  append_records(buf, layout, items, n);
+  out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
 }
 
 std::string list_record(const std::vector<FItem>& items) {
+  if (items.empty()) return " \n";
   std::string s;
   for (const FItem& it : items) {
     s += ' ';
@@ -259,6 +485,6 @@ std::string list_record(const std::vector<FItem>& items) {
       case FItem::Text: s += it.s; break;
     }
   }
-  if (items.empty()) s = " ";
-  return s + '\n';
+  s += '\n';
+  return s;
 }

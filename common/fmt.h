@@ -15,6 +15,8 @@
 // List-directed records (lwrite): one leading blank, then the items separated by one blank.
 // Integers are written in full; reals with seven significant digits, in fixed point when
 // 0.001 <= |x| < 1e7 (trailing zeros dropped, at least one decimal), otherwise as x.xxxxxxE+yy.
+#include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -37,18 +39,26 @@ struct FItem {
 
 // The text of the records (each ending with '\n').
 std::string format_records(std::string_view layout, const std::vector<FItem>& items);
+// The records of items[0..n) appended to out.
+void append_records(std::string& out, std::string_view layout, const FItem* items, std::size_t n);
+// The records of items[0..n) written to out.
+void write_records(std::ostream& out, std::string_view layout, const FItem* items, std::size_t n);
 
 template <class... A>
 std::string fstr(std::string_view layout, const A&... a) {
-  return format_records(layout, std::vector<FItem>{FItem(a)...});
+  const std::array<FItem, sizeof...(A)> items{FItem(a)...};
+  std::string s;
+  append_records(s, layout, items.data(), items.size());
+  return s;
 }
 template <class... A>
 void fwrite(std::ostream& out, std::string_view layout, const A&... a) {
-  out << format_records(layout, std::vector<FItem>{FItem(a)...});
+  const std::array<FItem, sizeof...(A)> items{FItem(a)...};
+  write_records(out, layout, items.data(), items.size());
 }
 inline void fwrite_items(std::ostream& out, std::string_view layout,
                          const std::vector<FItem>& items) {
-  out << format_records(layout, items);
+  write_records(out, layout, items.data(), items.size());
 }
 
 // One list-directed record (with its '\n').

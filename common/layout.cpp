@@ -1,8 +1,11 @@
 #include "common/layout.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <unordered_map>
 
 namespace layout {
@@ -158,11 +161,29 @@ struct Parser {
 
 }  // namespace
 
+// Layouts looked up by their text without building a string.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 const std::vector<Node>& parse_layout(std::string_view layout) {
-  // Layouts are literals written at the call sites: parse each one once.
-  static std::unordered_map<std::string, std::vector<Node>> parsed;
-  auto found = parsed.find(std::string(layout));
-  if (found != parsed.end()) return found->second;
+  // Layouts are literals written at the call sites: parse each one once. The last layouts asked
+  // for are remembered by where their text lies (and checked to be the same text).
+  static std::unordered_map<std::string, std::vector<Node>, TextHash, std::equal_to<>> parsed;
+  struct Recent {
+    const char* at = nullptr;
+    const std::string* text = nullptr;
+    const std::vector<Node>* nodes = nullptr;
+  };
+  static Recent recent[64];
+  Recent& r = recent[(reinterpret_cast<std::uintptr_t>(layout.data()) >> 3) % 64];
+  if (r.at == layout.data() && *r.text == layout) return *r.nodes;
+  auto found = parsed.find(layout);
+  if (found != parsed.end()) {
+    r = {layout.data(), &found->first, &found->second};
+    return found->second;
+  }
   std::string_view s = layout;
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);

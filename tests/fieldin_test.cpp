@@ -25,6 +25,9 @@ TEST(FieldInput, RealFieldsMatchGfortran) {
       {"(F8.0)", "   1.5+3", 1500.0},
       {"(F8.2)", "", 0.0},                   // all blank
       {"(F8.2)", "  12", 0.12},
+      {"(F8.3)", "  123E2 ", 12.3},          // implied decimals, then the exponent
+      {"(F8.10)", " 1234567", 1.234567e-4},  // more decimals than digits
+      {"(F8.2)", "  -12D-1", -0.012},
       {"(F4.1)", "   5", 0.5},                // a spin written without its point
       {"(F4.1)", "-1.5", -1.5},
       {"(F14.7)", "  938.2720882", 938.2720882},

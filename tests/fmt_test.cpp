@@ -82,6 +82,24 @@ const RealCase kRealCases[] = {
     {"E8.3", 0.0, true, 8, 3, 0, ".000E+00"},
     {"F3.2", 0.0, false, 3, 2, 0, ".00"},
     {"F4.2", -0.0, false, 4, 2, 0, "-.00"},
+    // Exact binary ties round to even, in F and E fields alike.
+    {"F5.2", 0.125, false, 5, 2, 0, " 0.12"},
+    {"F5.2", 0.375, false, 5, 2, 0, " 0.38"},
+    {"F5.2", -0.125, false, 5, 2, 0, "-0.12"},
+    {"F4.1", 9.25, false, 4, 1, 0, " 9.2"},
+    {"F3.1", 0.25, false, 3, 1, 0, "0.2"},
+    {"F3.0", 98.5, false, 3, 0, 0, "98."},
+    {"E10.2", 0.125, true, 10, 2, 0, "  0.12E+00"},
+    {"1PE10.1", 0.25, true, 10, 1, 1, "   2.5E-01"},
+    // Rounding up by one digit at the width limit.
+    {"F3.0", 99.5, false, 3, 0, 0, "***"},
+    {"F5.2", 99.995, false, 5, 2, 0, "*****"},
+    {"F6.2", 99.995, false, 6, 2, 0, "100.00"},
+    {"F4.1", 9.95, false, 4, 1, 0, " 9.9"},
+    {"E9.2", 0.9995, true, 9, 2, 0, " 0.10E+01"},
+    {"1PE9.2", 9.995, true, 9, 2, 1, " 9.99E+00"},
+    // 1P on an F field of a value near the largest double: far too many digits.
+    {"1PF12.0", 3.6012245278113926E307, false, 12, 0, 1, "************"},
 };
 
 }  // namespace

@@ -206,6 +206,89 @@ TEST(KinematicsBranchEdge, CentreOfMassInput) {
   }
 }
 
+namespace {
+// The branch search by its definition: halve the CM interval of the branch at most 40 times,
+// taking the side from the laboratory angle rauwin gives at the midpoint, until the interval is
+// 1e-7 rad wide (1e-10 for cones of 88.5 degrees or more). Returns false after 40 halvings.
+struct Found {
+  double thc = 0, thout = 0, y3 = 0, y4 = 0, xs = 0;
+};
+bool halving(double lo, double hi, bool rising, double thin, Found& f) {
+  const double msq = blank.amass(3) * blank.amass(3);
+  for (int it = 1; it <= 40; ++it) {
+    f.thc = (lo + hi) / 2;
+    double dom = 0;
+    rauwin(f.thc, dom, msq, f.y3, f.y4, f.xs);
+    f.thout = std::fabs(f.y3) <= 1e-15 ? 90.0 : std::atan(f.xs / f.y3) / blank.degrad;
+    if (f.thout < 0) f.thout += 180;
+    if ((f.thout < thin) == rising)
+      lo = f.thc;
+    else
+      hi = f.thc;
+    const double width = std::fabs(lo - hi);
+    if (width <= 1e-7 && (blank.thmax < 88.5 || width < 1e-10)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+TEST(KinematicsBranchEdge, SearchFindsTheHalvingsAngleToTheLastBit) {
+  // The search starts from the closed-form angle; what it returns must be what the halving
+  // gives, bit for bit: inside and outside cones, wide cones (thmax >= 88.5), at the cone edge,
+  // exothermic reactions, both branches, in steps of 0.25 degree and just off whole degrees.
+  ProgramGuard prog(Program::monoprod);
+  struct Energy {
+    Reaction r;
+    double t;
+  };
+  const double wide = double(double_valued_end(kLi)) - 2e-6;
+  const Energy energies[] = {{kLi, 1.8807}, {kLi, 1.90}, {kLi, wide}, {kLi, 2.5},
+                             {{proton, triton, neutron, helion}, 1.05},
+                             {{proton, triton, neutron, helion}, 6.0},
+                             {{deuteron, triton, neutron, alpha}, 0.5}};
+  int compared = 0;
+  for (const Energy& en : energies) {
+    set_reaction(double(en.r.m1), double(en.r.m2), double(en.r.m3), double(en.r.m4));
+    reatyp(0, 0);
+    evaluate(en.t);
+    if (allgdt.q_value < 0) {
+      phimax(3);
+    } else {
+      blank.thcmax = 180;
+      blank.thmax = 0;
+    }
+    std::vector<double> angles{blank.thmax, blank.thmax - 1e-7, blank.thmax - 1e-4};
+    for (int k = 1; k <= 720; ++k) angles.push_back(k * 0.25);
+    for (int k = 1; k <= 180; ++k) angles.push_back(k + 1e-6);
+    for (double lab : angles) {
+      for (bool low : {false, true}) {
+        if (low && blank.thcmax >= 180) continue;
+        if (lab <= 1e-5 || lab > 180 || (low && lab >= 180)) continue;
+        SCOPED_TRACE("t = " + std::to_string(en.t) + ", lab angle " + std::to_string(lab) +
+                     (low ? " low" : " high"));
+        // The low-energy branch is entered with 180 - |angle| of the angle as held in the list
+        // (after a failed high-energy search: 180 - the laboratory angle).
+        Found want;
+        const double held = low ? lab - 180 : lab;
+        bool done = !low && halving(0, blank.degrad * blank.thcmax, true, lab, want);
+        if (!done)
+          done = halving(blank.degrad * blank.thcmax, blank.degrad * 180, false,
+                         180 - std::fabs(held), want);
+        if (!done) continue;  // the CM-angle fallback, not a search
+        double thin = held, thout = -1, thc = -1, y3 = 0, y4 = 0, xs = 0;
+        fndang(thin, thout, 0, thc, y3, y4, xs, 3);
+        ASSERT_EQ(thc, want.thc);
+        ASSERT_EQ(thout, want.thout);
+        ASSERT_EQ(y3, want.y3);
+        ASSERT_EQ(y4, want.y4);
+        ASSERT_EQ(xs, want.xs);
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 4000);
+}
+
 // ----------------------------------------------------------------------------------------------
 // chkang
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -255,4 +257,55 @@ TEST(XsdataTabdatDeathTest, RangeOutsideTheTableStops) {
       },
       ::testing::ExitedWithCode(1),
       "^ Desired energies Outside LEGENDRE tables\n NO cross section DATA\n");  // one blank
+}
+
+// ---------------------------------------------------------------------------------------------
+// The table is entered at every energy; its records are kept while the file is unchanged.
+
+namespace {
+// Sigma0 of the row at 2 MeV as readtb at 2 MeV loads it.
+double sigma0_read() {
+  int npts = 0, idleg = 0;
+  readtb(npts, 2.0, idleg);
+  return int_.legtab(2, 2);
+}
+
+std::string table_with_sigma0(double s) {
+  std::vector<TabRow> rows;
+  for (int k = 1; k <= 6; ++k) rows.push_back({double(k), s, {1.0}});
+  return table_text(1.0, 6.0, -1, -1, rows);
+}
+
+const auto an_hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+}  // namespace
+
+TEST(XsdataReadtb, EveryEntrySeesTheTableAsItIsNow) {
+  TempDir dir;
+  reset_records();
+  // An old table, entered twice: the second entry may come from memory.
+  load(dir, table_with_sigma0(5.0));
+  std::filesystem::last_write_time("leg.tab", an_hour_ago);
+  EXPECT_EQ(sigma0_read(), 5.0);
+  EXPECT_EQ(sigma0_read(), 5.0);
+  // Rewritten with rows of the same length (same size): a new modification time is seen.
+  dir.write("leg.tab", table_with_sigma0(7.0));
+  std::filesystem::last_write_time("leg.tab", an_hour_ago + std::chrono::seconds(1));
+  EXPECT_EQ(sigma0_read(), 7.0);
+  // A file written just now may be written again within the same tick of the file clock: it
+  // is read again at every entry, even with the same size and time.
+  dir.write("leg.tab", table_with_sigma0(8.0));
+  EXPECT_EQ(sigma0_read(), 8.0);
+  const auto t = std::filesystem::last_write_time("leg.tab");
+  dir.write("leg.tab", table_with_sigma0(9.0));
+  std::filesystem::last_write_time("leg.tab", t);
+  EXPECT_EQ(sigma0_read(), 9.0);
+  // The same name in another directory is another file, even with the same size and time.
+  std::filesystem::last_write_time("leg.tab", an_hour_ago);
+  EXPECT_EQ(sigma0_read(), 9.0);
+  {
+    TempDir other;
+    load(other, table_with_sigma0(3.0));
+    std::filesystem::last_write_time("leg.tab", an_hour_ago);
+    EXPECT_EQ(sigma0_read(), 3.0);
+  }
 }

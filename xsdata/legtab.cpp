@@ -5,11 +5,17 @@
 // Table file (name char_.legfile): every record is 10F8.0. Header: etmin, etmax, evlo, evhi
 // (validity range; <= 0 stands for the table end). Then one row per energy in two records:
 // E, sigma0, c0..c7 / c8..c17, with the coefficients normalised to sigma0.
-// The file is opened, read from its first record and closed at every call.
+// Every call reads the table from its first record (served from memory while the file is
+// unchanged, see TableText).
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "common/array1.h"
 #include "common/fieldin.h"
@@ -28,29 +34,79 @@ constexpr double row_margin = 1e-7;
 // Tabulated energies and requested ones of a tabulated series count as equal within this.
 constexpr double scan_margin = 0.0000009;
 
-struct TableFile {
+// The records of the table file as last read. The table is entered at every energy; while the
+// file keeps its size and modification time its records are served from here, each row parsed
+// once. A file whose modification time lies within `settle_time` of the moment it was read may
+// still be written to in the same tick of the file-system clock: such a copy is not trusted and
+// the file is read again at the next entry.
+struct TableText {
+  std::string path;  // absolute path of the file read
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type mtime;
+  bool settled = false;               // mtime was well before the reading
+  std::vector<std::string> records;   // the records, without line ends
+  // Per record: 0 not yet read as ten numbers, 1 read into values, -1 not ten numbers.
+  std::vector<signed char> parsed;
+  std::vector<std::array<double, 10>> values;
+  // The energies of the rows 1, 2, ... up to the first row that is not two records of ten
+  // numbers (or the end), once asked for; whether they never decrease.
+  bool indexed = false;
+  std::vector<double> row_energy;
+  bool ascending = true;
+};
+
+constexpr auto settle_time = std::chrono::seconds(2);
+
+TableText table_text;
+
+// The records of file `name`, read again unless the copy held is of the same file and the file
+// is unchanged. A file that cannot be opened ends the run as it always did.
+TableText& table_records(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::absolute(name, ec);
+  std::uintmax_t size = ec ? 0 : std::filesystem::file_size(path, ec);
+  std::filesystem::file_time_type mtime;
+  if (!ec) mtime = std::filesystem::last_write_time(path, ec);
+  TableText& t = table_text;
+  if (!ec && t.settled && t.path == path.native() && t.size == size && t.mtime == mtime) return t;
+
   std::ifstream f;
+  open_input(f, name);
+  t = TableText{};
+  std::string line;
+  while (read_record(f, line)) t.records.push_back(line);
+  t.parsed.assign(t.records.size(), 0);
+  t.values.resize(t.records.size());
+  if (!ec) {
+    t.path = path.native();
+    t.size = size;
+    t.mtime = mtime;
+    t.settled = std::filesystem::file_time_type::clock::now() - mtime > settle_time;
+  }
+  return t;
+}
+
+struct TableFile {
   std::string name;
+  TableText& text;
   int recno = 0;
 
-  TableFile() : name(trim_right(char_.legfile)) { open_input(f, name); }
+  TableFile() : name(trim_right(char_.legfile)), text(table_records(name)) {}
 
-  std::string next_record() {
-    std::string line;
-    if (!read_record(f, line)) {
+  const std::string& next_record() {
+    if (static_cast<std::size_t>(recno) >= text.records.size()) {
       io_error(name, "ends at record " + std::to_string(recno) + " before a row that is needed");
     }
-    ++recno;
-    return line;
+    return text.records[static_cast<std::size_t>(recno++)];
   }
 
   // Header fields 1..n (n <= 4).
   void header(double& etmin, double& etmax, double& evlo, double& evhi) {
-    const std::string line = next_record();
+    const std::string& line = next_record();
     if (!read_fields(line, "(4F8.0)", etmin, etmax, evlo, evhi)) bad_record();
   }
   void header(double& etmin, double& etmax) {
-    const std::string line = next_record();
+    const std::string& line = next_record();
     if (!read_fields(line, "(2F8.0)", etmin, etmax)) bad_record();
   }
 
@@ -70,12 +126,75 @@ struct TableFile {
     return v(1);
   }
 
+  // The ten numbers of the next record; each record is read as numbers once per copy.
   void read_ten(Arr1<double, 20>& v, int off) {
-    const std::string line = next_record();
-    if (!read_fields(line, "(10F8.0)", v(off + 1), v(off + 2), v(off + 3), v(off + 4), v(off + 5),
-                     v(off + 6), v(off + 7), v(off + 8), v(off + 9), v(off + 10))) {
-      bad_record();
+    next_record();
+    const auto k = static_cast<std::size_t>(recno - 1);
+    if (!readable(k)) bad_record();
+    const std::array<double, 10>& x = text.values[k];
+    for (int j = 1; j <= 10; ++j) v(off + j) = x[static_cast<std::size_t>(j - 1)];
+  }
+
+  // Reading the table the cheap way. Row k is records 2k and 2k+1 (the header is record 1).
+  // Where the row energies never decrease, the first row at or above an energy is found by
+  // bisection among the rows already known to be readable; every skip below lands exactly where
+  // reading row by row would, and leaves every row it cannot vouch for to be read as before.
+  bool index_rows() {
+    TableText& x = text;
+    if (!x.indexed) {
+      x.indexed = true;
+      for (std::size_t r = 1; r + 1 < x.records.size(); r += 2) {
+        if (!(readable(r) && readable(r + 1))) break;
+        const double e = x.values[r][0];
+        if (!x.row_energy.empty() && e < x.row_energy.back()) x.ascending = false;
+        x.row_energy.push_back(e);
+      }
     }
+    return x.ascending;
+  }
+  bool readable(std::size_t k) {
+    TableText& x = text;
+    if (x.parsed[k] == 0) {
+      std::array<double, 10>& v = x.values[k];
+      x.parsed[k] = read_fields(x.records[k], "(10F8.0)", v[0], v[1], v[2], v[3], v[4], v[5],
+                                v[6], v[7], v[8], v[9])
+                        ? 1
+                        : -1;
+    }
+    return x.parsed[k] > 0;
+  }
+  int rows_known() const { return static_cast<int>(text.row_energy.size()); }
+  int next_row() const { return recno / 2 + 1; }  // at a row boundary (recno odd)
+  void seek_row(int k) { recno = 2 * k - 1; }
+  // First row k >= from (k <= rows_known()) with energy >= e, or 0 when there is none among them.
+  int first_row_at_or_above(int from, double e) const {
+    const auto& re = text.row_energy;
+    if (from > rows_known()) return 0;
+    const auto it = std::lower_bound(re.begin() + (from - 1), re.end(), e);
+    return it == re.end() ? 0 : static_cast<int>(it - re.begin()) + 1;
+  }
+
+  // Before loading the first window row: passes over the rows below e that reading would pass.
+  void skip_rows_below(double e) {
+    if (recno % 2 != 1 || !index_rows()) return;
+    const int k = first_row_at_or_above(next_row(), e);
+    if (k > 0) seek_row(k);
+  }
+
+  // The window holds rows r .. r+9 and slides one row at a time while row r+5 lies below en and
+  // row r+9 below etop: moves it at once to the row where the sliding would stop.
+  void slide_window(double en, double etop) {
+    if (recno % 2 != 1 || !index_rows()) return;
+    const int r = next_row() - 10;
+    if (r < 1) return;
+    const int ka = first_row_at_or_above(r + 5, en);
+    const int kb = first_row_at_or_above(r + 9, etop);
+    int stop = 0;
+    if (ka > 0) stop = ka - 5;
+    if (kb > 0 && (stop == 0 || kb - 9 < stop)) stop = kb - 9;
+    if (stop <= r || stop + 9 > rows_known()) return;
+    seek_row(stop);
+    for (int i = 1; i <= 10; ++i) row_into_window(i);
   }
 
   [[noreturn]] void bad_record() {
@@ -114,6 +233,7 @@ void readtb(int& npts, const double& en, int& idleg) {
   bool at_top = false;  // a loaded row lies at emaxl: loading ends there
   for (int i = 1; i <= 10; ++i) {
     npts = i;
+    if (i == 1) t.skip_rows_below(eminl - row_margin);
     t.row_into_window(i);
     while (int_.legtab(1, 1) < eminl - row_margin) t.row_into_window(i);
     if (std::fabs(int_.legtab(i, 1) - emaxl) < row_margin) {
@@ -125,6 +245,7 @@ void readtb(int& npts, const double& en, int& idleg) {
   if (!at_top) {
     // Ten rows and none at emaxl: slide until the sixth row reaches en (five rows below it)
     // or the last row reaches emaxl.
+    t.slide_window(en, emaxl - row_margin);
     while (int_.legtab(6, 1) < en && int_.legtab(10, 1) < emaxl - row_margin) {
       for (int i = 1; i <= 9; ++i) {
         for (int j = 1; j <= 20; ++j) int_.legtab(i, j) = int_.legtab(i + 1, j);
@@ -132,7 +253,6 @@ void readtb(int& npts, const double& en, int& idleg) {
       t.row_into_window(10);
     }
   }
-  t.f.close();
 
   // Normalised coefficients to absolute ones (mb/sr).
   for (int i = 1; i <= npts; ++i) {
