@@ -85,11 +85,26 @@ struct TableFile {
 
 }  // namespace
 
-void readtb(int& npts, const double& en, int& idleg) {
+namespace {
+
+// Rows of a table held in memory, read as TableFile reads the file.
+struct MemoryRows {
+  const LegRows& t;
+  std::size_t next = 0;
+
+  void row_into_window(int row) {
+    if (next >= t.rows.size()) io_error("(table in memory)", "ends before a row that is needed");
+    for (int j = 1; j <= 20; ++j) int_.legtab(row, j) = t.rows[next][static_cast<std::size_t>(j - 1)];
+    ++next;
+  }
+};
+
+// The window of rows for en from a table whose header is etmin, etmax, evlo, evhi, read row by
+// row from its start.
+template <class Rows>
+void load_window(Rows& t, double etmin, double etmax, double evlo, double evhi, int& npts,
+                 const double& en, int& idleg) {
   npts = 10;
-  TableFile t;
-  double etmin = 0, etmax = 0, evlo = 0, evhi = 0;
-  t.header(etmin, etmax, evlo, evhi);
   if (evlo <= 0) evlo = etmin;
   if (evhi <= 0) evhi = etmax;
 
@@ -132,12 +147,26 @@ void readtb(int& npts, const double& en, int& idleg) {
       t.row_into_window(10);
     }
   }
-  t.f.close();
 
   // Normalised coefficients to absolute ones (mb/sr).
   for (int i = 1; i <= npts; ++i) {
     for (int j = 3; j <= 20; ++j) int_.legtab(i, j) *= int_.legtab(i, 2);
   }
+}
+
+}  // namespace
+
+void readtb(int& npts, const double& en, int& idleg) {
+  TableFile t;
+  double etmin = 0, etmax = 0, evlo = 0, evhi = 0;
+  t.header(etmin, etmax, evlo, evhi);
+  load_window(t, etmin, etmax, evlo, evhi, npts, en, idleg);
+  t.f.close();
+}
+
+void readtb_rows(const LegRows& table, int& npts, const double& en, int& idleg) {
+  MemoryRows t{table};
+  load_window(t, table.etmin, table.etmax, table.evlo, table.evhi, npts, en, idleg);
 }
 
 void tabdat(double& e, const double& step, double& etop, const int& iinv, int& iover,
