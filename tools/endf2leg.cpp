@@ -544,7 +544,7 @@ int main(int argc, char** argv) {
   std::vector<long> dnbt, dlaw;
   std::vector<std::string> report;
   bool found = false;
-  double worst_fit = 0, worst_fit_e = 0;
+  std::vector<std::pair<double, double>> fits;  // energy (eV), deviation of the 18 orders
   for (long k = 0; k < h6.n1 && !found; ++k) {
     Cont ty;
     yield = read_tab1(mf6, ty);
@@ -618,10 +618,7 @@ int main(int argc, char** argv) {
             }
           }
         const double rel = peak > 0 ? dev / peak : 0;
-        if (rel > worst_fit) {
-          worst_fit = rel;
-          worst_fit_e = d.e;
-        }
+        fits.emplace_back(d.e, rel);
         report.push_back(fstr("(F12.6,' MeV: ',I4,' cosines, integral ',F9.6,', 18 orders deviate by ',F7.3,'% of the peak at most (mu ',F7.4,')')",
                               d.e * 1e-6, static_cast<int>(l.n2), norm, 100 * rel, at));
       } else {
@@ -1030,6 +1027,13 @@ int main(int argc, char** argv) {
   std::cout << "endf2leg: wrote " << out_name << ": MT=" << mt << ", " << grid.size() << " rows, "
             << energy_text(etmin) << " to " << energy_text(etmax) << " MeV, coefficient sums within "
             << fstr("(1PE8.1)", worst_sum).substr(0, 8) << " of 1";
+  // The worst fit among the distributions inside the table's range.
+  double worst_fit = 0, worst_fit_e = 0;
+  for (const auto& [e, rel] : fits)
+    if (e * 1e-6 >= etmin * (1 - 1e-9) && e * 1e-6 <= etmax * (1 + 1e-9) && rel > worst_fit) {
+      worst_fit = rel;
+      worst_fit_e = e;
+    }
   if (worst_fit_e > 0)
     std::cout << ", tabulated distributions fitted within " << fstr("(F6.3)", 100 * worst_fit).substr(0, 6)
               << "% of their peak (worst at " << put_energy(worst_fit_e * 1e-6).text << " MeV)";

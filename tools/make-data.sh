@@ -45,8 +45,8 @@ leg "--reverse $be7 600" $e/p-003_Li_007.endf 50 "7Li(p,n)7Be" lipn.leg 1,1,3,7,
 leg "--inverse --reverse $be7 600" $e/p-003_Li_007.endf 50 "H(7Li,n)7Be in proton energies:" pli.leg 1,1,3,7,4,7
 leg "" $e/p-003_Li_007.endf 51 "7Li(p,n)7Be* (0.4291 MeV)" lipx.leg 1,1,3,7,4,7,0.4291
 leg "--emin 0.2" $e/a-004_Be_009.endf 50 "9Be(a,n)12C" bean.leg 2,4,4,9,6,12
-leg "" $e/a-004_Be_009.endf 51 "9Be(a,n)12C* (4.439 MeV)" bean1.leg 2,4,4,9,6,12,4.439
-leg "" $e/a-004_Be_009.endf 52 "9Be(a,n)12C* (7.654 MeV)" bean2.leg 2,4,4,9,6,12,7.654
+leg "" $e/a-004_Be_009.endf 51 "9Be(a,n)12C* (4.439 MeV)" bea1.leg 2,4,4,9,6,12,4.439
+leg "" $e/a-004_Be_009.endf 52 "9Be(a,n)12C* (7.654 MeV)" bea2.leg 2,4,4,9,6,12,7.654
 leg "--emax 30" $e/p-004_Be_009.endf 50 "9Be(p,n)9B" bepn.leg 1,1,4,9,5,9
 leg "--emin 0.03" $e/d-003_Li_006.endf 50 "6Li(d,n)7Be" lidn.leg 1,2,3,6,4,7
 
@@ -91,8 +91,8 @@ listing_yie() {
   11  9Be(a,n)12C    beryllium metal           bean.leg $(range bean.leg)
   12  H(t,n)3He      hydrogen gas, t beam      ptn.leg  $(range ptn.leg) (p)
   13  H(7Li,n)7Be    hydrogen gas, 7Li beam    pli.leg  $(range pli.leg) (p)
-  14  9Be(a,n)12C*   beryllium metal, 4.439 MeV bean1.leg $(range bean1.leg)
-  15  9Be(a,n)12C*   beryllium metal, 7.654 MeV bean2.leg $(range bean2.leg)
+  14  9Be(a,n)12C*   Be metal, 4.439 MeV       bea1.leg $(range bea1.leg)
+  15  9Be(a,n)12C*   Be metal, 7.654 MeV       bea2.leg $(range bea2.leg)
   16  9Be(p,n)9B     beryllium metal           bepn.leg $(range bepn.leg)
   17  6Li(d,n)7Be    lithium metal             lidn.leg $(range lidn.leg)
   18  6Li(d,n)7Be    lithium fluoride LiF      lidn.leg $(range lidn.leg)
@@ -140,8 +140,8 @@ blocks_yie() {
   block 11 "9Be(a,n)12C   Be metal"      bean.leg bean-be.stp  4 9 2 4 0
   block 12 "H(t,n)3He   H2 gas"          ptn.leg  ptn-h2.stp   3 1 1 1 0
   block 13 "H(7Li,n)7Be   H2 gas"        pli.leg  pli-h2.stp   7 1 3 1 0
-  block 14 "9Be(a,n)12C*(4.439) Be metal"  bean1.leg bean-be.stp 4 9 2 4 4.439
-  block 15 "9Be(a,n)12C*(7.654) Be metal"  bean2.leg bean-be.stp 4 9 2 4 7.654
+  block 14 "9Be(a,n)12C*(4.439) Be metal"  bea1.leg bean-be.stp 4 9 2 4 4.439
+  block 15 "9Be(a,n)12C*(7.654) Be metal"  bea2.leg bean-be.stp 4 9 2 4 7.654
   block 16 "9Be(p,n)9B   Be metal"       bepn.leg bepn-be.stp  1 9 1 4 0
   block 17 "6Li(d,n)7Be   Li metal"      lidn.leg lidn-li.stp  2 6 1 3 0
   block 18 "6Li(d,n)7Be   LiF"           lidn.leg lidn-lif.stp 2 6 1 3 0
