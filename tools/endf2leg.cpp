@@ -720,7 +720,8 @@ int main(int argc, char** argv) {
       // 0.05 (lower crossings, where the evaluation's points lie too far apart for its steep
       // rise, are passed over). Twenty points per interval locate it, bisection refines it.
       auto ratio = [&](double e) { return sigma_reverse(e) / sigma_mb(e) - 1; };
-      const double top = std::min(*grid.rbegin(), neutron_energy(0) + rsig.x.back() * 1e-6);
+      // The reverse evaluation's last energy, as an energy of this table: 2 m2 (E - e_thr) = 2 m4 En.
+      const double top = std::min(*grid.rbegin(), e_thr + rsig.x.back() * 1e-6 * m4 / m2);
       bool found_join = false;
       for (auto it = grid.begin(); !found_join && std::next(it) != grid.end() && *it < top; ++it) {
         const double ga = *it, gb = *std::next(it);
