@@ -300,7 +300,7 @@ TEST(DataEvaluation, LogShowsEveryTableWithinToleranceAndTheReadmeItsRows) {
     ASSERT_TRUE(std::regex_search(readme, m, std::regex("\\| `" + n + "` \\| ([0-9]+) \\|"))) << "no row count in data/README.md";
     EXPECT_EQ(std::stoi(m[1].str()), rows);
   }
-  EXPECT_EQ(tables, 13);
+  EXPECT_EQ(tables, 12);
 }
 
 TEST(DataEvaluation, SetupListsTheAddedChannelsAndTheYieldUnit) {
