@@ -12,6 +12,12 @@
 // a_l = sigma(E) (2l+1) b_l / (4 pi). The series is cut after l = 17, and s0 is the 0-degree
 // value of the kept series, s0 = sum a_l, so the written c_l add up to 1. A tabulated
 // distribution is projected exactly (Gauss-Legendre on each linear piece) onto P0..P17.
+//
+// The rows start at the evaluated energies; then the programs' own interpolation in energy
+// (readtb_rows and legint of xsdata/) is replayed on the rows as written, and rows are added
+// where it strays from the evaluation, until it passes at every energy checked. Near the
+// threshold of an endothermic reaction the cross section may come from the reverse reaction by
+// detailed balance (--reverse). The table is written only once it passes.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -53,7 +59,8 @@ const char* usage =
     "                       neutron + residual (excitation EX MeV); for an endothermic reaction\n"
     "                       the table starts with a zero row at the threshold of these masses,\n"
     "                       followed by rows of the s-wave law sigma ~ sqrt(E - E_thr) up to the\n"
-    "                       first evaluated energy with a cross section\n"
+    "                       first evaluated energy with a cross section (or, with --reverse, by\n"
+    "                       rows of the reverse reaction)\n"
     "  --reverse FILE MT    near the threshold of an endothermic reaction, the cross section by\n"
     "                       detailed balance from reaction MT (MF=3, neutron energies in eV) of\n"
     "                       FILE, the reverse reaction neutron + residual -> projectile + target,\n"
