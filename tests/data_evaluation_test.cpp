@@ -19,6 +19,7 @@
 #include "common/io.h"
 #include "common/records.h"
 #include "harness.h"
+#include "tests/data_fixture.h"
 #include "tests/capture.h"
 #include "xsdata/xsdata.h"
 
@@ -181,12 +182,7 @@ TEST(DataEvaluation, NearThresholdRowsComeFromTheReverseReactionByDetailedBalanc
   // above); that is the join, lower crossings there are none.
   TempDir d;
   const double mn = 939.5654205, mp = 938.2720745, mt = 2808.9211192, mhe = 2808.3915282;
-  d.write("mass.tab",
-          "2020 test masses\n"
-          "  0  1 0.5   939.5654205\n"
-          "  1  1 0.5   938.2720745\n"
-          "  1  3 0.5  2808.9211192\n"
-          "  2  3 0.5  2808.3915282\n");
+  d.write("mass.tab", tpn_masses);
   const std::vector<Point> np{{1e-5, 2.6745e5}, {1, 844.5301}, {10, 266.22},   {100, 83.357},
                               {1e3, 25.552},   {1e4, 7.3426}, {1e5, 1.8156},  {2e5, 1.2187},
                               {4e5, 0.98597},  {6e5, 0.91234}, {8e5, 0.85066}, {1e6, 0.83839}};

@@ -18,6 +18,7 @@
 #include "common/fmt.h"
 #include "common/records.h"
 #include "harness.h"
+#include "tests/data_fixture.h"
 #include "run/run.h"
 #include "tests/capture.h"
 
@@ -84,12 +85,7 @@ TEST(DataThreshold, ConverterStartsAnEndothermicTableAtTheThresholdOfTheMasses) 
   TempDir d;
   // T(p,n)3He masses: threshold 1.0189781 MeV (closed form below). The evaluation has its zero
   // at 1.0 MeV, below it (dropped), and its first cross section at 2 MeV, the anchor.
-  d.write("mass.tab",
-          "2020 test masses\n"
-          "  0  1 0.5   939.5654205\n"
-          "  1  1 0.5   938.2720745\n"
-          "  1  3 0.5  2808.9211192\n"
-          "  2  3 0.5  2808.3915282\n");
+  d.write("mass.tab", tpn_masses);
   d.write("f.endf",
           " 1.003000+3 2.990140+0          0          0          0          0 131 3 50    1\n"
           "-7.637550+5-7.637550+5          0          0          1          4 131 3 50    2\n"
