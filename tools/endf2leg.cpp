@@ -712,7 +712,7 @@ int main(int argc, char** argv) {
   // run most nearly parallel (no step there); the distribution is the evaluation's own, below
   // its lowest energy the lowest one.
   std::set<double> fine, sqrt_rows;
-  double anchor = 0, e_join = 0, join_slope = 0;
+  double anchor = 0, e_join = 0, join_change = 0;
   const bool threshold_rows = e_thr > 0 && !(emin > 0 && emin > e_zero);
   if (have_reverse && !threshold_rows) fail(0, "--reverse: the table does not start at the threshold");
   if (threshold_rows) {
@@ -742,7 +742,7 @@ int main(int argc, char** argv) {
             if ((ratio(m) > 0) == (rb > 0)) b = m; else a = m;
           }
           e_join = put_fine_energy(std::round((a + b) / 2 / unit) * unit).back;
-          join_slope = ratio(gb) - ratio(ga);
+          join_change = ratio(gb) - ratio(ga);
           found_join = true;
         }
       }
@@ -935,6 +935,8 @@ int main(int argc, char** argv) {
       for (double x : extra_checks)
         if (x > es[i] && x < es[i + 1]) at.push_back(x);
       bool bad = false;
+      double bad_used = 0, bad_e = 0;  // the worst miss inside this interval
+      std::string bad_what;
       for (double en : at) {
         int npts = 0, idleg = 0, ifail = 0;
         std::ostringstream said;
@@ -975,16 +977,16 @@ int main(int argc, char** argv) {
         }
         if (used > worst.used) worst.used = used, worst.used_e = en, worst.what = what;
         if (used > 1) bad = true;
+        if (used > bad_used) bad_used = used, bad_e = en, bad_what = what;
       }
       if (!bad) continue;
       const double mid = std::round((es[i] + es[i + 1]) / 2 / 1e-6) * 1e-6;
       const double m = in_fine(mid) ? put_fine_energy(mid).back : as_written(mid);
       if (!(m - es[i] >= min_gap(es[i], m) && es[i + 1] - m >= min_gap(m, es[i + 1])) || pass > 60) {
         program = own_program;
-        fail(0, "table " + out_name + ": at " + fstr("(F10.6)", worst.used_e).substr(0, 10) + " MeV the " +
-                    worst.what + " of the programs' interpolation misses the evaluation by " +
-                    fstr("(F6.2)", worst.used).substr(0, 6) +
-                    " times the tolerance, and the rows there cannot lie closer");
+        fail(0, "table " + out_name + ": at " + fstr("(F10.6)", bad_e).substr(0, 10) + " MeV the " + bad_what +
+                    " of the programs' interpolation misses the evaluation by " +
+                    fstr("(F6.2)", bad_used).substr(0, 6) + " times the tolerance, and the rows there cannot lie closer");
       }
       split.insert(m);
     }
@@ -1023,7 +1025,7 @@ int main(int argc, char** argv) {
               << put_fine_energy(e_zero).text << "; detailed balance from " << reverse_file.substr(reverse_file.find_last_of('/') + 1)
               << " MT" << reverse_mt << " up to " << put_fine_energy(e_join).text << " MeV ("
               << fstr("(F9.6)", neutron_energy(e_join)).substr(0, 9) << " MeV neutrons), where the two evaluations cross"
-              << fstr("(' (their ratio changes by ',F7.4,' across the evaluated interval)')", join_slope);
+              << fstr("(' (their ratio changes by ',F7.4,' across the evaluated interval)')", join_change);
   std::cout << "endf2leg: interpolation check of " << out_name << " at " << checked << " energies: integrated cross section within "
             << fstr("(F6.3)", 100 * worst.rel).substr(0, 6) << "% of the evaluation";
   if (worst.rel_e > 0) std::cout << " (worst at " << fstr("(F10.6)", worst.rel_e).substr(0, 10) << " MeV)";
