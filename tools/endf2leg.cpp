@@ -708,9 +708,9 @@ int main(int argc, char** argv) {
   // with a cross section is the anchor. Without a reverse evaluation the rows between the zero
   // row and the anchor (sqrt_rows) follow the s-wave law sigma(anchor) sqrt((E - e_thr)/(anchor
   // - e_thr)) with the anchor's distribution. With one, the cross section comes from the reverse
-  // reaction up to the join, the energy above the anchor where the two evaluations cross and
-  // run most nearly parallel (no step there); the distribution is the evaluation's own, below
-  // its lowest energy the lowest one.
+  // reaction up to the join, an energy above the anchor where the two evaluations cross (no
+  // step there); the distribution is the evaluation's own, below its lowest energy the lowest
+  // one.
   std::set<double> fine, sqrt_rows;
   double anchor = 0, e_join = 0, join_change = 0;
   const bool threshold_rows = e_thr > 0 && !(emin > 0 && emin > e_zero);
