@@ -28,6 +28,19 @@ ToolRun tool(const std::string& cmd) {
   return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp("out.txt"), slurp("err.txt")};
 }
 
+// First record of the row of a Legendre table whose energy field reads `energy`; the
+// converter may add rows between the evaluated energies, so rows are found by their energy.
+std::string row_at(const std::string& table, const std::string& energy) {
+  std::istringstream in(table);
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    if (line.substr(0, 8) == energy) return line;
+    std::getline(in, line);  // second record of the row
+  }
+  return "(no row at '" + energy + "')";
+}
+
 const std::string ame_head =
     "header\n"
     "1N-Z    N    Z   A  EL    O     MASS EXCESS\n"
@@ -118,18 +131,14 @@ TEST(DataConverters, EndfTabulatedDistributionBecomesNormalisedLegendreRows) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::string t = d.read("f.leg");
   std::istringstream in(t);
-  std::string head, a1, a2, b1, b2, c1, c2;
+  std::string head, a1, a2;
   std::getline(in, head);
   std::getline(in, a1);
   std::getline(in, a2);
-  std::getline(in, b1);
-  std::getline(in, b2);
-  std::getline(in, c1);
-  std::getline(in, c2);
   EXPECT_EQ(head.substr(0, 32), "      1.      4.      1.      4.");
   EXPECT_EQ(a1, "      1. 15.9155     0.5     0.5      0.      0.      0.      0.      0.      0.");
-  EXPECT_EQ(b1.substr(0, 32), "      2. 11.9366 0.66667 0.33333");
-  EXPECT_EQ(c1.substr(0, 32), "      3. 7.95775      1.      0.");
+  EXPECT_EQ(row_at(t, "      2.").substr(0, 32), "      2. 11.9366 0.66667 0.33333");
+  EXPECT_EQ(row_at(t, "      3.").substr(0, 32), "      3. 7.95775      1.      0.");
   EXPECT_EQ(a2, "      0.      0.      0.      0.      0.      0.      0.      0.      0.      0.");
 }
 
@@ -168,9 +177,7 @@ TEST(DataConverters, EndfNeutronDistributionsInterpolateWithTheirOwnLaws) {
           "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   25\n");
   ToolRun r = tool("endf2leg g.endf 50 g.leg");
   ASSERT_EQ(r.status, 0) << r.err;
-  std::istringstream in(d.read("g.leg"));
-  std::string l[5];
-  for (std::string& s : l) std::getline(in, s);
-  EXPECT_EQ(l[1].substr(0, 32), "      1. 15.9155     0.5     0.5");
-  EXPECT_EQ(l[3].substr(0, 32), "      2. 11.9366 0.66667 0.33333");
+  const std::string t = d.read("g.leg");
+  EXPECT_EQ(row_at(t, "      1.").substr(0, 32), "      1. 15.9155     0.5     0.5");
+  EXPECT_EQ(row_at(t, "      2.").substr(0, 32), "      2. 11.9366 0.66667 0.33333");
 }

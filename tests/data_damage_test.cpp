@@ -233,7 +233,9 @@ const Use kUses[] = {
     {"tpn-tit2.stp", 2, 3, 0, 0},     {"ddn-d2.stp", 3, 5, 0, 0},      {"ddn-tid2.stp", 4, 5, 0, 0},
     {"tdn-t2.stp", 5, 5, 0, 0},       {"tdn-tit2.stp", 6, 5, 0, 0},    {"lipn-li.stp", 7, 5, 0, 0},
     {"lipn-lif.stp", 8, 5, 0, 0},     {"bean-be.stp", 11, 5, 0, 0},    {"ptn-h2.stp", 12, 10, 0, 0},
-    {"pli-h2.stp", 13, 40, 0, 0},
+    {"pli-h2.stp", 13, 40, 0, 0},     {"bea1.leg", 14, 5, 6, 5},       {"bea2.leg", 15, 5, 6, 5},
+    {"bepn.leg", 16, 5, 6, 5},        {"lidn.leg", 17, 2, 3, 2},       {"bepn-be.stp", 16, 5, 0, 0},
+    {"lidn-li.stp", 17, 2, 0, 0},     {"lidn-lif.stp", 18, 2, 0, 0},
 };
 
 std::string num(double v) {

@@ -1,6 +1,7 @@
 // Endothermic Legendre tables near their threshold: the zero row sits at the threshold of the
-// shipped masses, the rows above it follow the s-wave law sigma ~ sqrt(E - E_thr), and the
-// reciprocal (n,p) cross sections computed from them by recipx fall as 1/v.
+// shipped masses, the rows above it follow the s-wave law sigma ~ sqrt(E - E_thr) or come from
+// the reverse reaction, and the reciprocal (n,p) cross sections computed from them by recipx
+// fall as 1/v and follow the neutron evaluations.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,8 +15,10 @@
 #include <vector>
 
 #include "common/fieldin.h"
+#include "common/fmt.h"
 #include "common/records.h"
 #include "harness.h"
+#include "tests/data_fixture.h"
 #include "run/run.h"
 #include "tests/capture.h"
 
@@ -82,12 +85,7 @@ TEST(DataThreshold, ConverterStartsAnEndothermicTableAtTheThresholdOfTheMasses) 
   TempDir d;
   // T(p,n)3He masses: threshold 1.0189781 MeV (closed form below). The evaluation has its zero
   // at 1.0 MeV, below it (dropped), and its first cross section at 2 MeV, the anchor.
-  d.write("mass.tab",
-          "2020 test masses\n"
-          "  0  1 0.5   939.5654205\n"
-          "  1  1 0.5   938.2720745\n"
-          "  1  3 0.5  2808.9211192\n"
-          "  2  3 0.5  2808.3915282\n");
+  d.write("mass.tab", tpn_masses);
   d.write("f.endf",
           " 1.003000+3 2.990140+0          0          0          0          0 131 3 50    1\n"
           "-7.637550+5-7.637550+5          0          0          1          4 131 3 50    2\n"
@@ -133,15 +131,20 @@ TEST(DataThreshold, ShippedEndothermicTablesStartAtTheMassThreshold) {
   if (!have_shipped_data()) GTEST_SKIP() << "no shipped data";
   auto m = masses(source_file("data/mass.tab"));
   const double mp = m.at({1, 1}), mn = m.at({0, 1}), mt = m.at({1, 3}), mhe = m.at({2, 3});
-  const double mli = m.at({3, 7}), mbe = m.at({4, 7});
+  const double mli = m.at({3, 7}), mbe = m.at({4, 7}), mbe9 = m.at({4, 9}), mb9 = m.at({5, 9});
+  const double ma = m.at({2, 4}), mc = m.at({6, 12});
+  // swave: rows of the s-wave law up to the first evaluated cross section. The others take
+  // their near-threshold rows from the reverse reaction by detailed balance (checked against
+  // the evaluations in data_evaluation_test.cpp).
   struct Case {
     const char* file;
     double m1, m2, m3, m4;
-    bool inverse;
+    bool inverse, swave;
   } cases[] = {
-      {"tpn.leg", mp, mt, mn, mhe, false},          {"ptn.leg", mp, mt, mn, mhe, true},
-      {"lipn.leg", mp, mli, mn, mbe, false},        {"pli.leg", mp, mli, mn, mbe, true},
-      {"lipx.leg", mp, mli, mn, mbe + 0.4291, false},
+      {"tpn.leg", mp, mt, mn, mhe, false, false},          {"ptn.leg", mp, mt, mn, mhe, true, false},
+      {"lipn.leg", mp, mli, mn, mbe, false, false},        {"pli.leg", mp, mli, mn, mbe, true, false},
+      {"lipx.leg", mp, mli, mn, mbe + 0.4291, false, true}, {"bea2.leg", ma, mbe9, mn, mc + 7.654, false, true},
+      {"bepn.leg", mp, mbe9, mn, mb9, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -169,6 +172,7 @@ TEST(DataThreshold, ShippedEndothermicTablesStartAtTheMassThreshold) {
       EXPECT_GE(rows[0].e, e_thr - 1e-12);
     }
     EXPECT_EQ(rows[0].s0, 0.0);
+    if (!c.swave) continue;
     // The s-wave law up to the first row whose coefficients differ or whose s0 leaves the law:
     // at least through every row within 1e-4 MeV of the threshold.
     std::size_t anchor = 1;
@@ -204,27 +208,56 @@ std::vector<double> recipx_sigmas(const std::string& id, const std::vector<std::
 }  // namespace
 
 TEST(DataThreshold, ReciprocalNpCrossSectionsFallAsOneOverV) {
-  // sigma(n,p) = sigma(p,n) (p_p/p_n)^2 g with sigma(p,n) ~ p_n near threshold: 1/p_n, so
-  // sigma(E1)/sigma(E2) = sqrt(E2/E1) = sqrt(10) for E1 = 10 eV, E2 = 100 eV. The source energy
-  // that recipx finds for a neutron energy lies about 3.5e-7 MeV low (its iteration stops at
-  // 3e-7 MeV in the invariant mass): 3.5 % of E1, so the ratio comes out about 2 % low; a 4 %
-  // band. Below a few eV that offset dominates, so lower energies are not tested here.
+  // Near threshold sigma(n,p) = sigma(p,n) (p_p/p_n)^2 g with sigma(p,n) ~ p_n: 1/v. From the
+  // lowest neutron energy the tables resolve (2 eV for 3He(n,p)T, 1 eV for 7Be(n,p)7Li; below,
+  // the first 1e-6 MeV of proton energy above the threshold is a single interval of the table)
+  // up to 1 keV, every step up in energy must give a smaller cross section.
   if (!have_shipped_data()) GTEST_SKIP() << "no shipped data";
-  for (const char* id : {"1", "4"}) {
+  for (const auto& [id, lowest] : {std::pair<const char*, double>{"1", 2e-6}, {"4", 1e-6}}) {
     SCOPED_TRACE(std::string("recipx ID ") + id);
+    std::vector<std::string> energies;
+    for (double e = lowest; e <= 1e-3; e *= 1.3) energies.push_back(fstr("(F12.10)", e).substr(0, 12));
     std::string screen;
-    std::vector<double> s = recipx_sigmas(id, {"0.00001", "0.0001"}, screen);
-    ASSERT_EQ(s.size(), 2u) << screen;
-    EXPECT_GT(s[1], 0);
-    EXPECT_NEAR(s[0] / s[1], std::sqrt(10.0), 0.04 * std::sqrt(10.0)) << s[0] << " " << s[1];
+    std::vector<double> s = recipx_sigmas(id, energies, screen);
+    ASSERT_EQ(s.size(), energies.size()) << screen;
+    for (std::size_t i = 1; i < s.size(); ++i) EXPECT_LT(s[i], s[i - 1]) << energies[i];
     EXPECT_EQ(screen.find("out of range"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("Interpolation ERROR"), std::string::npos) << screen;
   }
-  // 3He(n,p)T further up: the law holds from 100 eV to 10 keV within 1 % (rows of the law
-  // reach to 1.2 MeV of proton energy, 181 keV above the threshold).
-  std::string screen;
-  std::vector<double> s = recipx_sigmas("1", {"0.0001", "0.001", "0.01"}, screen);
-  ASSERT_EQ(s.size(), 3u) << screen;
-  EXPECT_NEAR(s[0] / s[1], std::sqrt(10.0), 0.01 * std::sqrt(10.0));
-  EXPECT_NEAR(s[1] / s[2], std::sqrt(10.0), 0.01 * std::sqrt(10.0));
+}
+
+TEST(DataThreshold, ReciprocalNpCrossSectionsFollowTheNeutronEvaluations) {
+  // recipx on the shipped tables against the reverse evaluations themselves (recorded values,
+  // MF=3 with the files' own interpolation laws):
+  //   3He(n,p)T: ENDF/B-VIII.1 standards std-002_He_003, MT103 (log-log); within 3 % from 10 eV
+  //   to 50 keV, where the near-threshold rows come from it, and within 6 % up to 5 MeV, where
+  //   the table follows the proton evaluation p-001_H_003 (the two differ by up to 5 %).
+  //   7Be(n,p0)7Li: ENDF/B-VIII.1 n-004_Be_007, MT600 (lin-lin between its points); within 10 %
+  //   from 10 eV to 100 keV (above 63 keV the table follows p-003_Li_007, 6 % apart at 100 keV).
+  if (!have_shipped_data()) GTEST_SKIP() << "no shipped data";
+  struct Case {
+    const char* id;
+    const char* mev;
+    double barn, tol;
+  } cases[] = {
+      {"1", "0.00001", 266.22, 0.03},  {"1", "0.0001", 83.357, 0.03}, {"1", "0.001", 25.552, 0.03},
+      {"1", "0.01", 7.3426, 0.03},     {"1", "0.05", 2.810, 0.03},    {"1", "1.0", 0.83839, 0.06},
+      {"1", "2.0", 0.83298, 0.06},     {"1", "5.0", 0.3720, 0.06},    {"4", "0.00001", 1792.70, 0.10},
+      {"4", "0.0001", 547.145, 0.10},  {"4", "0.001", 156.724, 0.10}, {"4", "0.01", 36.9853, 0.10},
+      {"4", "0.1", 5.75935, 0.10},
+  };
+  for (const std::string id : {"1", "4"}) {
+    std::vector<std::string> energies;
+    std::vector<const Case*> of_id;
+    for (const Case& c : cases)
+      if (c.id == id) {
+        energies.push_back(c.mev);
+        of_id.push_back(&c);
+      }
+    std::string screen;
+    std::vector<double> s = recipx_sigmas(id, energies, screen);
+    ASSERT_EQ(s.size(), energies.size()) << screen;
+    for (std::size_t i = 0; i < s.size(); ++i)
+      EXPECT_NEAR(s[i] / (1000 * of_id[i]->barn), 1.0, of_id[i]->tol) << "recipx ID " << id << " at " << energies[i] << " MeV";
+  }
 }

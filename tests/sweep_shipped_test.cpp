@@ -74,6 +74,14 @@ std::vector<Case> in_range_cases() {
       {"contspec", "H(t,n) inverse with the low-energy group", "12\n" "3.3\n0.02,10\n1\n10\n\n"},
       {"contspec", "T(d,n) at 180 degrees centre of mass", "6\n" "10\n0.2,10\n1\n180\n\n"},
       {"contspec", "9Be(a,n) from a neutron energy, three angles", "11\n" "-9\n0.3,8\n3\n0\n30\n60\n\n"},
+      {"monoprod", "9Be(a,n)12C* 4.439 thick: low and top of the table",
+       "-14\n" "1.6\n\n" + kDeg7 + "14.9\n\n" + kCm5 + "\n"},
+      {"monoprod", "9Be(a,n)12C* 7.654 thick: double-valued range and high",
+       "-15\n" "2.9\n\n" + kLow4 + "10\n\n" + kDeg7 + "\n"},
+      {"monoprev", "9Be(p,n)9B thick: near threshold and near the top",
+       "-16\n" "2.06\n\n" + kLow4 + "29.9\n\n" + kDeg7 + "\n"},
+      {"monoprod", "6Li(d,n)7Be Li metal thick: low and high", "-17\n" "0.1\n\n" + kDeg7 + "4.9\n\n" + kOne0 + "\n"},
+      {"contspec", "6Li(d,n)7Be on LiF at 0 degrees", "18\n" "2\n0.2,10\n1\n0\n\n"},
   };
 }
 

@@ -12,21 +12,32 @@
 // a_l = sigma(E) (2l+1) b_l / (4 pi). The series is cut after l = 17, and s0 is the 0-degree
 // value of the kept series, s0 = sum a_l, so the written c_l add up to 1. A tabulated
 // distribution is projected exactly (Gauss-Legendre on each linear piece) onto P0..P17.
+//
+// The rows start at the evaluated energies; then the programs' own interpolation in energy
+// (readtb_rows and legint of xsdata/) is replayed on the rows as written, and rows are added
+// where it strays from the evaluation, until it passes at every energy checked. Near the
+// threshold of an endothermic reaction the cross section may come from the reverse reaction by
+// detailed balance (--reverse). The table is written only once it passes.
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/fieldin.h"
 #include "common/fmt.h"
 #include "common/io.h"
+#include "common/program.h"
 #include "common/records.h"
 #include "run/run.h"
+#include "xsdata/xsdata.h"
 
 namespace {
 
@@ -48,12 +59,20 @@ const char* usage =
     "                       neutron + residual (excitation EX MeV); for an endothermic reaction\n"
     "                       the table starts with a zero row at the threshold of these masses,\n"
     "                       followed by rows of the s-wave law sigma ~ sqrt(E - E_thr) up to the\n"
-    "                       first evaluated energy with a cross section\n"
+    "                       first evaluated energy with a cross section (or, with --reverse, by\n"
+    "                       rows of the reverse reaction)\n"
+    "  --reverse FILE MT    near the threshold of an endothermic reaction, the cross section by\n"
+    "                       detailed balance from reaction MT (MF=3, neutron energies in eV) of\n"
+    "                       FILE, the reverse reaction neutron + residual -> projectile + target,\n"
+    "                       up to the energy where the two evaluations agree best\n"
     "  --inverse            the table serves the inverse-kinematics entry (beam and target\n"
     "                       exchanged; energies stay those of the normal reaction)\n"
-    "Rows are made at every energy of MF=3 and MF=6 in the range. Per tabulated distribution\n"
-    "the deviation of the 18-order series from the tabulated f(mu) is reported; the last line\n"
-    "sums up what was written.\n";
+    "Rows are made at every energy of MF=3 and MF=6 in the range (rows closer than the energy\n"
+    "field resolves are dropped), then the programs' interpolation in energy is replayed and rows\n"
+    "are added until it follows the evaluation: integrated cross section within 0.5 % (or 0.1 %\n"
+    "of the largest), 0, 90 and 180 degrees within 1 % of their largest value. A table that cannot\n"
+    "meet this is not written. Per tabulated distribution the deviation of the 18-order series\n"
+    "from the tabulated f(mu) is reported; the last lines sum up the check and what was written.\n";
 
 std::string g_file;
 
@@ -283,14 +302,19 @@ Written put_fine_energy(double e) { return put8(e, 1e-9 * std::max(1.0, std::fab
 Written put_sigma(double s) { return put8(s, 1e-5 * std::fabs(s)); }
 double as_written(double e) { return put_energy(e).back; }
 
-// Rest energies (MeV) of a mass table in the layout of mkmass, keyed by (Z, A).
-std::map<std::pair<int, int>, double> read_masses(const std::string& name) {
+// Rest energy (MeV) and ground-state spin of a nuclide of the mass table.
+struct Nuclide {
+  double rest = 0, spin = 0;
+};
+
+// Rest energies and spins of a mass table in the layout of mkmass, keyed by (Z, A).
+std::map<std::pair<int, int>, Nuclide> read_masses(const std::string& name) {
   std::ifstream in(name);
   if (!in) {
     std::cerr << "endf2leg: " << name << ": cannot be opened\n";
     std::exit(1);
   }
-  std::map<std::pair<int, int>, double> m;
+  std::map<std::pair<int, int>, Nuclide> m;
   std::string rec;
   int n = 0;
   while (read_record(in, rec)) {
@@ -301,9 +325,33 @@ std::map<std::pair<int, int>, double> read_masses(const std::string& name) {
       std::cerr << "endf2leg: " << name << " line " << n << ": not a nuclide line\n";
       std::exit(1);
     }
-    m[{z, a}] = e;
+    m[{z, a}] = {e, j};
   }
   return m;
+}
+
+// The MF=3 and MF=6 records of reaction mt in the file g_file, with their line numbers.
+void collect_sections(int mt, Section& mf3, Section& mf6) {
+  mf3.mf = 3;
+  mf6.mf = 6;
+  std::ifstream in(g_file);
+  if (!in) fail(0, "cannot be opened");
+  std::string rec;
+  int n = 0;
+  while (read_record(in, rec)) {
+    ++n;
+    if (rec.size() < 75) continue;  // tape head or short line: no section
+    long long mf = 0, m = 0;
+    if (!parse_int_field(rec.substr(70, 2), mf) || !parse_int_field(rec.substr(72, 3), m)) {
+      if (n == 1) continue;
+      fail(n, "columns 71-75 (MF, MT) are not numbers: '" + rec.substr(70, 5) + "'");
+    }
+    if (m != mt) continue;
+    Section* sec = mf == 3 ? &mf3 : mf == 6 ? &mf6 : nullptr;
+    if (!sec) continue;
+    sec->text.push_back(rec.substr(0, 66));
+    sec->line_no.push_back(n);
+  }
 }
 
 }  // namespace
@@ -327,7 +375,8 @@ double program_threshold(double m1, double m2, double m3, double m4, bool invers
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   double emin = -1, emax = -1, vlo = -1, vhi = -1;
-  std::string title, mass_file, reaction;
+  std::string title, mass_file, reaction, reverse_file;
+  int reverse_mt = 0;
   bool inverse = false;
   std::vector<std::string> pos;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -368,6 +417,18 @@ int main(int argc, char** argv) {
       reaction = args[++i];
     } else if (a == "--inverse") {
       inverse = true;
+    } else if (a == "--reverse") {
+      if (i + 2 >= args.size()) {
+        std::cerr << "endf2leg: --reverse needs an ENDF file and an MT\n";
+        return 2;
+      }
+      reverse_file = args[++i];
+      long long m = 0;
+      if (!parse_int_field(args[++i], m) || m <= 0 || m > 999) {
+        std::cerr << "endf2leg: --reverse: MT '" << args[i] << "' is not a reaction number 1-999\n";
+        return 2;
+      }
+      reverse_mt = static_cast<int>(m);
     } else if (a == "--title") {
       if (i + 1 >= args.size()) {
         std::cerr << "endf2leg: --title needs a text\n";
@@ -393,13 +454,27 @@ int main(int argc, char** argv) {
   }
   const int mt = static_cast<int>(mt_ll);
   const std::string out_name = pos[2];
+  // The setup tables give the Legendre table's name in ten columns.
+  const std::string base_name = out_name.substr(out_name.find_last_of('/') + 1);
+  if (base_name.empty() || base_name.size() > 10) {
+    std::cerr << "endf2leg: output name '" << base_name << "' has " << base_name.size()
+              << " characters; the setup table's field for it holds 1 to 10\n";
+    return 2;
+  }
+  if (!reverse_file.empty() && mass_file.empty()) {
+    std::cerr << "endf2leg: --reverse needs --masses (the detailed balance takes their masses and spins)\n";
+    return 2;
+  }
 
   // Threshold of an endothermic reaction from the masses the programs use. e_thr is exact
   // (relativistic, in the energies of this table: those of the normal reaction); e_zero is the
   // energy of the zero row as the eight columns hold it.
   double e_thr = 0, e_zero = 0;
+  // Rest energies of projectile, target, neutron and residual (with its excitation) and the
+  // spin factor (2J3+1)(2J4+1) / ((2J1+1)(2J2+1)) of detailed balance.
+  double m1 = 0, m2 = 0, m3 = 0, m4 = 0, spin_factor = 1;
   if (!mass_file.empty()) {
-    std::map<std::pair<int, int>, double> mass = read_masses(mass_file);
+    std::map<std::pair<int, int>, Nuclide> mass = read_masses(mass_file);
     std::vector<double> v;
     std::string item;
     for (std::size_t k = 0; k <= reaction.size(); ++k) {
@@ -422,13 +497,18 @@ int main(int argc, char** argv) {
     auto rest = [&](double z, double a) {
       auto it = mass.find({static_cast<int>(z), static_cast<int>(a)});
       if (it == mass.end()) {
-        std::cerr << "endf2leg: " << mass_file << " has no nuclide Z=" << z << " A=" << a << "\n";
+        std::cerr << "endf2leg: " << mass_file << " has no nuclide Z=" << z << " A=" << a
+                  << " (reaction " << reaction << ", table " << out_name << ")\n";
         std::exit(1);
       }
       return it->second;
     };
-    const double m1 = rest(v[0], v[1]), m2 = rest(v[2], v[3]), m3 = rest(0, 1);
-    const double m4 = rest(v[4], v[5]) + (v.size() == 7 ? v[6] : 0.0);
+    const Nuclide n1 = rest(v[0], v[1]), n2 = rest(v[2], v[3]), n3 = rest(0, 1), n4 = rest(v[4], v[5]);
+    m1 = n1.rest;
+    m2 = n2.rest;
+    m3 = n3.rest;
+    m4 = n4.rest + (v.size() == 7 ? v[6] : 0.0);
+    spin_factor = (2 * n3.spin + 1) * (2 * n4.spin + 1) / ((2 * n1.spin + 1) * (2 * n2.spin + 1));
     if (m3 + m4 > m1 + m2) {
       e_thr = ((m3 + m4) * (m3 + m4) - (m1 + m2) * (m1 + m2)) / (2 * m2);
       // The zero row is the threshold rounded up to the last column: no energy below the true
@@ -448,28 +528,7 @@ int main(int argc, char** argv) {
 
   // Collect the MF=3 and MF=6 sections of the reaction.
   Section mf3, mf6;
-  mf3.mf = 3;
-  mf6.mf = 6;
-  {
-    std::ifstream in(g_file);
-    if (!in) fail(0, "cannot be opened");
-    std::string rec;
-    int n = 0;
-    while (read_record(in, rec)) {
-      ++n;
-      if (rec.size() < 75) continue;  // tape head or short line: no section
-      long long mf = 0, m = 0;
-      if (!parse_int_field(rec.substr(70, 2), mf) || !parse_int_field(rec.substr(72, 3), m)) {
-        if (n == 1) continue;
-        fail(n, "columns 71-75 (MF, MT) are not numbers: '" + rec.substr(70, 5) + "'");
-      }
-      if (m != mt) continue;
-      Section* s = mf == 3 ? &mf3 : mf == 6 ? &mf6 : nullptr;
-      if (!s) continue;
-      s->text.push_back(rec.substr(0, 66));
-      s->line_no.push_back(n);
-    }
-  }
+  collect_sections(mt, mf3, mf6);
   if (mf3.text.empty()) fail(0, "has no MF=3 cross section for MT=" + std::to_string(mt));
 
   // MF=3: HEAD, TAB1 sigma(E) in barn.
@@ -492,7 +551,7 @@ int main(int argc, char** argv) {
   std::vector<long> dnbt, dlaw;
   std::vector<std::string> report;
   bool found = false;
-  double worst_fit = 0, worst_fit_e = 0;
+  std::vector<std::pair<double, double>> fits;  // energy (eV), deviation of the 18 orders
   for (long k = 0; k < h6.n1 && !found; ++k) {
     Cont ty;
     yield = read_tab1(mf6, ty);
@@ -566,10 +625,7 @@ int main(int argc, char** argv) {
             }
           }
         const double rel = peak > 0 ? dev / peak : 0;
-        if (rel > worst_fit) {
-          worst_fit = rel;
-          worst_fit_e = d.e;
-        }
+        fits.emplace_back(d.e, rel);
         report.push_back(fstr("(F12.6,' MeV: ',I4,' cosines, integral ',F9.6,', 18 orders deviate by ',F7.3,'% of the peak at most (mu ',F7.4,')')",
                               d.e * 1e-6, static_cast<int>(l.n2), norm, 100 * rel, at));
       } else {
@@ -581,7 +637,8 @@ int main(int argc, char** argv) {
   }
   if (!found || dists.empty()) fail(mf6.here(), "no neutron (ZAP=1) subsection in MF=6");
 
-  // Angular coefficients at energy e (eV), interpolated between the distributions.
+  // Angular coefficients at energy e (eV), interpolated between the distributions; below the
+  // lowest distribution its coefficients, above the highest those of the highest.
   auto b_at = [&](double e) {
     if (e <= dists.front().e) return dists.front().b;
     if (e >= dists.back().e) return dists.back().b;
@@ -613,39 +670,113 @@ int main(int argc, char** argv) {
   };
   for (double x : sig.x) add(x * 1e-6);
   for (const Dist& d : dists) add(d.e * 1e-6);
-  // A threshold row (cross section 0) would give the programs a 0-degree cross section of 0
-  // exactly at the first table energy, where the coefficient sums cannot be checked. The
-  // table starts instead at the first written energy above the threshold, 1e-5 MeV up, where
-  // the file's own interpolation already gives a cross section.
   auto sigma_at = [&](double e_mev) { return eval_tab1(sig, e_mev * 1e6, thr); };
+  // Evaluated cross section (mb) at e MeV: MF=3 times the neutron yield of MF=6.
+  auto sigma_mb = [&](double e) { return 1000 * eval_tab1(sig, e * 1e6, thr) * eval_tab1(yield, e * 1e6, 0); };
+
+  // The reverse reaction (neutron + residual -> projectile + target), MF=3 in barn over the
+  // neutron energy (eV) on the residual at rest. At equal invariant mass W, detailed balance
+  // gives sigma = sigma_rev g3 g4 / (g1 g2) (p34 / p12)^2 with the centre-of-mass momenta of
+  // the two channels, p^2 = (W^2 - (ma + mb)^2)(W^2 - (ma - mb)^2) / (4 W^2).
+  Tab1 rsig;
+  const bool have_reverse = !reverse_file.empty();
+  if (have_reverse) {
+    if (!(e_thr > 0)) fail(0, "--reverse: the reaction is not endothermic with these masses");
+    const std::string own = g_file;
+    g_file = reverse_file;
+    Section r3, r6;
+    collect_sections(reverse_mt, r3, r6);
+    if (r3.text.empty()) fail(0, "has no MF=3 cross section for MT=" + std::to_string(reverse_mt));
+    read_cont(r3);
+    Cont tr;
+    rsig = read_tab1(r3, tr);
+    g_file = own;
+  }
+  auto p2 = [](double w2, double a, double b) { return (w2 - (a + b) * (a + b)) * (w2 - (a - b) * (a - b)) / (4 * w2); };
+  auto neutron_energy = [&](double e) {  // MeV of the neutron on the residual, same W
+    return ((m1 + m2) * (m1 + m2) + 2 * m2 * e - (m3 + m4) * (m3 + m4)) / (2 * m4);
+  };
+  auto sigma_reverse = [&](double e) {
+    const double w2 = (m1 + m2) * (m1 + m2) + 2 * m2 * e;
+    const double en = neutron_energy(e);
+    if (!(en > 0)) return 0.0;
+    return 1000 * eval_tab1(rsig, en * 1e6, 0) * spin_factor * p2(w2, m3, m4) / p2(w2, m1, m2);
+  };
+
   // Near the threshold of the masses (e_thr > 0): energies of the evaluation at or below the
   // zero row are dropped, zero rows of the evaluation above it as well; the first row left
-  // with a cross section is the anchor of the threshold law. Rows in between (sqrt_rows) get
-  // sigma = sigma(anchor) sqrt((E - e_thr)/(anchor - e_thr)) and the anchor's distribution.
+  // with a cross section is the anchor. Without a reverse evaluation the rows between the zero
+  // row and the anchor (sqrt_rows) follow the s-wave law sigma(anchor) sqrt((E - e_thr)/(anchor
+  // - e_thr)) with the anchor's distribution. With one, the cross section comes from the reverse
+  // reaction up to the join, an energy above the anchor where the two evaluations cross (no
+  // step there); the distribution is the evaluation's own, below its lowest energy the lowest
+  // one.
   std::set<double> fine, sqrt_rows;
-  double anchor = 0;
+  double anchor = 0, e_join = 0, join_change = 0;
   const bool threshold_rows = e_thr > 0 && !(emin > 0 && emin > e_zero);
+  if (have_reverse && !threshold_rows) fail(0, "--reverse: the table does not start at the threshold");
   if (threshold_rows) {
     const double unit = e_thr < 10 ? 1e-6 : 1e-5;
     while (!grid.empty() && (*grid.begin() <= e_zero + unit / 2 || !(sigma_at(*grid.begin()) > 0)))
       grid.erase(grid.begin());
     if (grid.empty()) fail(0, "no energy with a cross section above the threshold");
     anchor = *grid.begin();
-    // Spline nodes for the s-wave law: halving distances from the threshold (the spline of
-    // the programs follows sqrt within 0.3 % down to 1e-5 MeV above it on this grid), and
-    // nodes closing in on the anchor, where the law meets the evaluation with a kink in slope.
-    const double d1 = anchor - e_thr;
-    std::vector<double> dist;
-    for (double d = d1 / 2; d >= 1.5 * unit; d /= 2) dist.push_back(d);
-    for (int j = 2; j <= 5; ++j) dist.push_back(d1 * (1 - std::ldexp(1.0, -j)));
-    for (double d : dist) {
-      const double e = put_fine_energy(std::round((e_thr + d) / unit) * unit).back;
-      if (e > e_zero + unit / 2 && e < anchor - unit / 2) sqrt_rows.insert(e);
+    if (have_reverse) {
+      // The join: the lowest crossing of sigma_reverse / sigma - 1 above the anchor in an
+      // evaluated interval that resolves it, one across which that ratio changes by less than
+      // 0.05 (lower crossings, where the evaluation's points lie too far apart for its steep
+      // rise, are passed over). Twenty points per interval locate it, bisection refines it.
+      auto ratio = [&](double e) { return sigma_reverse(e) / sigma_mb(e) - 1; };
+      // The reverse evaluation's last energy, as an energy of this table: 2 m2 (E - e_thr) = 2 m4 En.
+      const double top = std::min(*grid.rbegin(), e_thr + rsig.x.back() * 1e-6 * m4 / m2);
+      bool found_join = false;
+      for (auto it = grid.begin(); !found_join && std::next(it) != grid.end() && *it < top; ++it) {
+        const double ga = *it, gb = *std::next(it);
+        if (!(sigma_mb(ga) > 0) || !(std::fabs(ratio(gb) - ratio(ga)) < 0.05)) continue;
+        for (int k = 1; k <= 20 && !found_join; ++k) {
+          double a = ga + (gb - ga) * (k - 1) / 20.0, b = ga + (gb - ga) * k / 20.0;
+          const double ra = ratio(a), rb = ratio(b);
+          if (!((ra <= 0 && rb > 0) || (ra >= 0 && rb < 0))) continue;
+          for (int n = 0; n < 60; ++n) {
+            const double m = (a + b) / 2;
+            if ((ratio(m) > 0) == (rb > 0)) b = m; else a = m;
+          }
+          e_join = put_fine_energy(std::round((a + b) / 2 / unit) * unit).back;
+          join_change = ratio(gb) - ratio(ga);
+          found_join = true;
+        }
+      }
+      if (!found_join)
+        fail(0, "--reverse: the detailed-balance cross section of " + reverse_file +
+                    " never meets this evaluation above " + std::to_string(anchor) + " MeV");
+      while (!grid.empty() && *grid.begin() < e_join + unit / 2) grid.erase(grid.begin());
+      // Starting rows at every unit of the energy field for the first eight units above the
+      // threshold (the spline then rises from the zero row without overshooting, so that the
+      // reciprocal cross section falls from the first row on), then at doubling distances; the
+      // check below adds more.
+      for (double d = unit; e_thr + d < e_join; d = d < 7.5 * unit ? d + unit : 2 * d) {
+        const double e = put_fine_energy(std::round((e_thr + d) / unit) * unit).back;
+        if (e > e_zero + unit / 2 && e < e_join - unit / 2) fine.insert(e);
+      }
+      fine.insert(e_join);
+    } else {
+      // Spline nodes for the s-wave law: halving distances from the threshold, and nodes
+      // closing in on the anchor, where the law meets the evaluation with a kink in slope.
+      const double d1 = anchor - e_thr;
+      std::vector<double> dist;
+      for (double d = d1 / 2; d >= 1.5 * unit; d /= 2) dist.push_back(d);
+      for (int j = 2; j <= 5; ++j) dist.push_back(d1 * (1 - std::ldexp(1.0, -j)));
+      for (double d : dist) {
+        const double e = put_fine_energy(std::round((e_thr + d) / unit) * unit).back;
+        if (e > e_zero + unit / 2 && e < anchor - unit / 2) sqrt_rows.insert(e);
+      }
+      fine = sqrt_rows;
     }
-    fine = sqrt_rows;
     fine.insert(e_zero);
     grid.insert(fine.begin(), fine.end());
   }
+  // Without a threshold row the table starts at the first written energy with a cross section
+  // (a row of cross section 0 would give the programs a 0-degree value of 0 at the table start).
   while (!threshold_rows && grid.size() >= 2 && !(sigma_at(*grid.begin()) > 0)) {
     const double first = *grid.begin(), second = *std::next(grid.begin());
     grid.erase(grid.begin());
@@ -654,6 +785,23 @@ int main(int argc, char** argv) {
       if (up < second && sigma_at(up) > 0) grid.insert(up);
       break;
     }
+  }
+  // Energies below fine_top are written to 1e-6 MeV; elsewhere rows must lie more than
+  // 1e-5 MeV apart (closer evaluated energies, such as a repeated point 10 eV on, make the
+  // spline ring): of two such, the later is dropped, the last row of the table kept.
+  const double fine_top = have_reverse ? e_join : threshold_rows ? anchor : 0.0;
+  auto in_fine = [&](double e) { return e < fine_top - 1e-9 || fine.count(e) > 0; };
+  auto min_gap = [&](double a, double b) { return in_fine(a) && in_fine(b) ? 1e-6 * (1 - 1e-6) : 1e-5 * (1 + 1e-6); };
+  {
+    std::vector<double> keep;
+    for (double e : grid) {
+      if (!keep.empty() && e - keep.back() < min_gap(keep.back(), e)) {
+        if (e != *grid.rbegin()) continue;
+        keep.pop_back();
+      }
+      keep.push_back(e);
+    }
+    grid = std::set<double>(keep.begin(), keep.end());
   }
   if (grid.size() < 4) fail(0, "fewer than four energies in the chosen range");
   const double etmin = *grid.begin(), etmax = *grid.rbegin();
@@ -671,94 +819,231 @@ int main(int argc, char** argv) {
     }
   }
 
-  struct Row {
-    double e, sig0;
-    std::vector<double> c;
-    bool zero;
+  // What the table is to give at energy e: the integrated cross section (mb) and the
+  // normalised Legendre coefficients b_l of the distribution.
+  struct Target {
+    double s;
+    std::vector<double> b;
   };
-  std::vector<Row> rows;
-  auto sigma_mb = [&](double e) { return 1000 * eval_tab1(sig, e * 1e6, thr) * eval_tab1(yield, e * 1e6, 0); };
-  for (double e : grid) {
-    const bool law = sqrt_rows.count(e) > 0;
-    const double ev = law || (threshold_rows && e == e_zero) ? anchor * 1e6 : e * 1e6;
-    const double s_mb = law ? sigma_mb(anchor) * std::sqrt((e - e_thr) / (anchor - e_thr))
-                             : threshold_rows && e == e_zero ? 0.0 : sigma_mb(e);
-    std::vector<double> b = b_at(ev);
-    std::vector<double> a(lmax + 1);
+  auto target = [&](double e) -> Target {
+    if (threshold_rows && e <= e_zero) return {0.0, b_at((have_reverse ? e_zero : anchor) * 1e6)};
+    if (have_reverse && e < e_join) return {sigma_reverse(e), b_at(e * 1e6)};
+    if (threshold_rows && !have_reverse && e < anchor)
+      return {sigma_mb(anchor) * std::sqrt((e - e_thr) / (anchor - e_thr)), b_at(anchor * 1e6)};
+    return {sigma_mb(e), b_at(e * 1e6)};
+  };
+
+  // A row as written (two records) and the values the programs read back from it.
+  struct Row {
+    std::string text;
+    std::array<double, 20> v;
+    double s;  // integrated cross section of the target
+  };
+  auto energy_text = [&](double e) { return in_fine(e) ? put_fine_energy(e).text : put_energy(e).text; };
+  double worst_sum = 0;
+  auto make_row = [&](double e) {
+    const Target t = target(e);
+    if (t.s < 0) fail(0, "negative cross section at " + std::to_string(e) + " MeV");
     double s0 = 0;
-    for (int l = 0; l <= lmax; ++l) {
-      a[l] = s_mb * (2 * l + 1) * b[l] / (4 * pi);
-      s0 += (2 * l + 1) * b[l];
-    }
+    for (int l = 0; l <= lmax; ++l) s0 += (2 * l + 1) * t.b[l];
     if (s0 <= 0)
       fail(0, fstr("('at ',F10.6,' MeV the 18-order series is not positive at 0 degrees')", e).substr(0, 60));
     Row r;
-    r.e = e;
-    r.zero = !(s_mb > 0);
-    r.sig0 = s_mb * s0 / (4 * pi);
+    r.s = t.s;
+    const Written we = in_fine(e) ? put_fine_energy(e) : put_energy(e);
+    const Written ws = put_sigma(t.s * s0 / (4 * pi));
+    r.v[0] = we.back;
+    r.v[1] = ws.back;
+    // c1..c17 as written; c0 takes up the rounding so that the written values add up to 1.
     // Orders below 1e-7 of the 0-degree value are rounding noise of the data (an isotropic
     // tabulated distribution projects onto 1e-16 values): written as 0.
-    for (int l = 0; l <= lmax; ++l) {
-      const double c = (2 * l + 1) * b[l] / s0;
-      r.c.push_back(l > 0 && std::fabs(c) < 1e-7 ? 0.0 : c);
+    std::vector<std::string> txt(lmax + 1);
+    double sum = 0;
+    for (int l = 1; l <= lmax; ++l) {
+      double c = (2 * l + 1) * t.b[l] / s0;
+      if (std::fabs(c) < 1e-7) c = 0;
+      const Written w = put8(c, 5e-6);
+      txt[l] = w.text;
+      r.v[static_cast<std::size_t>(l + 2)] = w.back;
+      sum += w.back;
     }
-    if (s_mb < 0) fail(0, "negative cross section at " + std::to_string(e) + " MeV");
-    rows.push_back(r);
-  }
-  // A row without cross section takes the normalised coefficients of the nearest row with one.
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (!rows[i].zero) continue;
-    std::size_t best = rows.size();
-    for (std::size_t d = 1; d < rows.size() && best == rows.size(); ++d) {
-      if (i + d < rows.size() && !rows[i + d].zero) best = i + d;
-      else if (i >= d && !rows[i - d].zero) best = i - d;
-    }
-    if (best < rows.size()) rows[i].c = rows[best].c;
-  }
+    const Written c0 = put8(1 - sum, 5e-6);
+    txt[0] = c0.text;
+    r.v[2] = c0.back;
+    worst_sum = std::max(worst_sum, std::fabs(c0.back + sum - 1));
+    r.text = we.text + ws.text;
+    for (int l = 0; l <= 7; ++l) r.text += txt[l];
+    r.text += "\n";
+    for (int l = 8; l <= lmax; ++l) r.text += txt[l];
+    r.text += "\n";
+    return r;
+  };
 
-  std::ofstream out(out_name, std::ios::binary);
+  // The programs' interpolation replayed: window and spline of the programs' own code over the
+  // rows as written. Checked at every row midpoint and eleven points per row interval, and at
+  // the energies of the reverse evaluation: the integrated cross section within 0.5 % of the
+  // target or 0.1 % of the table's largest (near the threshold, from 1e-5 MeV above it up to
+  // the join, within 0.5 % alone: there the reciprocal cross section is what the rows are for);
+  // 0, 90 and 180 degrees within 1 % of their largest value. The interval from the zero row to
+  // the next row lies below what the energy field resolves and is not checked.
+  std::vector<double> extra_checks;
+  if (have_reverse)
+    for (double x : rsig.x) {
+      const double e = e_thr + (x * 1e-6) * m4 / m2;  // the same W: 2 m2 (E - e_thr) = 2 m4 En
+      if (e > e_zero && e < e_join) extra_checks.push_back(e);
+    }
+  std::map<double, Row> made;
+  struct Worst {
+    double rel = 0, rel_e = 0, abs = 0, abs_e = 0, ang = 0, ang_e = 0, used = 0, used_e = 0;
+    std::string what;
+  } worst;
+  LegRows table;
+  const Program own_program = program;
+  // A miss of 5 % in the coefficient sums ends a series; as in the continuous-spectrum program
+  // the replay then goes on without asking.
+  program = Program::contspec;
+  std::size_t checked = 0;
+  for (int pass = 0;; ++pass) {
+    table.rows.clear();
+    std::vector<double> es(grid.begin(), grid.end());
+    double smax = 0, amax[3] = {0, 0, 0};
+    const double mus[3] = {1, 0, -1};
+    for (double e : es) {
+      auto it = made.find(e);
+      if (it == made.end()) it = made.emplace(e, make_row(e)).first;
+      table.rows.push_back(it->second.v);
+      smax = std::max(smax, it->second.s);
+      const Target t = target(e);
+      for (int k = 0; k < 3; ++k) {
+        double p[lmax + 1], v = 0;
+        legendre(mus[k], p);
+        for (int l = 0; l <= lmax; ++l) v += (2 * l + 1) * t.b[l] * p[l];
+        amax[k] = std::max(amax[k], std::fabs(t.s * v / (4 * pi)));
+      }
+    }
+    table.etmin = table.rows.front()[0];
+    table.etmax = table.rows.back()[0];
+    table.evlo = made.at(evlo).v[0];
+    table.evhi = made.at(evhi).v[0];
+    worst = Worst{};
+    checked = 0;
+    std::set<double> split;
+    for (std::size_t i = 0; i + 1 < es.size(); ++i) {
+      if (threshold_rows && i == 0) continue;
+      std::vector<double> at;
+      for (int k = 1; k <= 11; ++k) at.push_back(es[i] + (es[i + 1] - es[i]) * k / 12.0);
+      for (double x : extra_checks)
+        if (x > es[i] && x < es[i + 1]) at.push_back(x);
+      bool bad = false;
+      double bad_used = 0, bad_e = 0;  // the worst miss inside this interval
+      std::string bad_what;
+      for (double en : at) {
+        int npts = 0, idleg = 0, ifail = 0;
+        std::ostringstream said;
+        std::streambuf* screen = std::cout.rdbuf(said.rdbuf());
+        readtb_rows(table, npts, en, idleg);
+        legint(en, npts, idleg, ifail);
+        std::cout.rdbuf(screen);
+        ++checked;
+        const Target t = target(en);
+        const double s_int = int_.legtab(1, 3) * 4 * pi;
+        const double d = std::fabs(s_int - t.s);
+        const bool strict = have_reverse && en < e_join && en - e_thr >= 1e-5;
+        const double tol = strict ? 0.005 * t.s : std::max(0.005 * t.s, 0.001 * smax);
+        double used = tol > 0 ? d / tol : (d > 0 ? 2.0 : 0.0);
+        std::string what = "integrated cross section";
+        if (strict || 0.005 * t.s >= 0.001 * smax) {
+          if (t.s > 0 && d / t.s > worst.rel) worst.rel = d / t.s, worst.rel_e = en;
+        } else if (d / smax > worst.abs) {
+          worst.abs = d / smax, worst.abs_e = en;
+        }
+        for (int k = 0; k < 3; ++k) {
+          double p[lmax + 1], v = 0, vi = 0;
+          legendre(mus[k], p);
+          for (int l = 0; l <= lmax; ++l) {
+            v += (2 * l + 1) * t.b[l] * p[l];
+            vi += int_.legtab(1, l + 3) * p[l];
+          }
+          const double da = std::fabs(vi - t.s * v / (4 * pi));
+          if (amax[k] > 0 && da / amax[k] > worst.ang) worst.ang = da / amax[k], worst.ang_e = en;
+          if (amax[k] > 0 && da / (0.01 * amax[k]) > used) {
+            used = da / (0.01 * amax[k]);
+            what = k == 0 ? "0-degree cross section" : k == 1 ? "90-degree cross section" : "180-degree cross section";
+          }
+        }
+        if (!said.str().empty()) {
+          used = std::max(used, 2.0);
+          what = "sum of the interpolated coefficients";
+        }
+        if (used > worst.used) worst.used = used, worst.used_e = en, worst.what = what;
+        if (used > 1) bad = true;
+        if (used > bad_used) bad_used = used, bad_e = en, bad_what = what;
+      }
+      if (!bad) continue;
+      const double mid = std::round((es[i] + es[i + 1]) / 2 / 1e-6) * 1e-6;
+      const double m = in_fine(mid) ? put_fine_energy(mid).back : as_written(mid);
+      if (!(m - es[i] >= min_gap(es[i], m) && es[i + 1] - m >= min_gap(m, es[i + 1])) || pass > 60) {
+        program = own_program;
+        fail(0, "table " + out_name + ": at " + fstr("(F10.6)", bad_e).substr(0, 10) + " MeV the " + bad_what +
+                    " of the programs' interpolation misses the evaluation by " +
+                    fstr("(F6.2)", bad_used).substr(0, 6) + " times the tolerance, and the rows there cannot lie closer");
+      }
+      split.insert(m);
+    }
+    if (split.empty()) break;
+    grid.insert(split.begin(), split.end());
+  }
+  program = own_program;
+
+  // Written to a temporary file beside the table and renamed at the end: a failed run leaves
+  // the old table in place.
+  const std::string tmp_name = out_name + ".tmp";
+  std::ofstream out(tmp_name, std::ios::binary);
   if (!out) {
-    std::cerr << "endf2leg: " << out_name << ": cannot be written\n";
+    std::cerr << "endf2leg: " << tmp_name << ": cannot be written\n";
     return 1;
   }
-  auto energy_text = [&](double e) { return fine.count(e) ? put_fine_energy(e).text : put_energy(e).text; };
   out << energy_text(etmin) << energy_text(etmax) << energy_text(evlo) << energy_text(evhi)
       << std::string(48, ' ');
   if (!title.empty()) out << "  " << title;
   out << "\n";
-  double worst_sum = 0;
-  for (Row& r : rows) {
-    // c1..c17 as written; c0 takes up the rounding so that the written values add up to 1.
-    std::vector<std::string> txt(lmax + 1);
-    double sum = 0;
-    for (int l = 1; l <= lmax; ++l) {
-      Written w = put8(r.c[l], 5e-6);
-      txt[l] = w.text;
-      sum += w.back;
-    }
-    Written c0 = put8(1 - sum, 5e-6);
-    txt[0] = c0.text;
-    worst_sum = std::max(worst_sum, std::fabs(c0.back + sum - 1));
-    out << energy_text(r.e) << put_sigma(r.sig0).text;
-    for (int l = 0; l <= 7; ++l) out << txt[l];
-    out << "\n";
-    for (int l = 8; l <= lmax; ++l) out << txt[l];
-    out << "\n";
-  }
+  for (double e : grid) out << made.at(e).text;
   out.close();
-  if (!out) {
+  if (!out || std::rename(tmp_name.c_str(), out_name.c_str()) != 0) {
+    std::remove(tmp_name.c_str());
     std::cerr << "endf2leg: " << out_name << ": could not be written completely\n";
     return 1;
   }
   for (const std::string& s : report) std::cout << s;
-  if (threshold_rows)
+  if (threshold_rows && !have_reverse)
     std::cout << "endf2leg: threshold " << fstr("(F11.7)", e_thr).substr(0, 11) << " MeV: zero row at "
               << put_fine_energy(e_zero).text << ", " << sqrt_rows.size()
               << " rows of the s-wave law up to the first evaluated cross section at " << put_energy(anchor).text
               << " MeV\n";
-  std::cout << "endf2leg: wrote " << out_name << ": MT=" << mt << ", " << rows.size() << " rows, "
+  if (have_reverse)
+    std::cout << "endf2leg: threshold " << fstr("(F11.7)", e_thr).substr(0, 11) << " MeV: zero row at "
+              << put_fine_energy(e_zero).text << "; detailed balance from " << reverse_file.substr(reverse_file.find_last_of('/') + 1)
+              << " MT" << reverse_mt << " up to " << put_fine_energy(e_join).text << " MeV ("
+              << fstr("(F9.6)", neutron_energy(e_join)).substr(0, 9) << " MeV neutrons), where the two evaluations cross"
+              << fstr("(' (their ratio changes by ',F7.4,' across the evaluated interval)')", join_change);
+  std::cout << "endf2leg: interpolation check of " << out_name << " at " << checked << " energies: integrated cross section within "
+            << fstr("(F6.3)", 100 * worst.rel).substr(0, 6) << "% of the evaluation";
+  if (worst.rel_e > 0) std::cout << " (worst at " << fstr("(F10.6)", worst.rel_e).substr(0, 10) << " MeV)";
+  std::cout << " or " << fstr("(F6.3)", 100 * worst.abs).substr(0, 6) << "% of its largest value";
+  if (worst.abs_e > 0) std::cout << " (worst at " << fstr("(F10.6)", worst.abs_e).substr(0, 10) << " MeV)";
+  std::cout << ", 0/90/180 degrees within " << fstr("(F6.3)", 100 * worst.ang).substr(0, 6) << "% of their largest";
+  if (worst.ang_e > 0) std::cout << " (worst at " << fstr("(F10.6)", worst.ang_e).substr(0, 10) << " MeV)";
+  std::cout << "; " << fstr("(F5.1)", 100 * worst.used).substr(0, 5) << "% of the tolerance at most\n";
+  std::cout << "endf2leg: wrote " << out_name << ": MT=" << mt << ", " << grid.size() << " rows, "
             << energy_text(etmin) << " to " << energy_text(etmax) << " MeV, coefficient sums within "
             << fstr("(1PE8.1)", worst_sum).substr(0, 8) << " of 1";
+  // The worst fit among the distributions inside the table's range.
+  double worst_fit = 0, worst_fit_e = 0;
+  for (const auto& [e, rel] : fits)
+    if (e * 1e-6 >= etmin * (1 - 1e-9) && e * 1e-6 <= etmax * (1 + 1e-9) && rel > worst_fit) {
+      worst_fit = rel;
+      worst_fit_e = e;
+    }
   if (worst_fit_e > 0)
     std::cout << ", tabulated distributions fitted within " << fstr("(F6.3)", 100 * worst_fit).substr(0, 6)
               << "% of their peak (worst at " << put_energy(worst_fit_e * 1e-6).text << " MeV)";

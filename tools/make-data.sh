@@ -15,10 +15,17 @@ done
 [ -d "$raw/endf-b-viii.1" ] || { echo "make-data.sh: no raw data in $raw" >&2; exit 1; }
 mkdir -p "$out"
 raw=$(cd "$raw" && pwd); bin=$(cd "$bin" && pwd); out=$(cd "$out" && pwd)
+# The whole set is made in a staging folder and moved into OUT-DIR only when every converter
+# has succeeded: a failed run leaves the old tables in place.
+final=$out
+out=$final/.make-data.new
+rm -rf "$out"
+mkdir "$out"
+trap 'rm -rf "$out"' EXIT
 log=$out/make-data.log
 : > "$log"
-# The converters run inside OUT-DIR and name their outputs without a folder, so that the log
-# is the same wherever the tree lies.
+# The converters run inside the staging folder and name their outputs without a folder, so
+# that the log is the same wherever the tree lies.
 run() { (cd "$out" && "$@") >> "$log"; }
 
 run "$bin/mkmass" "$raw/ame2020/mass_1.mas20.txt" "$raw/nubase2020/nubase_4.mas20.txt" mass.tab
@@ -27,14 +34,21 @@ e=$raw/endf-b-viii.1
 # leg OPTIONS ENDF MT TITLE OUT REACTION: REACTION is ZP,AP,ZT,AT,ZR,AR[,EX] of the normal
 # reaction; with the masses of mass.tab an endothermic table starts at their threshold.
 leg() { run "$bin/endf2leg" --title "$4 ENDF/B-VIII.1 $(basename "$2") MT$3, made by endf2leg" --masses mass.tab "$6" $1 "$2" "$3" "$5"; }
-leg "" $e/p-001_H_003.endf 50 "T(p,n)3He" tpn.leg 1,1,1,3,2,3
-leg "--inverse" $e/p-001_H_003.endf 50 "H(t,n)3He in proton energies:" ptn.leg 1,1,1,3,2,3
+# Near their thresholds T(p,n)3He and 7Li(p,n)7Be come from the reverse reactions by detailed
+# balance: the 3He(n,p)T standard and 7Be(n,p0)7Li.
+he3=$e/std-002_He_003.endf; be7=$e/n-004_Be_007.endf
+leg "--reverse $he3 103" $e/p-001_H_003.endf 50 "T(p,n)3He" tpn.leg 1,1,1,3,2,3
+leg "--inverse --reverse $he3 103" $e/p-001_H_003.endf 50 "H(t,n)3He in proton energies:" ptn.leg 1,1,1,3,2,3
 leg "--emin 0.006" $e/d-001_H_002.endf 50 "D(d,n)3He" ddn.leg 1,2,1,2,2,3
 leg "--emin 0.006" $e/d-001_H_003.endf 50 "T(d,n)4He" tdn.leg 1,2,1,3,2,4
-leg "" $e/p-003_Li_007.endf 50 "7Li(p,n)7Be" lipn.leg 1,1,3,7,4,7
-leg "--inverse" $e/p-003_Li_007.endf 50 "H(7Li,n)7Be in proton energies:" pli.leg 1,1,3,7,4,7
+leg "--reverse $be7 600" $e/p-003_Li_007.endf 50 "7Li(p,n)7Be" lipn.leg 1,1,3,7,4,7
+leg "--inverse --reverse $be7 600" $e/p-003_Li_007.endf 50 "H(7Li,n)7Be in proton energies:" pli.leg 1,1,3,7,4,7
 leg "" $e/p-003_Li_007.endf 51 "7Li(p,n)7Be* (0.4291 MeV)" lipx.leg 1,1,3,7,4,7,0.4291
 leg "--emin 0.2" $e/a-004_Be_009.endf 50 "9Be(a,n)12C" bean.leg 2,4,4,9,6,12
+leg "" $e/a-004_Be_009.endf 51 "9Be(a,n)12C* (4.439 MeV)" bea1.leg 2,4,4,9,6,12,4.439
+leg "" $e/a-004_Be_009.endf 52 "9Be(a,n)12C* (7.654 MeV)" bea2.leg 2,4,4,9,6,12,7.654
+leg "--emax 30" $e/p-004_Be_009.endf 50 "9Be(p,n)9B" bepn.leg 1,1,4,9,5,9
+leg "--emin 0.03" $e/d-003_Li_006.endf 50 "6Li(d,n)7Be" lidn.leg 1,2,3,6,4,7
 
 s=$raw/stopping
 stp() { out_file=$1; shift; run "$bin/mkstop" --dir "$s" "$@" "$out_file"; }
@@ -47,6 +61,9 @@ stp tdn-tit2.stp --beam d --system 2 3 --add pstar:1:1 --add pstar:22:0.5 --titl
 stp lipn-li.stp  --beam p --system 1 7 --add icru49:3:1 --title "Protons in lithium metal, per Li atom (ICRU-49 coefficients, Z=3)"
 stp lipn-lif.stp --beam p --system 1 7 --add pstar:185:1 --title "Protons in LiF, per Li atom = per LiF molecule (PSTAR lithium fluoride)"
 stp bean-be.stp  --beam a --system 4 9 --add astar:4:1 --title "Alphas in beryllium metal, per Be atom (ASTAR beryllium)"
+stp bepn-be.stp  --beam p --system 1 9 --add pstar:4:1 --title "Protons in beryllium metal, per Be atom (PSTAR beryllium)"
+stp lidn-li.stp  --beam d --system 2 6 --add icru49:3:1 --title "Deuterons in lithium metal, per Li atom (ICRU-49 coefficients, Z=3, velocity scaled)"
+stp lidn-lif.stp --beam d --system 2 6 --add pstar:185:1 --title "Deuterons in LiF, per Li atom = per LiF molecule (PSTAR lithium fluoride, velocity scaled)"
 stp ptn-h2.stp   --beam t --system 3 1 --emax 60 --add pstar:1:1 --title "Tritons in hydrogen gas, per H atom (PSTAR hydrogen, velocity scaled)"
 stp pli-h2.stp   --beam li7 --system 7 1 --emin 0.007 --emax 150 --add pstar:1:1 --title "7Li ions in hydrogen gas, per H atom (PSTAR hydrogen, velocity scaled, effective charge)"
 
@@ -74,7 +91,14 @@ listing_yie() {
   11  9Be(a,n)12C    beryllium metal           bean.leg $(range bean.leg)
   12  H(t,n)3He      hydrogen gas, t beam      ptn.leg  $(range ptn.leg) (p)
   13  H(7Li,n)7Be    hydrogen gas, 7Li beam    pli.leg  $(range pli.leg) (p)
+  14  9Be(a,n)12C*   Be metal, 4.439 MeV       bea1.leg $(range bea1.leg)
+  15  9Be(a,n)12C*   Be metal, 7.654 MeV       bea2.leg $(range bea2.leg)
+  16  9Be(p,n)9B     beryllium metal           bepn.leg $(range bepn.leg)
+  17  6Li(d,n)7Be    lithium metal             lidn.leg $(range lidn.leg)
+  18  6Li(d,n)7Be    lithium fluoride LiF      lidn.leg $(range lidn.leg)
  Energies are projectile energies; (p): of the proton in the normal reaction.
+ Yields per pC of a singly charged beam, 6.2415e6 ions: a pC of He2+ holds
+ half as many ions, of 7Li3+ a third. 9Be(a,n): add IDs 11, 14, 15.
  Data: ENDF/B-VIII.1, AME2020, NUBASE2020, PSTAR/ASTAR, ICRU-49 (README).
 TXT
 }
@@ -94,6 +118,10 @@ TXT
 setup() { # name listing-function blocks-function
   tmp=$out/.setup.tmp
   $2 > "$tmp"
+  # The programs show 78 columns of a listing line.
+  if awk 'length($0) > 78 { exit 1 }' "$tmp"; then :; else
+    echo "make-data.sh: a listing line of $1 is longer than 78 columns" >&2; exit 1
+  fi
   n=$(wc -l < "$tmp")
   { printf '%6d\n' $((n - 1)); cat "$tmp"; $3; printf '%5d\n' 1000; } > "$out/$1"
   rm -f "$tmp"
@@ -112,6 +140,11 @@ blocks_yie() {
   block 11 "9Be(a,n)12C   Be metal"      bean.leg bean-be.stp  4 9 2 4 0
   block 12 "H(t,n)3He   H2 gas"          ptn.leg  ptn-h2.stp   3 1 1 1 0
   block 13 "H(7Li,n)7Be   H2 gas"        pli.leg  pli-h2.stp   7 1 3 1 0
+  block 14 "9Be(a,n)12C*(4.439) Be metal"  bea1.leg bean-be.stp 4 9 2 4 4.439
+  block 15 "9Be(a,n)12C*(7.654) Be metal"  bea2.leg bean-be.stp 4 9 2 4 7.654
+  block 16 "9Be(p,n)9B   Be metal"       bepn.leg bepn-be.stp  1 9 1 4 0
+  block 17 "6Li(d,n)7Be   Li metal"      lidn.leg lidn-li.stp  2 6 1 3 0
+  block 18 "6Li(d,n)7Be   LiF"           lidn.leg lidn-lif.stp 2 6 1 3 0
 }
 blocks_rec() {
   block  1 "3He(n,p)T   from T(p,n)3He"   tpn.leg  tpn-t2.stp   1 3 1 1 0
@@ -122,5 +155,6 @@ blocks_rec() {
 }
 setup setyie.tab listing_yie blocks_yie
 setup setrec.tab listing_rec blocks_rec
-tail -n 1 "$log" > /dev/null
-grep -h 'wrote' "$log"
+grep -h 'wrote\|interpolation check' "$log"
+# Every table is made: into OUT-DIR with them.
+for f in "$out"/*; do mv -f "$f" "$final/"; done

@@ -17,6 +17,7 @@
 // times the beam energy; the table is written on that scale.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -274,6 +275,11 @@ int main(int argc, char** argv) {
     std::cerr << usage;
     return 2;
   }
+  // The setup tables give the stopping table's name in twelve columns.
+  const std::string base_name = out_name.substr(out_name.find_last_of('/') + 1);
+  if (base_name.empty() || base_name.size() > 12)
+    usage_error("output name '" + base_name + "' has " + std::to_string(base_name.size()) +
+                " characters; the setup table's field for it holds 1 to 12");
   double m_beam = 0;
   if (beam == "p") m_beam = m_p;
   else if (beam == "d") m_beam = m_d;
@@ -333,8 +339,11 @@ int main(int argc, char** argv) {
     usage_error("the range holds " + std::to_string(t_e.size()) +
                 " grid energies; the programs take at most 100: narrow --emin/--emax");
 
-  std::ofstream out(out_name, std::ios::binary);
-  if (!out) fail(out_name, 0, "cannot be written");
+  // Written to a temporary file beside the table and renamed at the end: a failed run leaves
+  // the old table in place.
+  const std::string tmp_name = out_name + ".tmp";
+  std::ofstream out(tmp_name, std::ios::binary);
+  if (!out) fail(tmp_name, 0, "cannot be written");
   fwrite(out, "(I8)", static_cast<int>(t_e.size()));
   std::vector<FItem> ie(t_e.begin(), t_e.end()), is(t_s.begin(), t_s.end());
   fwrite_items(out, "(1P5E14.6)", ie);
@@ -346,7 +355,10 @@ int main(int argc, char** argv) {
                                               : fstr("(F8.5)", f_scale).substr(0, 8) + " times the beam energy")
       << ".\n";
   out.close();
-  if (!out) fail(out_name, 0, "could not be written completely");
+  if (!out || std::rename(tmp_name.c_str(), out_name.c_str()) != 0) {
+    std::remove(tmp_name.c_str());
+    fail(out_name, 0, "could not be written completely");
+  }
   std::cout << "mkstop: wrote " << out_name << ": " << t_e.size() << " points, beam " << beam << " "
             << fstr("(1PE10.3)", t_e.front() / f_scale).substr(0, 10) << " to "
             << fstr("(1PE10.3)", t_e.back() / f_scale).substr(0, 10) << " MeV, table energy "

@@ -204,11 +204,29 @@ struct TableFile {
 
 }  // namespace
 
-void readtb(int& npts, const double& en, int& idleg) {
+namespace {
+
+// Rows of a table held in memory, read as TableFile reads the file.
+struct MemoryRows {
+  const LegRows& t;
+  std::size_t next = 0;
+
+  void row_into_window(int row) {
+    if (next >= t.rows.size()) io_error("(table in memory)", "ends before a row that is needed");
+    for (int j = 1; j <= 20; ++j) int_.legtab(row, j) = t.rows[next][static_cast<std::size_t>(j - 1)];
+    ++next;
+  }
+  // Rows in memory are read one by one: nothing to skip ahead.
+  void skip_rows_below(double) {}
+  void slide_window(double, double) {}
+};
+
+// The window of rows for en from a table whose header is etmin, etmax, evlo, evhi, read row by
+// row from its start.
+template <class Rows>
+void load_window(Rows& t, double etmin, double etmax, double evlo, double evhi, int& npts,
+                 const double& en, int& idleg) {
   npts = 10;
-  TableFile t;
-  double etmin = 0, etmax = 0, evlo = 0, evhi = 0;
-  t.header(etmin, etmax, evlo, evhi);
   if (evlo <= 0) evlo = etmin;
   if (evhi <= 0) evhi = etmax;
 
@@ -258,6 +276,20 @@ void readtb(int& npts, const double& en, int& idleg) {
   for (int i = 1; i <= npts; ++i) {
     for (int j = 3; j <= 20; ++j) int_.legtab(i, j) *= int_.legtab(i, 2);
   }
+}
+
+}  // namespace
+
+void readtb(int& npts, const double& en, int& idleg) {
+  TableFile t;
+  double etmin = 0, etmax = 0, evlo = 0, evhi = 0;
+  t.header(etmin, etmax, evlo, evhi);
+  load_window(t, etmin, etmax, evlo, evhi, npts, en, idleg);
+}
+
+void readtb_rows(const LegRows& table, int& npts, const double& en, int& idleg) {
+  MemoryRows t{table};
+  load_window(t, table.etmin, table.etmax, table.evlo, table.evhi, npts, en, idleg);
 }
 
 void tabdat(double& e, const double& step, double& etop, const int& iinv, int& iover,

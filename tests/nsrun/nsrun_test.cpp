@@ -336,7 +336,7 @@ TEST(NsrunRun, FailingEnergyExitsOneAndKeepsItsRunDirectory) {
       // Below the threshold: refused before the program starts.
       {{"monoprod", "--id", "1", "--energy", "0.9", "--angles", "0"}, "threshold"},
       // Accepted by nsrun, refused by the program: its own text is quoted.
-      {{"monoprod", "--id", "1", "--neutron-energy", "30", "--angles", "0"},
+      {{"monoprod", "--id", "1", "--neutron-energy", "20", "--angles", "0"},
        "Energy out of range of LEGENDRE table"},
       {{"contspec", "--id", "5", "--beam", "0.5", "--spacing", "0.05", "--steps", "5", "--angle",
         "0", "--low-group"},
