@@ -18,8 +18,3 @@ using EnergyEvaluation = void (*)(const int& irecip, const int& ip1, const int& 
 // The evaluation used by fndeng, neueng and prjeng: relkin. A test may point it at a probe
 // that records the energies of a series and plays the kinematics.
 extern EnergyEvaluation evaluate_energy;
-
-// The series values that eninpo keeps from one answer to the next (kgroup and nosetup survive
-// an answer; the rest is set at the start of every answer). Back to the program-start state,
-// for tests that run several dialogues in one process.
-void reset_energy_series();

@@ -11,6 +11,7 @@
 #include "common/io.h"
 #include "common/program.h"
 #include "common/records.h"
+#include "common/saved.h"
 #include "spectrum/spectrum.h"
 #include "spectrum/spectrum_internal.h"
 
@@ -32,54 +33,48 @@ struct ScratchRecord {
 
 enum class ReadStatus { ok, end_of_file, bad };
 
-// Unit 1 read as a sequential text file. Each record's start is kept so that the file can step
-// back over records already read (BACKSPACE), as the group detection and the header check need.
-struct ScratchUnit {
-  std::ifstream f;
-  std::vector<std::streampos> starts;
-  int nread = 0;  // records read since the file was opened (for messages)
+// Unit 1 read as a sequential text file (saved.whispc.unit1). Each record's start is kept so
+// that the file can step back over records already read (BACKSPACE), as the group detection and
+// the header check need.
+bool unit_open(ScratchReader& u) {
+  u.starts.clear();
+  u.nread = 0;
+  return try_open_input(u.f, scratch_name);
+}
 
-  bool open() {
-    starts.clear();
-    nread = 0;
-    return try_open_input(f, scratch_name);
-  }
-  void close() {
-    if (f.is_open()) f.close();
-  }
-  ReadStatus line(std::string& text) {
-    if (!f.good()) return ReadStatus::end_of_file;
-    const std::streampos at = f.tellg();
-    if (!read_record(f, text)) return ReadStatus::end_of_file;
-    starts.push_back(at);
-    ++nread;
-    return ReadStatus::ok;
-  }
-  // Step back one record: the next read returns the record last read again.
-  void backspace() {
-    if (starts.empty()) return;  // at the start of the file BACKSPACE does nothing
-    f.clear();
-    f.seekg(starts.back());
-    starts.pop_back();
-    --nread;
-  }
-  ReadStatus record(ScratchRecord& r) {
-    std::string text;
-    const ReadStatus s = line(text);
-    if (s != ReadStatus::ok) return s;
-    ScratchRecord v;
-    if (!read_fields(text, "(F11.0,F12.0,2F12.0,F9.0,2F12.0)", v.ang, v.en, v.yld, v.eprj, v.spac,
-                     v.nprod, v.sigint))
-      return ReadStatus::bad;
-    r = v;
-    return ReadStatus::ok;
-  }
-};
+void unit_close(ScratchReader& u) {
+  if (u.f.is_open()) u.f.close();
+}
 
-ScratchUnit unit1;
+ReadStatus unit_line(ScratchReader& u, std::string& text) {
+  if (!u.f.good()) return ReadStatus::end_of_file;
+  const std::streampos at = u.f.tellg();
+  if (!read_record(u.f, text)) return ReadStatus::end_of_file;
+  u.starts.push_back(at);
+  ++u.nread;
+  return ReadStatus::ok;
+}
 
-// Reference angle of the whole post-processing: the angle of the first row of the table.
-double angsav = 0;
+// Step back one record: the next read returns the record last read again.
+void unit_backspace(ScratchReader& u) {
+  if (u.starts.empty()) return;  // at the start of the file BACKSPACE does nothing
+  u.f.clear();
+  u.f.seekg(u.starts.back());
+  u.starts.pop_back();
+  --u.nread;
+}
+
+ReadStatus unit_record(ScratchReader& u, ScratchRecord& r) {
+  std::string text;
+  const ReadStatus s = unit_line(u, text);
+  if (s != ReadStatus::ok) return s;
+  ScratchRecord v;
+  if (!read_fields(text, "(F11.0,F12.0,2F12.0,F9.0,2F12.0)", v.ang, v.en, v.yld, v.eprj, v.spac,
+                   v.nprod, v.sigint))
+    return ReadStatus::bad;
+  r = v;
+  return ReadStatus::ok;
+}
 
 void store_row(int m, const ScratchRecord& r) {
   ausg.spt(3, m) = r.ang;
@@ -94,8 +89,9 @@ void store_row(int m, const ScratchRecord& r) {
 // A record of the group detection: the end of the file reads as the zero records that end
 // every scratch file; a record that is not numbers is an input error.
 void read_detection_row(int m) {
+  ScratchReader& unit1 = saved.whispc.unit1;
   ScratchRecord r;
-  const ReadStatus s = unit1.record(r);
+  const ReadStatus s = unit_record(unit1, r);
   if (s == ReadStatus::bad)
     io_error(scratch_name, "record " + std::to_string(unit1.nread + 1) + " is not a scratch record");
   store_row(m, r);  // zeros at the end of the file
@@ -105,6 +101,7 @@ void read_detection_row(int m) {
 
 void whispc(int& idbl, const int& iinv) {
   if (!is_program(Program::contspec)) return;  // only contspec post-processes its scratch file
+  ScratchReader& unit1 = saved.whispc.unit1;
 
   int iread1 = 1, istep = 1, npass = 2, ioff = 0, jmax = 0, istat = 0;
   double angsp = 0, eprj = 0;
@@ -113,12 +110,12 @@ void whispc(int& idbl, const int& iinv) {
   lwrite(std::cout, " Opens INPUT file: for001.dat");
   for (;;) {
     // The first record is the header, unless its integrated cross section shows a data record.
-    if (!unit1.open()) stop_run(" STOP: Scratch file for001.dat cannot be opened!");
+    if (!unit_open(unit1)) stop_run(" STOP: Scratch file for001.dat cannot be opened!");
     ScratchRecord first;
-    const ReadStatus s = unit1.record(first);
+    const ReadStatus s = unit_record(unit1, first);
     if (s == ReadStatus::bad) io_error(scratch_name, "record 1 is not a scratch record");
     if (s == ReadStatus::end_of_file) stop_run(zero_energy_stop);  // an empty file: no data
-    if (first.sigint != 0) unit1.backspace();
+    if (first.sigint != 0) unit_backspace(unit1);
 
     if (npass == 2) {
       // Is the low-energy group present (two records per energy step)?
@@ -133,13 +130,13 @@ void whispc(int& idbl, const int& iinv) {
         lwrite(std::cout, " Low energy group seems to be present");
         ausg.icm = 0;
       }
-      unit1.backspace();
-      unit1.backspace();
+      unit_backspace(unit1);
+      unit_backspace(unit1);
     }
 
     istat = 0;
     pldtin(angsp, jmax, istep, iread1, npass, ioff, istat);
-    unit1.close();
+    unit_close(unit1);
     if (istat == 2) return;
 
     istat = 0;
@@ -155,6 +152,7 @@ void whispc(int& idbl, const int& iinv) {
 }
 
 void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& ioff, int& istat) {
+  ScratchReader& unit1 = saved.whispc.unit1;
   // Projectiles lost, previous energy and previous width belong to this pass alone.
   double plost = 0;
   double eprev = 0;
@@ -175,11 +173,11 @@ void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& 
       ++nrec;
       if (nrec != ntake) {
         std::string text;
-        s = unit1.line(text);
+        s = unit_line(unit1, text);
         if (s != ReadStatus::ok) break;
         continue;
       }
-      s = unit1.record(r);
+      s = unit_record(unit1, r);
       ntake += istep;
       break;
     }
@@ -236,10 +234,10 @@ void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& 
     const int k = m - 1;
     if (ausg.spt(3, k) < 0.001) ausg.spt(3, k) = 0;
     if (ausg.spt(4, k) != 0) angsp = ausg.spt(3, k);
-    if (m == 2) angsav = angsp;
-    if (std::abs(angsp - angsav) > 0.05) {
+    if (m == 2) saved.whispc.angsav = angsp;
+    if (std::abs(angsp - saved.whispc.angsav) > 0.05) {
       fwrite(std::cout, "(' RETURN: ANGLE mismatch!!')");
-      lwrite(std::cout, " angsav,ang,jmax,i-1", angsav, angsp, ioff, k);
+      lwrite(std::cout, " angsav,ang,jmax,i-1", saved.whispc.angsav, angsp, ioff, k);
       istat = 2;
       break;
     }

@@ -99,8 +99,6 @@ inline void set_reaction(double m1, double m2, double m3, double m4) {
 class EnergySeries : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_records();
-    reset_energy_series();
     program = Program::monoprod;
     evals.clear();
     probe_no_cone_below = -1;

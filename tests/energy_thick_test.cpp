@@ -9,10 +9,7 @@
 #include "common/program.h"
 #include "common/records.h"
 #include "dialogue/dialogue.h"
-#include "kinematics/angloop_internal.h"
-#include "kinematics/cone.h"
 #include "kinematics/kinematics.h"
-#include "output/listing_internal.h"
 #include "run/run.h"
 #include "tests/capture.h"
 #include "tests/energy_probe.h"
@@ -153,9 +150,6 @@ TEST_F(EnergyThick, ProjectileSeriesBelowThreshold) {
 TEST_F(EnergyThick, PointOutsideConeThroughAngleLoop) {
   TempDir dir;
   evaluate_energy = &relkin;
-  reset_angle_loop_state();
-  reset_listing_state();
-  relkin_reset();
   blank.degrad = std::atan(1.0) / 45;
   loss.elfac = 1.5;
   char_.legfile = "tpn.leg   ";
