@@ -151,6 +151,71 @@ void whispc(int& idbl, const int& iinv) {
   pltout(angsp, eprj, jmax, elo, ylo, ehi, yhi, iinv, yall, eall);
 }
 
+namespace {
+
+// The next record of the group read by this pass (every istep-th record from ntake on); the
+// records of the other group are passed over. nrec counts the records read, ntake is the
+// number of the next record to take.
+ReadStatus read_group_record(ScratchReader& unit1, int& nrec, int& ntake, const int& istep,
+                             ScratchRecord& r) {
+  for (;;) {
+    ++nrec;
+    if (nrec != ntake) {
+      std::string text;
+      const ReadStatus s = unit_line(unit1, text);
+      if (s != ReadStatus::ok) return s;
+      continue;
+    }
+    ntake += istep;
+    return unit_record(unit1, r);
+  }
+}
+
+// The end of the data of a pass, with row k the last one taken (first the first row of the
+// pass): its width and the end correction of its yield; writes plost, the projectiles lost.
+void end_of_pass(int first, int k, double width, double& plost, const int& iread1) {
+  if (k < first) stop_run(zero_energy_stop);  // not a single data record in this pass
+  // The last row taken stands for the distance to the last record read before the end, also
+  // when that record was dropped.
+  if (k >= first + 1) ausg.spt(6, k) = width;
+  ausg.spt(5, k) = ausg.spt(5, k) * (n0 - plost + 0.75 * ausg.spt(9, k)) / (n0 - plost);
+  plost = plost - 0.5 * ausg.spt(9, k);
+  if (iread1 == 1)
+    fwrite(std::cout, "(' Number of projectiles lost by two-body nuclear reactions',' per pC',F14.2)",
+           plost);
+  if (ausg.spt(3, k) >= 0.001) {
+    lwrite(std::cout, " If chosen angle is outside the double valued range above ");
+    lwrite(std::cout, " value might be too small!");
+  }
+}
+
+// Attenuation of row m: the yield scaled by the beam left in the middle of the step; writes
+// plost, the projectiles lost so far.
+void attenuate(int m, int first, double& plost) {
+  const double w = (m == first ? 0.25 : 0.5) * ausg.spt(9, m);
+  const double mid = plost + w;
+  plost = plost + 2 * w;
+  ausg.spt(5, m) = ausg.spt(5, m) * (n0 - mid) * per_n0;
+}
+
+// Whether row m is taken: the first row of a pass always is; a later one not when it has no
+// yield or repeats the energy of the row before. Writes the widths (width, wprev) and eprev.
+bool row_taken(int m, int first, double& width, double& wprev, double& eprev) {
+  const double en = ausg.spt(4, m);
+  if (m == first) {
+    eprev = en;
+    return true;
+  }
+  width = std::abs(en - eprev);
+  if (m == first + 1 && wprev == 0) ausg.spt(6, first) = width;
+  wprev = width;
+  eprev = en;
+  if (ausg.spt(10, m) == 0) ausg.spt(5, m) = 0;
+  return ausg.spt(5, m) > 0 && !(std::abs(en - ausg.spt(4, m - 1)) < 1e-14);
+}
+
+}  // namespace
+
 void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& ioff, int& istat) {
   ScratchReader& unit1 = saved.whispc.unit1;
   // Projectiles lost, previous energy and previous width belong to this pass alone.
@@ -166,21 +231,8 @@ void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& 
   const int limit = (istep == 2 && npass == 2) ? spt_rows / 2 : spt_rows;
 
   for (;;) {
-    // The next record of this group; the records of the other group are passed over.
     ScratchRecord r;
-    ReadStatus s = ReadStatus::ok;
-    for (;;) {
-      ++nrec;
-      if (nrec != ntake) {
-        std::string text;
-        s = unit_line(unit1, text);
-        if (s != ReadStatus::ok) break;
-        continue;
-      }
-      s = unit_record(unit1, r);
-      ntake += istep;
-      break;
-    }
+    const ReadStatus s = read_group_record(unit1, nrec, ntake, istep, r);
     if (s != ReadStatus::ok) break;  // input error or end of file: no end correction
 
     if (r.en > 0 && m > limit) {
@@ -189,47 +241,15 @@ void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& 
     } else if (!(r.en > 0)) {
       istat = 1;  // the zero records: end of the data
     }
-
     if (istat == 1) {
-      if (m == first) stop_run(zero_energy_stop);  // not a single data record in this pass
-      const int k = m - 1;
-      // The last row taken stands for the distance to the last record read before the end, also
-      // when that record was dropped.
-      if (k >= first + 1) ausg.spt(6, k) = width;
-      // End correction on the last row taken.
-      ausg.spt(5, k) = ausg.spt(5, k) * (n0 - plost + 0.75 * ausg.spt(9, k)) / (n0 - plost);
-      plost = plost - 0.5 * ausg.spt(9, k);
-      if (iread1 == 1)
-        fwrite(std::cout, "(' Number of projectiles lost by two-body nuclear reactions',' per pC',F14.2)",
-               plost);
-      if (ausg.spt(3, k) >= 0.001) {
-        lwrite(std::cout, " If chosen angle is outside the double valued range above ");
-        lwrite(std::cout, " value might be too small!");
-      }
+      end_of_pass(first, m - 1, width, plost, iread1);
       break;
     }
 
     store_row(m, r);
-    // Attenuation: the yield scaled by the beam left in the middle of the step.
-    const double w = (m == first ? 0.25 : 0.5) * ausg.spt(9, m);
-    const double mid = plost + w;
-    plost = plost + 2 * w;
-    ausg.spt(5, m) = ausg.spt(5, m) * (n0 - mid) * per_n0;
+    attenuate(m, first, plost);
+    if (!row_taken(m, first, width, wprev, eprev)) continue;  // row m is filled again
 
-    const double en = ausg.spt(4, m);
-    if (m != first) {
-      width = std::abs(en - eprev);
-      if (m == first + 1 && wprev == 0) ausg.spt(6, first) = width;
-      wprev = width;
-      eprev = en;
-      if (ausg.spt(10, m) == 0) ausg.spt(5, m) = 0;
-      if (!(ausg.spt(5, m) > 0) || std::abs(en - ausg.spt(4, m - 1)) < 1e-14)
-        continue;  // rejected: row m is filled again by the next record
-    } else {
-      eprev = en;  // the first row of the pass is always taken
-    }
-
-    // Row m taken.
     ++m;
     const int k = m - 1;
     if (ausg.spt(3, k) < 0.001) ausg.spt(3, k) = 0;
