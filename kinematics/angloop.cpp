@@ -24,7 +24,9 @@ void allcal(const int& irecip, const int& ip3, const int& ip4, double& yang1, do
             const int& iquiet, double& en3, const int& iinv, int& iover, const double& dekev,
             double& yfac, int& kstep, const int& nosetup, double& esc, double& e0, int& kgroup,
             int& idbl) {
+  // The program decides the variants here; irecip is only handed on.
   const bool white = is_program(Program::contspec);
+  const bool recip = is_program(Program::recipx);
 
   AllcalSaved& sv = saved.allcal;
   int nloop = 1;  // number of angles of the current energy
@@ -37,7 +39,7 @@ void allcal(const int& irecip, const int& ip3, const int& ip4, double& yang1, do
   if (iquiet != 1 && nosetup != 1) {
     // A single laboratory angle inside the double-valued range asks the angle dialogue for the
     // low-energy group (not in recipx; contspec only before its first full evaluation).
-    if (!is_program(Program::recipx) && (!white || kstep <= 0)) {
+    if (!recip && (!white || kstep <= 0)) {
       if (blank.nang == 1 && allgdt.q_value < 0 && kgroup != 2 && eproj > 0 &&
           1.0 / eproj + 5e-8 >= blank.dblinv)
         kgroup = 1;
@@ -57,7 +59,7 @@ void allcal(const int& irecip, const int& ip3, const int& ip4, double& yang1, do
     for (int i = 1; i <= nloop; ++i) outp.thlab(i) = std::fabs(blank.ang(i));
 
     masse.esig = esc;
-    if (irecip == 1) timrev(e0, masse.esig, yfac, allgdt.pincm, allgdt.poutcm, loss.recfac);
+    if (recip) timrev(e0, masse.esig, yfac, allgdt.pincm, allgdt.poutcm, loss.recfac);
 
     if (allgdt.q_value >= 0) blank.thcmax = 180;
 
@@ -77,7 +79,7 @@ void allcal(const int& irecip, const int& ip3, const int& ip4, double& yang1, do
     lcal(ang0, masse.esig, scratch_sig, mode0, iinv, masse.sigint);
     sv.icms = ausg.icm;
 
-    if (irecip != 0) {
+    if (recip) {
       // The reaction's integrated cross section; with two identical particles leaving, half the
       // integral of the per-angle values (each reaction gives two of them).
       masse.yint = masse.sigint * yfac * identical_pair_factor();

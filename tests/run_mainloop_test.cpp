@@ -9,7 +9,7 @@
 #include "capture.h"
 #include "common/program.h"
 #include "common/records.h"
-#include "run/run_internal.h"
+#include "spectrum/spectrum.h"
 
 namespace {
 
