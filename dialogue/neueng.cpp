@@ -18,8 +18,6 @@
 #include "kinematics/kinematics.h"
 #include "target/target.h"
 
-EnergyEvaluation evaluate_energy = &relkin;
-
 namespace {
 
 // Particle indices of the source reaction as set up (projectile, target, neutron, residual).
@@ -58,8 +56,8 @@ void fndeng(int& iloss, double& eabs, int& kstep, int& nosetup, int& iover, int&
   auto neutron_energy_at = [&](double ep) {
     double en3 = 0;
     e = ep;
-    evaluate_energy(irecip, kProj, kTarg, kNeut, kResid, yang1, e, iquiet, en3, iinv, iover,
-                    dekev, yfac, kstep, nosetup, kgroup, idbl);
+    relkin(irecip, kProj, kTarg, kNeut, kResid, yang1, e, iquiet, en3, iinv, iover, dekev, yfac,
+           kstep, nosetup, kgroup, idbl);
     e = ep;
     return en3;
   };
@@ -191,8 +189,8 @@ bool evaluate_thick_point(NeuengArgs& a) {
   const double en_wanted = a.eabs;
   a.eabs = kNotEvaluated;
   a.iquiet = 0;
-  evaluate_energy(a.irecip, kProj, kTarg, kNeut, kResid, a.yang1, a.e, a.iquiet, a.eabs, a.iinv,
-                  a.iover, a.dekev, a.yfac, a.kstep, a.nosetup, a.kgroup, a.idbl);
+  relkin(a.irecip, kProj, kTarg, kNeut, kResid, a.yang1, a.e, a.iquiet, a.eabs, a.iinv, a.iover,
+         a.dekev, a.yfac, a.kstep, a.nosetup, a.kgroup, a.idbl);
   a.iquiet = 1;
   const bool evaluated = (a.eabs != kNotEvaluated);
   if (!evaluated) a.eabs = en_wanted;
@@ -256,8 +254,8 @@ void prjeng(int& irecip, int& ineu, int& idone, int& nosetup, double& yang1, dou
     const double ekeep = e;
 
     double en_reported = 0;
-    evaluate_energy(irecip, masse.ip1, masse.ip2, masse.ip3, masse.ip4, yang1, e, iquiet,
-                    en_reported, iinv, iover, dekev, yfac, kstep, nosetup, kgroup, idbl);
+    relkin(irecip, masse.ip1, masse.ip2, masse.ip3, masse.ip4, yang1, e, iquiet, en_reported,
+           iinv, iover, dekev, yfac, kstep, nosetup, kgroup, idbl);
     eabs = en_reported;
 
     if (ithick == 1) {
