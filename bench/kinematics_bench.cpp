@@ -6,7 +6,7 @@
 #include "run/run.h"
 
 static void BM_QuietEvaluation(benchmark::State& state) {
-  reset_records();
+  reset_state();
   blank.degrad = 0.017453292519943295;
   // T(p,n)3He rest energies, MeV
   blank.amass(1) = 938.272088;
@@ -28,7 +28,7 @@ static void BM_QuietEvaluation(benchmark::State& state) {
 BENCHMARK(BM_QuietEvaluation);
 
 static void BM_ThresholdAndRange(benchmark::State& state) {
-  reset_records();
+  reset_state();
   blank.degrad = 0.017453292519943295;
   blank.amass(1) = 938.272088;
   blank.amass(2) = 6533.833;   // 7Li

@@ -3,9 +3,6 @@
 #include <cstdlib>
 #include <iostream>
 
-std::ofstream listing;
-std::ofstream scratch;
-
 void open_output(std::ofstream& f, const std::string& name) {
   if (f.is_open()) f.close();
   f.clear();

@@ -8,8 +8,7 @@
 #include <iosfwd>
 #include <string>
 
-extern std::ofstream listing;  // "for002.dat"
-extern std::ofstream scratch;  // "for001.dat" (contspec)
+#include "common/saved.h"  // listing, scratch
 
 // Create or replace a file for writing; an unwritable file ends the run with io_error().
 void open_output(std::ofstream& f, const std::string& name);

@@ -11,17 +11,3 @@ Old old;
 Outp outp;
 Outp2 outp2;
 Resn resn;
-
-void reset_records() {
-  blank = Blank{};
-  allgdt = Allgdt{};
-  ausg = Ausg{};
-  char_ = Char{};
-  int_ = Int{};
-  loss = Loss{};
-  masse = Masse{};
-  old = Old{};
-  outp = Outp{};
-  outp2 = Outp2{};
-  resn = Resn{};
-}

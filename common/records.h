@@ -1,8 +1,8 @@
 #pragma once
 // The process-wide records of the calculation. Every member starts at zero or blanks; no
-// procedure clears a whole record (reset_records() exists for tests only). Energies and rest
-// energies in MeV, momenta as p*c in MeV, angles in degrees, cross sections in mb/sr (mb when
-// integrated), yields in neutrons/(sr*pC).
+// procedure clears a whole record (reset_state() of common/saved.h, for tests only, clears
+// them all). Energies and rest energies in MeV, momenta as p*c in MeV, angles in degrees,
+// cross sections in mb/sr (mb when integrated), yields in neutrons/(sr*pC).
 #include <string>
 
 #include "common/array1.h"
@@ -142,5 +142,7 @@ extern Outp outp;
 extern Outp2 outp2;
 extern Resn resn;
 
-// Back to the program-start state; for tests, which each start from a clean state.
-void reset_records();
+// Back to the program-start state: every record, every saved value of common/saved.h, the
+// listing and scratch files closed. For tests only; a run starts there.
+void reset_state();
+

@@ -13,35 +13,13 @@
 #include "common/ndeflt.h"
 #include "common/program.h"
 #include "common/records.h"
+#include "common/saved.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/energy_internal.h"
 #include "target/target.h"
 #include "xsdata/xsdata.h"
 
 namespace {
-
-// Series state of eninpo, kept from call to call and passed on by reference.
-struct Series {
-  double step = 0;    // energy step (MeV); with the count -2 the maximum energy
-  double eabs = 0;    // |current energy|; the 0-degree neutron energy of a neutron series
-  double yang1 = 0;   // yield at the first angle of the last full evaluation
-  int nosetup = 0;    // 1: evaluate angle 1 only, without the angle set-up (kept across answers)
-  int iover = 0;
-  int kstep = 0;      // evaluations that ran the angle set-up since the answer
-  int iquiet = 1;
-  double dekev = 0;   // target thickness as projectile energy loss, keV
-  double yfac = 0;    // yield factor, neutrons/(sr pC) per mb/sr
-  int imode = 1;      // conversions per neutron energy: 2 for a thick target
-  int inone = 0;      // contspec: no neutron at 0 degrees for the beam energy
-  int itab = 0;       // tabulated-energy mode
-  int kgroup = 0;     // low-energy-group marker of the angle dialogue (kept across answers)
-  int ineu = 0;
-  int idone = 0;
-  int iloss = 0;
-  double etop = 0;    // last energy of the tabulated mode
-};
-
-Series s;
 
 // One numeric answer.
 struct Answer {
@@ -56,8 +34,6 @@ Answer read_answer() {
 }
 
 }  // namespace
-
-void reset_energy_series() { s = Series{}; }
 
 void enginp(const int& irecip, const int& iinv, const int& iwhite, const int& ithick,
             int& idbl) {
@@ -99,6 +75,7 @@ void eninpo(const int& irecip_in, double& e, const int& iinv_in, const int& iwhi
   int irecip = irecip_in;
   int iinv = iinv_in;
   int ithick = ithick_in;
+  EninpoSaved& s = saved.eninpo;
 
   s.step = 0;
   s.iover = 0;

@@ -18,8 +18,6 @@
 #include "kinematics/kinematics.h"
 #include "target/target.h"
 
-EnergyEvaluation evaluate_energy = &relkin;
-
 namespace {
 
 // Particle indices of the source reaction as set up (projectile, target, neutron, residual).
@@ -58,8 +56,8 @@ void fndeng(int& iloss, double& eabs, int& kstep, int& nosetup, int& iover, int&
   auto neutron_energy_at = [&](double ep) {
     double en3 = 0;
     e = ep;
-    evaluate_energy(irecip, kProj, kTarg, kNeut, kResid, yang1, e, iquiet, en3, iinv, iover,
-                    dekev, yfac, kstep, nosetup, kgroup, idbl);
+    relkin(irecip, kProj, kTarg, kNeut, kResid, yang1, e, iquiet, en3, iinv, iover, dekev, yfac,
+           kstep, nosetup, kgroup, idbl);
     e = ep;
     return en3;
   };
@@ -93,40 +91,145 @@ void fndeng(int& iloss, double& eabs, int& kstep, int& nosetup, int& iover, int&
   lwrite(std::cout, " Possible offset of: ", diff, " MeV");
 }
 
+namespace {
+
+// The arguments of neueng, handed on to the steps of one series point.
+struct NeuengArgs {
+  int& irecip;
+  int& nosetup;
+  double& eabs;
+  double& step;
+  double& e;
+  int& iquiet;
+  int& iinv;
+  int& iover;
+  double& dekev;
+  double& yfac;
+  int& kstep;
+  int& ineu;
+  int& iloss;
+  int& imode;
+  double& yang1;
+  int& kgroup;
+  int& idbl;
+};
+
+// Double-valued laboratory cross sections at the projectile energy e of the wanted neutron
+// energy esave (not for the 10 keV offset): sets idbl.
+void mark_double_valued(NeuengArgs& a, double esave) {
+  if (std::fabs(a.eabs - esave) <= 1e-9 && allgdt.q_value < 0 && a.idbl != 1 && a.e > 0) {
+    if (a.kgroup == 1) a.idbl = 1;
+    const bool test_range = !is_program(Program::contspec) || a.kstep == 0;
+    if (test_range && !(1 / a.e + 0.00000005 < blank.dblinv)) a.idbl = 1;
+  }
+}
+
+// The conversions of one point (imode of them): for a thick target first the neutron energy
+// 10 keV above the wanted one esave (its projectile energy into eup), then the wanted one (into
+// e). Writes e, eup, dekev, iquiet, idbl, iloss; false when the series has ended (iloss kEnded).
+bool convert_point(NeuengArgs& a, double esave, double& eup) {
+  for (int pass = 1; pass <= a.imode; ++pass) {
+    const bool last = (pass == a.imode);
+    if (!last) {
+      a.eabs += kSpread;
+      a.iquiet = 1;
+    }
+    a.dekev = 0;
+    fndeng(a.iloss, a.eabs, a.kstep, a.nosetup, a.iover, a.irecip, a.iquiet, a.iinv, a.dekev, a.e,
+           a.yfac, a.yang1, a.kgroup, a.idbl);
+    if (a.iloss == kEnded) {
+      // contspec: an unfinished series leaves a single angle in its frame, several as lab.
+      if (is_program(Program::contspec) && blank.nang != 1) ausg.icm = 0;
+      return false;
+    }
+    mark_double_valued(a, esave);
+    if (!last) {
+      eup = a.e;
+      a.eabs -= kSpread;
+    }
+  }
+  return true;
+}
+
+// Thin target: prjeng evaluates this single point (ineu is 1) without stepping. False when the
+// series has ended (iloss kEnded).
+bool evaluate_thin_point(NeuengArgs& a) {
+  int done = 0;
+  int thin = 0;
+  prjeng(a.irecip, a.ineu, done, a.nosetup, a.yang1, a.eabs, a.step, a.e, a.iquiet, a.iinv,
+         a.iover, a.dekev, a.yfac, a.kstep, thin, a.kgroup, a.idbl);
+  if (done == 1) {
+    a.iloss = kEnded;
+    return false;
+  }
+  return true;
+}
+
+// Trapezoid rule over the points of a thick-target series: the first point counts half.
+void add_to_yield_sums(double& yang1) {
+  masse.nysum += 1;
+  if (masse.nysum == 1) {
+    masse.yint *= 0.5;
+    yang1 *= 0.5;
+  }
+  masse.ysum += yang1;
+  masse.ytsum += masse.yint;
+}
+
+// Thick target: the full evaluation of the point, and its yields summed in a thick-target
+// series. False when neueng returns here (a single point for prjeng: ineu becomes 0).
+//
+// The angle loop hands back the neutron energy at the first angle whenever it evaluates the
+// energy (a kinetic energy, never negative). An energy with no requested angle inside the
+// emission cone ends the series (the angle loop clears the count) without evaluating anything:
+// yang1 and masse.yint still hold the previous point, and it adds nothing to the sums. An
+// energy that is evaluated and ends the series all the same (a failed interpolation of the
+// Legendre table) is summed: whisum closes the trapezoid on the yields it handed back.
+bool evaluate_thick_point(NeuengArgs& a) {
+  const double en_wanted = a.eabs;
+  a.eabs = kNotEvaluated;
+  a.iquiet = 0;
+  relkin(a.irecip, kProj, kTarg, kNeut, kResid, a.yang1, a.e, a.iquiet, a.eabs, a.iinv, a.iover,
+         a.dekev, a.yfac, a.kstep, a.nosetup, a.kgroup, a.idbl);
+  a.iquiet = 1;
+  const bool evaluated = (a.eabs != kNotEvaluated);
+  if (!evaluated) a.eabs = en_wanted;
+  if (a.iloss != kThickSeries) {  // one point for prjeng
+    a.ineu = 0;
+    return false;
+  }
+  if (evaluated) add_to_yield_sums(a.yang1);
+  return true;
+}
+
+// On to the next point of the series, one step above esave. False when the series has ended
+// (iloss kEnded): no points left, or the next neutron energy is not positive.
+bool next_point(NeuengArgs& a, double esave) {
+  masse.nstep -= 1;
+  if (masse.nstep <= 0) {
+    a.iloss = kEnded;
+    return false;
+  }
+  a.eabs = esave + a.step;
+  if (a.eabs <= 0 || a.e + std::fabs(a.e) * a.step / a.eabs < 0) {
+    a.iloss = kEnded;
+    return false;
+  }
+  a.iquiet = 1;
+  return true;
+}
+
+}  // namespace
+
 void neueng(int& irecip, int& nosetup, double& eabs, double& step, double& e, int& iquiet,
             int& iinv, int& iover, double& dekev, double& yfac, int& kstep, int& ineu, int& iloss,
             int& imode, double& yang1, int& kgroup, int& idbl) {
+  NeuengArgs a{irecip, nosetup, eabs, step,  e,     iquiet, iinv,   iover, dekev,
+               yfac,   kstep,   ineu, iloss, imode, yang1,  kgroup, idbl};
   for (;;) {  // one point of the series per turn
     const double esave = eabs;
     double eup = 0;  // projectile energy for the neutron energy 10 keV higher
-    for (int pass = 1; pass <= imode; ++pass) {
-      const bool last = (pass == imode);
-      if (!last) {
-        eabs += kSpread;
-        iquiet = 1;
-      }
-      dekev = 0;
-      fndeng(iloss, eabs, kstep, nosetup, iover, irecip, iquiet, iinv, dekev, e, yfac, yang1,
-             kgroup, idbl);
-      if (iloss == kEnded) {
-        // contspec: an unfinished series leaves a single angle in its frame, several as lab.
-        if (is_program(Program::contspec) && blank.nang != 1) ausg.icm = 0;
-        return;
-      }
-
-      // Double-valued laboratory cross sections at this projectile energy (not for the
-      // 10 keV offset).
-      if (std::fabs(eabs - esave) <= 1e-9 && allgdt.q_value < 0 && idbl != 1 && e > 0) {
-        if (kgroup == 1) idbl = 1;
-        const bool test_range = !is_program(Program::contspec) || kstep == 0;
-        if (test_range && !(1 / e + 0.00000005 < blank.dblinv)) idbl = 1;
-      }
-
-      if (!last) {
-        eup = e;
-        eabs -= kSpread;
-      }
-    }
+    if (!convert_point(a, esave, eup)) return;
 
     // Last pass done: e is the projectile energy of the wanted neutron energy.
     if (iloss == kConvertOnly) return;
@@ -135,59 +238,8 @@ void neueng(int& irecip, int& nosetup, double& eabs, double& step, double& e, in
       dekev = eup;
     }
 
-    if (iloss < kThickSeries) {
-      // Thin target: prjeng evaluates this single point (ineu is 1) without stepping.
-      int done = 0;
-      int thin = 0;
-      prjeng(irecip, ineu, done, nosetup, yang1, eabs, step, e, iquiet, iinv, iover, dekev,
-             yfac, kstep, thin, kgroup, idbl);
-      if (done == 1) {
-        iloss = kEnded;
-        return;
-      }
-    } else {
-      // The angle loop hands back the neutron energy at the first angle whenever it evaluates
-      // the energy (a kinetic energy, never negative). An energy with no requested angle inside
-      // the emission cone ends the series (the angle loop clears the count) without evaluating
-      // anything: yang1 and masse.yint still hold the previous point, and it adds nothing to
-      // the sums. An energy that is evaluated and ends the series all the same (a failed
-      // interpolation of the Legendre table) is summed: whisum closes the trapezoid on the
-      // yields it handed back.
-      const double en_wanted = eabs;
-      eabs = kNotEvaluated;
-      iquiet = 0;
-      evaluate_energy(irecip, kProj, kTarg, kNeut, kResid, yang1, e, iquiet, eabs, iinv, iover,
-                      dekev, yfac, kstep, nosetup, kgroup, idbl);
-      iquiet = 1;
-      const bool evaluated = (eabs != kNotEvaluated);
-      if (!evaluated) eabs = en_wanted;
-      if (iloss != kThickSeries) {  // one point for prjeng
-        ineu = 0;
-        return;
-      }
-      if (evaluated) {
-        masse.nysum += 1;
-        if (masse.nysum == 1) {  // trapezoid rule: the first point counts half
-          masse.yint *= 0.5;
-          yang1 *= 0.5;
-        }
-        masse.ysum += yang1;
-        masse.ytsum += masse.yint;
-      }
-    }
-
-    // Next point.
-    masse.nstep -= 1;
-    if (masse.nstep <= 0) {
-      iloss = kEnded;
-      return;
-    }
-    eabs = esave + step;
-    if (eabs <= 0 || e + std::fabs(e) * step / eabs < 0) {
-      iloss = kEnded;
-      return;
-    }
-    iquiet = 1;
+    const bool go_on = (iloss < kThickSeries) ? evaluate_thin_point(a) : evaluate_thick_point(a);
+    if (!go_on || !next_point(a, esave)) return;
   }
 }
 
@@ -202,8 +254,8 @@ void prjeng(int& irecip, int& ineu, int& idone, int& nosetup, double& yang1, dou
     const double ekeep = e;
 
     double en_reported = 0;
-    evaluate_energy(irecip, masse.ip1, masse.ip2, masse.ip3, masse.ip4, yang1, e, iquiet,
-                    en_reported, iinv, iover, dekev, yfac, kstep, nosetup, kgroup, idbl);
+    relkin(irecip, masse.ip1, masse.ip2, masse.ip3, masse.ip4, yang1, e, iquiet, en_reported,
+           iinv, iover, dekev, yfac, kstep, nosetup, kgroup, idbl);
     eabs = en_reported;
 
     if (ithick == 1) {

@@ -14,66 +14,52 @@
 #include "common/fmt.h"
 #include "common/program.h"
 #include "common/records.h"
+#include "common/saved.h"
 #include "dialogue/dialogue.h"
 #include "kinematics/kinematics.h"
-#include "kinematics/angloop_internal.h"
 #include "output/output.h"
 #include "xsdata/xsdata.h"
-
-namespace {
-
-// Kept for the whole run: the result of the last angle dialogue and its frame.
-double ang1s = 0;  // |first angle| as returned by the angle dialogue, deg
-int nangs = 1;     // number of angles as returned by the angle dialogue
-int icms = 1;      // saved copy of ausg.icm (1: centre-of-mass angles)
-int nloop = 1;     // number of angles of the current energy
-
-}  // namespace
-
-void reset_angle_loop_state() {
-  ang1s = 0;
-  nangs = 1;
-  icms = 1;
-  nloop = 1;
-}
 
 void allcal(const int& irecip, const int& ip3, const int& ip4, double& yang1, double& eproj,
             const int& iquiet, double& en3, const int& iinv, int& iover, const double& dekev,
             double& yfac, int& kstep, const int& nosetup, double& esc, double& e0, int& kgroup,
             int& idbl) {
+  // The program decides the variants here; irecip is only handed on.
   const bool white = is_program(Program::contspec);
+  const bool recip = is_program(Program::recipx);
 
-  nloop = 1;
+  AllcalSaved& sv = saved.allcal;
+  int nloop = 1;  // number of angles of the current energy
   if (white)
-    icms = (kgroup == 2) ? 1 : 0;
+    sv.icms = (kgroup == 2) ? 1 : 0;
   else if (kgroup == 2)
-    icms = 1;
+    sv.icms = 1;
   ausg.icm = 1;
 
   if (iquiet != 1 && nosetup != 1) {
     // A single laboratory angle inside the double-valued range asks the angle dialogue for the
     // low-energy group (not in recipx; contspec only before its first full evaluation).
-    if (!is_program(Program::recipx) && (!white || kstep <= 0)) {
+    if (!recip && (!white || kstep <= 0)) {
       if (blank.nang == 1 && allgdt.q_value < 0 && kgroup != 2 && eproj > 0 &&
           1.0 / eproj + 5e-8 >= blank.dblinv)
         kgroup = 1;
     }
 
     kstep = kstep + 1;
-    blank.ang(1) = ang1s;
-    ausg.icm = icms;
+    blank.ang(1) = sv.ang1s;
+    ausg.icm = sv.icms;
     if (kstep == 1) {
-      anginp(irecip, ang1s, nangs, kgroup, idbl);
-      masse.ang1 = ang1s;
+      anginp(irecip, sv.ang1s, sv.nangs, kgroup, idbl);
+      masse.ang1 = sv.ang1s;
       yang1 = 0;
     }
 
     // The dialogues never give more than the per-angle arrays hold; never overrun them.
-    nloop = std::min(nangs, outp.thlab.size());
+    nloop = std::min(sv.nangs, outp.thlab.size());
     for (int i = 1; i <= nloop; ++i) outp.thlab(i) = std::fabs(blank.ang(i));
 
     masse.esig = esc;
-    if (irecip == 1) timrev(e0, masse.esig, yfac, allgdt.pincm, allgdt.poutcm, loss.recfac);
+    if (recip) timrev(e0, masse.esig, yfac, allgdt.pincm, allgdt.poutcm, loss.recfac);
 
     if (allgdt.q_value >= 0) blank.thcmax = 180;
 
@@ -91,9 +77,9 @@ void allcal(const int& irecip, const int& ip3, const int& ip4, double& yang1, do
     const int mode0 = 0;
     double scratch_sig = 0;
     lcal(ang0, masse.esig, scratch_sig, mode0, iinv, masse.sigint);
-    icms = ausg.icm;
+    sv.icms = ausg.icm;
 
-    if (irecip != 0) {
+    if (recip) {
       // The reaction's integrated cross section; with two identical particles leaving, half the
       // integral of the per-angle values (each reaction gives two of them).
       masse.yint = masse.sigint * yfac * identical_pair_factor();
@@ -104,8 +90,8 @@ void allcal(const int& irecip, const int& ip3, const int& ip4, double& yang1, do
     heaout(eproj, dekev, yfac);
   }
 
-  angcal(irecip, ip3, ip4, masse.esig, icms, nloop, yang1, eproj, iquiet, en3, iinv, iover, dekev,
-         yfac, masse.sigint);
+  angcal(irecip, ip3, ip4, masse.esig, sv.icms, nloop, yang1, eproj, iquiet, en3, iinv, iover,
+         dekev, yfac, masse.sigint);
 }
 
 void angcal(const int& irecip, const int& ip3, const int& ip4, double& esig, int& icmsv,

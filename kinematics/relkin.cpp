@@ -7,24 +7,17 @@
 #include "common/io.h"
 #include "common/program.h"
 #include "common/records.h"
-#include "kinematics/cone.h"
+#include "common/saved.h"
 #include "kinematics/kinematics.h"
 #include "run/run.h"
 
 namespace {
-// Saved between calls: the energy as passed, the energy for the cross sections, the report
-// counter handed to belthr, and contspec's count of evaluations that reached the cone step.
-double saved_e0 = 0;
-double saved_esc = 0;
-int below_count = 0;
-int cone_count = 0;
-
 // The cone line of the program being run; margin is the display margin in degrees.
 void report_cone(const double& e0, const double& margin, int& idbl) {
   const double shown = blank.thmax - margin;
   if (is_program(Program::contspec)) {
-    ++cone_count;
-    if (cone_count == 1 && blank.thmax != 180.0) {
+    ++saved.relkin.cone_count;
+    if (saved.relkin.cone_count == 1 && blank.thmax != 180.0) {
       fwrite(std::cout, "(' Half opening angle of CONE at start energy is',F7.3,' degrees')", shown);
       idbl = 1;
     }
@@ -39,18 +32,6 @@ void report_cone(const double& e0, const double& margin, int& idbl) {
 }
 }  // namespace
 
-void relkin_reset() {
-  saved_e0 = 0;
-  saved_esc = 0;
-  below_count = 0;
-  cone_count = 0;
-}
-
-void relkin_saved(double& e0, double& esc) {
-  e0 = saved_e0;
-  esc = saved_esc;
-}
-
 void relkin(const int& irecip, const int& ip1, const int& ip2, const int& ip3, const int& ip4,
             double& yang1, double& eproj, const int& iquiet, double& en3, const int& iinv,
             int& iover, const double& dekev, double& yfac, int& kstep, const int& nosetup,
@@ -60,16 +41,16 @@ void relkin(const int& irecip, const int& ip1, const int& ip2, const int& ip3, c
 
   // The kinematics use the energy as given; in inverse kinematics (outside recipx) the cross
   // sections are taken at the equivalent projectile energy of the mirrored reaction.
-  saved_e0 = eproj;
-  saved_esc = eproj;
-  if (irecip != 1 && iinv == 1) saved_esc = saved_e0 * m2 / m1;
+  saved.relkin.e0 = eproj;
+  saved.relkin.esc = eproj;
+  if (irecip != 1 && iinv == 1) saved.relkin.esc = saved.relkin.e0 * m2 / m1;
 
   blank.ang(1) = 0;
   outp.thlab(1) = 0;
   iover = 0;
 
   // Entrance channel.
-  const double t = saved_e0;
+  const double t = saved.relkin.e0;
   allgdt.plab = std::sqrt((2 * m1 + t) * t);
   const double e1 = std::sqrt(m1 * m1 + allgdt.plab * allgdt.plab);
   resn.etot = e1 + m2;
@@ -79,8 +60,8 @@ void relkin(const int& irecip, const int& ip1, const int& ip2, const int& ip3, c
 
   // Threshold; within 1e-7 MeV below it the energy is evaluated as if at threshold.
   if (m3 > allgdt.wcm - m4 && !(std::fabs(allgdt.wcm - m4 - m3) < 1e-7)) {
-    below_count = 0;
-    if (iquiet != 1) belthr(saved_e0, loss.ex_res, below_count);
+    saved.relkin.below_count = 0;
+    if (iquiet != 1) belthr(saved.relkin.e0, loss.ex_res, saved.relkin.below_count);
     en3 = 0;
     return;
   }
@@ -97,7 +78,7 @@ void relkin(const int& irecip, const int& ip1, const int& ip2, const int& ip3, c
   const double pout2 = allgdt.e3cm * allgdt.e3cm - m3 * m3;
   if (!(pout2 > 0)) {
     eproj = 0;
-    if (iquiet != 1) belthr(saved_e0, loss.ex_res, below_count);
+    if (iquiet != 1) belthr(saved.relkin.e0, loss.ex_res, saved.relkin.below_count);
     en3 = 0;
     return;
   }
@@ -117,11 +98,11 @@ void relkin(const int& irecip, const int& ip1, const int& ip2, const int& ip3, c
     const double f2 = blank.dblinv > 1e-12 ? blank.dblinv : 1.0;
     double margin = 1e-4 * std::sqrt(1 / (f1 * f2));
     if (iinv == 1) margin += 5e-5;
-    report_cone(saved_e0, margin, idbl);
+    report_cone(saved.relkin.e0, margin, idbl);
   }
 
   allcal(irecip, ip3, ip4, yang1, eproj, iquiet, en3, iinv, iover, dekev, yfac, kstep, nosetup,
-         saved_esc, saved_e0, kgroup, idbl);
+         saved.relkin.esc, saved.relkin.e0, kgroup, idbl);
 }
 
 void partd(const int& i, const int& ip4, const double& e3tot, const double& y4, const double& xs) {

@@ -19,16 +19,10 @@
 #include "common/io.h"
 #include "common/program.h"
 #include "common/records.h"
-#include "output/listing_internal.h"
+#include "common/saved.h"
 #include "output/output.h"
 
 namespace {
-
-// contspec: output calls so far in this run; the scratch header record goes with the first.
-int white_calls = 0;
-// recipx: laboratory cross sections of the observed particle and its partner, last computed.
-double sig3 = 0;
-double sig4 = 0;
 
 constexpr const char* kOutOfRange = "(' ! Energy out of range of LEGENDRE table, check validity')";
 
@@ -65,11 +59,11 @@ void heaout_white(const double& eproj, const double& dekev, const double& yfac) 
 constexpr const char* kScratchRecord = "(1P,E11.4,E12.6,2E12.5,E9.2,2E12.5)";
 
 void output_white(const double& eproj, const int& nang, const double& yfac) {
-  if (white_calls == 0) {
+  if (saved.output.white_calls == 0) {
     // Header record: the first evaluated energy's 0-degree neutron energy and beam energy.
     fwrite(scratch, kScratchRecord, 0.0, outp.elab(1), 0.0, eproj, 0.0, 0.0, 0.0);
   }
-  ++white_calls;
+  ++saved.output.white_calls;
   for (int i = 1; i <= nang; ++i) {
     outp.sglab(i) = lab_cross_section(blank.sigcm(i), outp.sglab(i));
     blank.yld(i) = outp.sglab(i) * yfac;
@@ -200,8 +194,8 @@ void output_recip(const double& eproj, const int& nang, const double& yfac) {
       column_header_recip();
     }
     // Reciprocal cross sections in the laboratory, for both outgoing particles.
-    sig3 = lab_cross_section(yfac * blank.sigcm(i), outp.sglab(i));
-    sig4 = lab_cross_section(yfac * blank.sigcm(i), outp2.dom4(i));
+    const double sig3 = lab_cross_section(yfac * blank.sigcm(i), outp.sglab(i));
+    const double sig4 = lab_cross_section(yfac * blank.sigcm(i), outp2.dom4(i));
     if (outp2.p4lab(i) == 0) {
       // Partner at rest in the laboratory: no partner solid angle nor cross section.
       fwrite(listing, "(F7.2,2X,F6.2,F9.3,F9.4,F9.4,4X,F6.2,F9.3)", outp.thcm(i), outp.thlab(i),
@@ -219,12 +213,6 @@ void output_recip(const double& eproj, const int& nang, const double& yfac) {
 }
 
 }  // namespace
-
-void reset_listing_state() {
-  white_calls = 0;
-  sig3 = 0;
-  sig4 = 0;
-}
 
 void heaout(const double& eproj, const double& dekev, const double& yfac) {
   if (is_program(Program::contspec))

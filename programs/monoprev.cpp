@@ -6,5 +6,6 @@ int main() {
   program = Program::monoprev;
   const int irecip = 0;  // 1: reciprocal-reaction program
   const int iwhite = 0;  // 1: continuous-spectrum program
-  mainpg(irecip, iwhite);
+  int iinv = 0, idbl = 0;
+  mainpg(irecip, iwhite, iinv, idbl);  // ends the run itself
 }

@@ -7,22 +7,20 @@
 
 #include "common/fmt.h"
 #include "common/io.h"
-#include "common/program.h"
 #include "common/records.h"
 #include "dialogue/dialogue.h"
 #include "output/output.h"
 #include "run/run.h"
 #include "run/run_internal.h"
-#include "spectrum/spectrum.h"
 #include "target/target.h"
 #include "xsdata/xsdata.h"
-
-namespace {
 
 void comment_line() {
   fwrite(std::cout, "(' COMMENT: cross section and yield data depend on data ','base in file: ',A10)",
          char_.legfile);
 }
+
+namespace {
 
 void low_branch_included() {
   fwrite(std::cout,
@@ -32,11 +30,11 @@ void low_branch_included() {
 
 }  // namespace
 
-void mainpg(int irecip, int iwhite) {
+void mainpg(const int& irecip, const int& iwhite, int& iinv, int& idbl) {
   blank.degrad = std::atan(1.0) / 45;
-  int iinv = 0;
+  iinv = 0;
   int ithick = 0;
-  int idbl = 0;
+  idbl = 0;
   std::string setup = "setyie.tab";
 
   for (;;) {
@@ -64,22 +62,7 @@ void mainpg(int irecip, int iwhite) {
 
   blank.dblinv = 0;
   indinp(irecip, iinv, iwhite, ithick, idbl);
-
-  // Only the continuous-spectrum program comes back here.
-  whiend(iinv, idbl);
-}
-
-void whiend(const int& iinv, int& idbl) {
-  // Spectra are assembled for a single angle, or for one angle with its low-energy group.
-  if (blank.nang <= 1 ||
-      (blank.nang == 2 && allgdt.q_value <= 0 && (iinv == 1 || idbl == 1)))
-    whispc(idbl, iinv);
-  if (old.wsum > 1e-14) old.esum /= old.wsum;
-  fwrite(std::cout,
-         "(' AVERAGE neutron energy at',F6.1,' deg ',F8.3,' MeV,',' using ',F5.0,' scans')",
-         masse.ang1, old.esum, old.nscan - 1);
-  comment_line();
-  end_run();
+  // Only the continuous-spectrum program comes back here; its main goes on with whiend.
 }
 
 void indinp(const int& irecip, const int& iinv, const int& iwhite, const int& ithick, int& idbl) {
@@ -100,7 +83,7 @@ void indinp(const int& irecip, const int& iinv, const int& iwhite, const int& it
           blank.dblinv != 0 ? 1 / blank.dblinv : std::numeric_limits<double>::infinity();
       fwrite(std::cout, "(' Between ',F10.6,' and ',F10.6,' MeV LAB cross sections ','are double valued')",
              allgdt.ethr, upper);
-      if (is_program(Program::contspec)) low_branch_included();
+      if (iwhite == 1) low_branch_included();
     } else {
       fwrite(std::cout, "(' THRESHOLD energy of reaction is ',F10.6,' MeV')", allgdt.ethr);
       idbl = 1;
@@ -112,7 +95,7 @@ void indinp(const int& irecip, const int& iinv, const int& iwhite, const int& it
         fwrite(std::cout,
                "(' Lab cross sections are DOUBLE valued. Access to LOW',' energy group',/,"
                "' by input of a NEGATIVE angle number',/)");
-      if (is_program(Program::contspec)) low_branch_included();
+      if (iwhite == 1) low_branch_included();
     }
   }
 

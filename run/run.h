@@ -2,8 +2,12 @@
 // Run control: main loop, setup table, mass table, particle roles, threshold, double-valued range.
 #include <string>
 
-// The main program of every deliverable; irecip and iwhite are its run-mode flags.
-[[noreturn]] void mainpg(int irecip, int iwhite);
+// The main loop of every deliverable; irecip and iwhite are its run-mode flags. Returns only
+// when iwhite is 1 (contspec), with iinv and idbl of the run for the post-processing.
+void mainpg(const int& irecip, const int& iwhite, int& iinv, int& idbl);
+
+// The closing " COMMENT:" line naming the Legendre table of the run.
+void comment_line();
 
 // Reaction messages, listing/scratch files, energy dialogue. Returns only when iwhite is 1.
 void indinp(const int& irecip, const int& iinv, const int& iwhite, const int& ithick, int& idbl);

@@ -11,6 +11,7 @@
 #include "common/io.h"
 #include "common/program.h"
 #include "common/records.h"
+#include "common/saved.h"
 #include "spectrum/spectrum.h"
 #include "spectrum/spectrum_internal.h"
 
@@ -32,54 +33,48 @@ struct ScratchRecord {
 
 enum class ReadStatus { ok, end_of_file, bad };
 
-// Unit 1 read as a sequential text file. Each record's start is kept so that the file can step
-// back over records already read (BACKSPACE), as the group detection and the header check need.
-struct ScratchUnit {
-  std::ifstream f;
-  std::vector<std::streampos> starts;
-  int nread = 0;  // records read since the file was opened (for messages)
+// Unit 1 read as a sequential text file (saved.whispc.unit1). Each record's start is kept so
+// that the file can step back over records already read (BACKSPACE), as the group detection and
+// the header check need.
+bool unit_open(ScratchReader& u) {
+  u.starts.clear();
+  u.nread = 0;
+  return try_open_input(u.f, scratch_name);
+}
 
-  bool open() {
-    starts.clear();
-    nread = 0;
-    return try_open_input(f, scratch_name);
-  }
-  void close() {
-    if (f.is_open()) f.close();
-  }
-  ReadStatus line(std::string& text) {
-    if (!f.good()) return ReadStatus::end_of_file;
-    const std::streampos at = f.tellg();
-    if (!read_record(f, text)) return ReadStatus::end_of_file;
-    starts.push_back(at);
-    ++nread;
-    return ReadStatus::ok;
-  }
-  // Step back one record: the next read returns the record last read again.
-  void backspace() {
-    if (starts.empty()) return;  // at the start of the file BACKSPACE does nothing
-    f.clear();
-    f.seekg(starts.back());
-    starts.pop_back();
-    --nread;
-  }
-  ReadStatus record(ScratchRecord& r) {
-    std::string text;
-    const ReadStatus s = line(text);
-    if (s != ReadStatus::ok) return s;
-    ScratchRecord v;
-    if (!read_fields(text, "(F11.0,F12.0,2F12.0,F9.0,2F12.0)", v.ang, v.en, v.yld, v.eprj, v.spac,
-                     v.nprod, v.sigint))
-      return ReadStatus::bad;
-    r = v;
-    return ReadStatus::ok;
-  }
-};
+void unit_close(ScratchReader& u) {
+  if (u.f.is_open()) u.f.close();
+}
 
-ScratchUnit unit1;
+ReadStatus unit_line(ScratchReader& u, std::string& text) {
+  if (!u.f.good()) return ReadStatus::end_of_file;
+  const std::streampos at = u.f.tellg();
+  if (!read_record(u.f, text)) return ReadStatus::end_of_file;
+  u.starts.push_back(at);
+  ++u.nread;
+  return ReadStatus::ok;
+}
 
-// Reference angle of the whole post-processing: the angle of the first row of the table.
-double angsav = 0;
+// Step back one record: the next read returns the record last read again.
+void unit_backspace(ScratchReader& u) {
+  if (u.starts.empty()) return;  // at the start of the file BACKSPACE does nothing
+  u.f.clear();
+  u.f.seekg(u.starts.back());
+  u.starts.pop_back();
+  --u.nread;
+}
+
+ReadStatus unit_record(ScratchReader& u, ScratchRecord& r) {
+  std::string text;
+  const ReadStatus s = unit_line(u, text);
+  if (s != ReadStatus::ok) return s;
+  ScratchRecord v;
+  if (!read_fields(text, "(F11.0,F12.0,2F12.0,F9.0,2F12.0)", v.ang, v.en, v.yld, v.eprj, v.spac,
+                   v.nprod, v.sigint))
+    return ReadStatus::bad;
+  r = v;
+  return ReadStatus::ok;
+}
 
 void store_row(int m, const ScratchRecord& r) {
   ausg.spt(3, m) = r.ang;
@@ -94,8 +89,9 @@ void store_row(int m, const ScratchRecord& r) {
 // A record of the group detection: the end of the file reads as the zero records that end
 // every scratch file; a record that is not numbers is an input error.
 void read_detection_row(int m) {
+  ScratchReader& unit1 = saved.whispc.unit1;
   ScratchRecord r;
-  const ReadStatus s = unit1.record(r);
+  const ReadStatus s = unit_record(unit1, r);
   if (s == ReadStatus::bad)
     io_error(scratch_name, "record " + std::to_string(unit1.nread + 1) + " is not a scratch record");
   store_row(m, r);  // zeros at the end of the file
@@ -105,6 +101,7 @@ void read_detection_row(int m) {
 
 void whispc(int& idbl, const int& iinv) {
   if (!is_program(Program::contspec)) return;  // only contspec post-processes its scratch file
+  ScratchReader& unit1 = saved.whispc.unit1;
 
   int iread1 = 1, istep = 1, npass = 2, ioff = 0, jmax = 0, istat = 0;
   double angsp = 0, eprj = 0;
@@ -113,12 +110,12 @@ void whispc(int& idbl, const int& iinv) {
   lwrite(std::cout, " Opens INPUT file: for001.dat");
   for (;;) {
     // The first record is the header, unless its integrated cross section shows a data record.
-    if (!unit1.open()) stop_run(" STOP: Scratch file for001.dat cannot be opened!");
+    if (!unit_open(unit1)) stop_run(" STOP: Scratch file for001.dat cannot be opened!");
     ScratchRecord first;
-    const ReadStatus s = unit1.record(first);
+    const ReadStatus s = unit_record(unit1, first);
     if (s == ReadStatus::bad) io_error(scratch_name, "record 1 is not a scratch record");
     if (s == ReadStatus::end_of_file) stop_run(zero_energy_stop);  // an empty file: no data
-    if (first.sigint != 0) unit1.backspace();
+    if (first.sigint != 0) unit_backspace(unit1);
 
     if (npass == 2) {
       // Is the low-energy group present (two records per energy step)?
@@ -133,13 +130,13 @@ void whispc(int& idbl, const int& iinv) {
         lwrite(std::cout, " Low energy group seems to be present");
         ausg.icm = 0;
       }
-      unit1.backspace();
-      unit1.backspace();
+      unit_backspace(unit1);
+      unit_backspace(unit1);
     }
 
     istat = 0;
     pldtin(angsp, jmax, istep, iread1, npass, ioff, istat);
-    unit1.close();
+    unit_close(unit1);
     if (istat == 2) return;
 
     istat = 0;
@@ -154,7 +151,73 @@ void whispc(int& idbl, const int& iinv) {
   pltout(angsp, eprj, jmax, elo, ylo, ehi, yhi, iinv, yall, eall);
 }
 
+namespace {
+
+// The next record of the group read by this pass (every istep-th record from ntake on); the
+// records of the other group are passed over. nrec counts the records read, ntake is the
+// number of the next record to take.
+ReadStatus read_group_record(ScratchReader& unit1, int& nrec, int& ntake, const int& istep,
+                             ScratchRecord& r) {
+  for (;;) {
+    ++nrec;
+    if (nrec != ntake) {
+      std::string text;
+      const ReadStatus s = unit_line(unit1, text);
+      if (s != ReadStatus::ok) return s;
+      continue;
+    }
+    ntake += istep;
+    return unit_record(unit1, r);
+  }
+}
+
+// The end of the data of a pass, with row k the last one taken (first the first row of the
+// pass): its width and the end correction of its yield; writes plost, the projectiles lost.
+void end_of_pass(int first, int k, double width, double& plost, const int& iread1) {
+  if (k < first) stop_run(zero_energy_stop);  // not a single data record in this pass
+  // The last row taken stands for the distance to the last record read before the end, also
+  // when that record was dropped.
+  if (k >= first + 1) ausg.spt(6, k) = width;
+  ausg.spt(5, k) = ausg.spt(5, k) * (n0 - plost + 0.75 * ausg.spt(9, k)) / (n0 - plost);
+  plost = plost - 0.5 * ausg.spt(9, k);
+  if (iread1 == 1)
+    fwrite(std::cout, "(' Number of projectiles lost by two-body nuclear reactions',' per pC',F14.2)",
+           plost);
+  if (ausg.spt(3, k) >= 0.001) {
+    lwrite(std::cout, " If chosen angle is outside the double valued range above ");
+    lwrite(std::cout, " value might be too small!");
+  }
+}
+
+// Attenuation of row m: the yield scaled by the beam left in the middle of the step; writes
+// plost, the projectiles lost so far.
+void attenuate(int m, int first, double& plost) {
+  const double w = (m == first ? 0.25 : 0.5) * ausg.spt(9, m);
+  const double mid = plost + w;
+  plost = plost + 2 * w;
+  ausg.spt(5, m) = ausg.spt(5, m) * (n0 - mid) * per_n0;
+}
+
+// Whether row m is taken: the first row of a pass always is; a later one not when it has no
+// yield or repeats the energy of the row before. Writes the widths (width, wprev) and eprev.
+bool row_taken(int m, int first, double& width, double& wprev, double& eprev) {
+  const double en = ausg.spt(4, m);
+  if (m == first) {
+    eprev = en;
+    return true;
+  }
+  width = std::abs(en - eprev);
+  if (m == first + 1 && wprev == 0) ausg.spt(6, first) = width;
+  wprev = width;
+  eprev = en;
+  if (ausg.spt(10, m) == 0) ausg.spt(5, m) = 0;
+  return ausg.spt(5, m) > 0 && !(std::abs(en - ausg.spt(4, m - 1)) < 1e-14);
+}
+
+}  // namespace
+
 void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& ioff, int& istat) {
+  ScratchReader& unit1 = saved.whispc.unit1;
   // Projectiles lost, previous energy and previous width belong to this pass alone.
   double plost = 0;
   double eprev = 0;
@@ -168,21 +231,8 @@ void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& 
   const int limit = (istep == 2 && npass == 2) ? spt_rows / 2 : spt_rows;
 
   for (;;) {
-    // The next record of this group; the records of the other group are passed over.
     ScratchRecord r;
-    ReadStatus s = ReadStatus::ok;
-    for (;;) {
-      ++nrec;
-      if (nrec != ntake) {
-        std::string text;
-        s = unit1.line(text);
-        if (s != ReadStatus::ok) break;
-        continue;
-      }
-      s = unit1.record(r);
-      ntake += istep;
-      break;
-    }
+    const ReadStatus s = read_group_record(unit1, nrec, ntake, istep, r);
     if (s != ReadStatus::ok) break;  // input error or end of file: no end correction
 
     if (r.en > 0 && m > limit) {
@@ -191,55 +241,23 @@ void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& 
     } else if (!(r.en > 0)) {
       istat = 1;  // the zero records: end of the data
     }
-
     if (istat == 1) {
-      if (m == first) stop_run(zero_energy_stop);  // not a single data record in this pass
-      const int k = m - 1;
-      // The last row taken stands for the distance to the last record read before the end, also
-      // when that record was dropped.
-      if (k >= first + 1) ausg.spt(6, k) = width;
-      // End correction on the last row taken.
-      ausg.spt(5, k) = ausg.spt(5, k) * (n0 - plost + 0.75 * ausg.spt(9, k)) / (n0 - plost);
-      plost = plost - 0.5 * ausg.spt(9, k);
-      if (iread1 == 1)
-        fwrite(std::cout, "(' Number of projectiles lost by two-body nuclear reactions',' per pC',F14.2)",
-               plost);
-      if (ausg.spt(3, k) >= 0.001) {
-        lwrite(std::cout, " If chosen angle is outside the double valued range above ");
-        lwrite(std::cout, " value might be too small!");
-      }
+      end_of_pass(first, m - 1, width, plost, iread1);
       break;
     }
 
     store_row(m, r);
-    // Attenuation: the yield scaled by the beam left in the middle of the step.
-    const double w = (m == first ? 0.25 : 0.5) * ausg.spt(9, m);
-    const double mid = plost + w;
-    plost = plost + 2 * w;
-    ausg.spt(5, m) = ausg.spt(5, m) * (n0 - mid) * per_n0;
+    attenuate(m, first, plost);
+    if (!row_taken(m, first, width, wprev, eprev)) continue;  // row m is filled again
 
-    const double en = ausg.spt(4, m);
-    if (m != first) {
-      width = std::abs(en - eprev);
-      if (m == first + 1 && wprev == 0) ausg.spt(6, first) = width;
-      wprev = width;
-      eprev = en;
-      if (ausg.spt(10, m) == 0) ausg.spt(5, m) = 0;
-      if (!(ausg.spt(5, m) > 0) || std::abs(en - ausg.spt(4, m - 1)) < 1e-14)
-        continue;  // rejected: row m is filled again by the next record
-    } else {
-      eprev = en;  // the first row of the pass is always taken
-    }
-
-    // Row m taken.
     ++m;
     const int k = m - 1;
     if (ausg.spt(3, k) < 0.001) ausg.spt(3, k) = 0;
     if (ausg.spt(4, k) != 0) angsp = ausg.spt(3, k);
-    if (m == 2) angsav = angsp;
-    if (std::abs(angsp - angsav) > 0.05) {
+    if (m == 2) saved.whispc.angsav = angsp;
+    if (std::abs(angsp - saved.whispc.angsav) > 0.05) {
       fwrite(std::cout, "(' RETURN: ANGLE mismatch!!')");
-      lwrite(std::cout, " angsav,ang,jmax,i-1", angsav, angsp, ioff, k);
+      lwrite(std::cout, " angsav,ang,jmax,i-1", saved.whispc.angsav, angsp, ioff, k);
       istat = 2;
       break;
     }

@@ -40,7 +40,6 @@ struct AngleDialogue : ::testing::Test {
   int irecip = 0, nang = -99, kgroup = 0, idbl = 1;
   double ang1 = -99;
   void SetUp() override {
-    reset_records();
     blank.degrad = std::atan(1.0) / 45.0;
     allgdt.q_value = -1.6;  // endothermic: the low-energy group exists
     program = Program::monoprod;

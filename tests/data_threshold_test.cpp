@@ -156,7 +156,7 @@ TEST(DataThreshold, ShippedEndothermicTablesStartAtTheMassThreshold) {
     // threshold of the inverse reaction, times m1/m2 into the proton energies of the table)
     // gives the lowest energy at which they enter the table.
     EXPECT_LE(std::fabs(rows[0].e - e_thr), 1e-6 + 1e-12);
-    reset_records();
+    reset_state();
     blank.degrad = std::atan(1.0) / 45;
     blank.amass(1) = c.inverse ? c.m2 : c.m1;
     blank.amass(2) = c.inverse ? c.m1 : c.m2;

@@ -13,7 +13,6 @@
 #include "common/program.h"
 #include "common/records.h"
 #include "dialogue/dialogue.h"
-#include "dialogue/energy_internal.h"
 #include "kinematics/kinematics.h"
 
 namespace energy_probe {
@@ -99,21 +98,15 @@ inline void set_reaction(double m1, double m2, double m3, double m4) {
 class EnergySeries : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_records();
-    reset_energy_series();
     program = Program::monoprod;
     evals.clear();
     probe_no_cone_below = -1;
     probe_iover_at = -1;
     probe_ends_series_below = -1;
-    evaluate_energy = &probe;
     set_reaction(kMp, kMt, kMn, kMhe3);
     blank.dblinv = 1 / 1.148;
   }
-  void TearDown() override {
-    evaluate_energy = &relkin;
-    program = Program::monoprod;
-  }
+  void TearDown() override { program = Program::monoprod; }
 
   // Series values as the dialogue hands them over.
   int irecip = 0, nosetup = 0, iquiet = 1, iinv = 0, iover = 0, kstep = 0, ineu = 1, iloss = 0,
@@ -142,6 +135,38 @@ class EnergySeries : public ::testing::Test {
     idone = 0;
     prjeng(irecip, ineu, idone, nosetup, yang1, eabs, step, e, iquiet, iinv, iover, dekev, yfac,
            kstep, ithick, kgroup, idbl);
+  }
+};
+
+// Stopping power S(E) = 50 E^-0.8 at the table points: the power-law interpolation is exact.
+inline double stopping(double et) { return 50 * std::pow(et, -0.8); }
+
+class EnergyThick : public EnergySeries {
+ protected:
+  void SetUp() override {
+    EnergySeries::SetUp();
+    const double pts[] = {0.5, 1, 2, 5, 10, 20, 50};
+    loss.nel = 7;
+    for (int i = 1; i <= 7; ++i) {
+      loss.elen(i) = pts[i - 1];
+      loss.elsp(i) = stopping(pts[i - 1]);
+    }
+    loss.elfac = 1.5;
+    masse.iap = 1;  // p + t: the table is entered at 2.9945 times the proton energy
+    masse.iat = 3;
+    masse.ia_sum = 4;
+    imode = 2;
+  }
+
+  // The full evaluation of a point: its projectile energy reaches the wanted neutron energy,
+  // the thickness is the energy loss that spreads the 0-degree neutron energy by 10 keV, and
+  // the yield factor is 3.7301 * dE * elfac / S(2.9945 E).
+  void expect_thick_point(const Eval& v, double wanted) {
+    const double tol = 5e-7 * (wanted + 0.01) + 5e-8;
+    EXPECT_NEAR(zero_degree_energy(v.e), wanted, tol);
+    EXPECT_NEAR(zero_degree_energy(v.e + v.dekev / 1000), wanted + 0.01, 2 * tol);
+    EXPECT_GT(v.dekev, 0);
+    EXPECT_NEAR(v.yfac, 3.7301 * v.dekev * 1.5 / stopping(2.9945 * v.e), 1e-12 * v.yfac);
   }
 };
 

@@ -204,37 +204,3 @@ TEST_F(EnergySeries, NeutronSeriesSetsDoubleValuedFlag) {
 }
 
 }  // namespace
-
-namespace {
-
-using namespace energy_probe;
-
-// The same conversions through the kinematics procedures themselves (quiet evaluations),
-// checked against the closed form; a series of two thin points in neutron energy.
-TEST_F(EnergySeries, ConversionThroughKinematics) {
-  evaluate_energy = &relkin;
-  blank.degrad = std::atan(1.0) / 45;
-  allgdt.ethr = 0;
-  reatyp(irecip, iinv);  // the threshold as the programs find it (1e-6 MeV above the true one)
-  ASSERT_NEAR(allgdt.ethr, 1.0190485, 3e-7);
-  for (double wanted : {0.3, 2.5, 6.5}) {
-    SCOPED_TRACE(wanted);
-    iloss = 0;
-    ScreenCapture screen;
-    convert(wanted);
-    EXPECT_EQ(iloss, 0);
-    EXPECT_EQ(screen.str(), "");
-    const double got = zero_degree_energy(e);
-    EXPECT_TRUE(std::fabs(got - wanted) < 5e-8 || std::fabs((got - wanted) / wanted) < 5e-7)
-        << "projectile " << e << " gives " << got;
-  }
-  iloss = 0;
-  ScreenCapture screen;
-  convert(0.01);
-  EXPECT_EQ(iloss, 1);
-  EXPECT_EQ(screen.str(),
-            " PROJ. energy to get   0.0100 MeV NEUTRONS at 0 deg is NOT accessible,\n"
-            " Below THRESHOLD of:   1.01905 MeV\n");
-}
-
-}  // namespace

@@ -6,7 +6,6 @@
 
 #include "common/records.h"
 #include "common/program.h"
-#include "kinematics/cone.h"
 
 namespace cf {
 using R = long double;
@@ -98,9 +97,9 @@ inline R jacobian(const Reaction& r, R t, R thc) {
 }
 
 // The records as a run leaves them after the mass table: rest energies in setup-table order.
+// Starts from the program-start state (reset_state: the listing file is closed).
 inline void set_reaction(double m1, double m2, double m3, double m4) {
-  reset_records();
-  relkin_reset();
+  reset_state();
   blank.degrad = std::atan(1.0) / 45;
   blank.amass(1) = m1;
   blank.amass(2) = m2;

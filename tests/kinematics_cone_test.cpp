@@ -313,7 +313,7 @@ class KinematicsAngleList : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(KinematicsAngleList, DropsOutsideAndAddsLowBranch) {
   const ListCase& c = GetParam();
-  reset_records();
+  reset_state();
   blank.thmax = 30;
   blank.nang = int(c.angles.size());
   for (int i = 1; i <= blank.nang; ++i) blank.ang(i) = c.angles[size_t(i - 1)];
@@ -331,7 +331,6 @@ INSTANTIATE_TEST_SUITE_P(Lists, KinematicsAngleList, ::testing::ValuesIn(kLists)
                          [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(KinematicsAngleListEdge, SnappedValueStaysInTheList) {
-  reset_records();
   blank.thmax = 30;
   blank.nang = 2;
   blank.ang(1) = 10;
@@ -344,7 +343,6 @@ TEST(KinematicsAngleListEdge, SnappedValueStaysInTheList) {
 
 TEST(KinematicsAngleListEdge, NoMoreThan181Entries) {
   // 91 angles inside a 30-degree cone and one outside: only 90 low-branch entries fit.
-  reset_records();
   blank.thmax = 30;
   blank.nang = 92;
   for (int i = 1; i <= 91; ++i) blank.ang(i) = 0.25 * i;
@@ -358,7 +356,6 @@ TEST(KinematicsAngleListEdge, NoMoreThan181Entries) {
 }
 
 TEST(KinematicsAngleListEdge, EmptyListIsLeftAlone) {
-  reset_records();
   blank.thmax = 30;
   int nang = 1;
   outp.thlab(1) = 50;

@@ -10,6 +10,7 @@
 
 #include "common/fmt.h"
 #include "common/io.h"
+#include "common/saved.h"
 #include "kinematics/kinematics.h"
 #include "run/run.h"
 #include "tests/capture.h"
@@ -193,6 +194,7 @@ TEST_F(KinematicsRelkin, ExitChannelWithoutMomentumIsBelowThresholdNotNaN) {
   // arithmetic is exact, W = m3 + m4 to the last bit and the CM momentum of the exit channel is
   // exactly 0; particle 3 would rest in the CM frame.
   set_reaction(939.5, 6533.75, 939.5, 6533.75);
+  open_output(listing, "for002.dat");
   loss.ex_res = 0.4291;
   const std::string energy = " Projctl. energy of  0.000000 MeV with energy of EXC. state=   0.4291 MeV\n";
   const std::string thr = " below THRESHOLD of  0.000000 MeV\n";
@@ -213,20 +215,17 @@ TEST_F(KinematicsRelkin, ExitChannelWithoutMomentumIsBelowThresholdNotNaN) {
 
 TEST_F(KinematicsRelkin, InverseKinematicsScalesOnlyTheCrossSectionEnergy) {
   set_reaction(triton, proton, neutron, helion);
-  double e0 = 0, esc = 0;
   Call k;
   k.eproj = 4.0;
   k.iinv = 1;
   k.run();
-  relkin_saved(e0, esc);
-  EXPECT_EQ(e0, 4.0);
-  EXPECT_NEAR(esc, 4.0 * proton / triton, 1e-14);
+  EXPECT_EQ(saved.relkin.e0, 4.0);
+  EXPECT_NEAR(saved.relkin.esc, 4.0 * proton / triton, 1e-14);
   EXPECT_NEAR(allgdt.plab, double(plab(Reaction{triton, proton, neutron, helion}, 4.0)), 1e-9);
   // recipx: no scaling.
   k.irecip = 1;
   k.run();
-  relkin_saved(e0, esc);
-  EXPECT_EQ(esc, 4.0);
+  EXPECT_EQ(saved.relkin.esc, 4.0);
 }
 
 // ----------------------------------------------------------------------------------------------

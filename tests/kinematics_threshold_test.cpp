@@ -114,7 +114,6 @@ TEST(KinematicsThresholdRange, UnconvergedSearchReportsTheOffset) {
 }
 
 TEST(KinematicsBelowThreshold, ReportLinesAndCounter) {
-  reset_records();
   allgdt.ethr = 1.880356;
   TempDir dir;
   open_output(listing, "for002.dat");

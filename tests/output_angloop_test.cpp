@@ -17,10 +17,7 @@
 #include "common/program.h"
 #include "common/records.h"
 #include "harness.h"
-#include "kinematics/angloop_internal.h"
-#include "kinematics/cone.h"
 #include "kinematics/kinematics.h"
-#include "output/listing_internal.h"
 #include "xsdata_fixture.h"
 
 namespace {
@@ -61,11 +58,11 @@ struct AngleLoop : ::testing::Test {
   int kstep = 0, kgroup = 0, idbl = 0, iover = 0;
   double yang1 = -1, en3 = -1, dekev = 0, yfac = 1;
   void SetUp() override {
-    reset_records();
-    reset_angle_loop_state();
-    reset_listing_state();
-    relkin_reset();
     program = Program::monoprod;
+    start();
+  }
+  // The run as it stands before the first energy: tables, texts and the listing file.
+  void start() {
     blank.degrad = std::atan(1.0) / 45.0;
     loss.elfac = 1;
     char_.legfile = "tpn.leg   ";
@@ -221,11 +218,12 @@ TEST_F(AngleLoop, InverseKinematicsEntersTheMirroredTable) {
 }
 
 TEST_F(AngleLoop, SingleAngleInTheDoubleValuedRangeAsksForTheLowEnergyGroup) {
-  reaction(kP, kT, kN, kHe3);
-  blank.dblinv = 1 / 1.15;  // double valued up to 1.15 MeV
   for (Program p : {Program::monoprod, Program::recipx}) {
     program = p;
-    reset_angle_loop_state();
+    reset_state();
+    start();
+    reaction(kP, kT, kN, kHe3);
+    blank.dblinv = 1 / 1.15;  // double valued up to 1.15 MeV
     blank.nang = 1;
     kgroup = 0;
     kstep = 0;
@@ -249,10 +247,7 @@ TEST_F(AngleLoop, LowEnergyGroupRequestAtALaterEnergyPerProgram) {
                         Case{Program::contspec, 0}, Case{Program::recipx, 0}}) {
     SCOPED_TRACE(static_cast<int>(c.p));
     program = c.p;
-    reset_records();
-    reset_angle_loop_state();
-    reset_listing_state();
-    relkin_reset();
+    reset_state();
     blank.degrad = std::atan(1.0) / 45.0;
     loss.elfac = 1;
     char_.legfile = "tpn.leg   ";

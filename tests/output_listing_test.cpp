@@ -15,7 +15,6 @@
 #include "common/program.h"
 #include "common/records.h"
 #include "harness.h"
-#include "output/listing_internal.h"
 #include "output/output.h"
 
 namespace {
@@ -23,8 +22,7 @@ namespace {
 struct Listing : ::testing::Test {
   TempDir dir;
   void start(Program p) {
-    reset_records();
-    reset_listing_state();
+    reset_state();
     program = p;
     open_output(listing, "for002.dat");
     if (p == Program::contspec) open_output(scratch, "for001.dat");

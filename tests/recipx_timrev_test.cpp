@@ -43,7 +43,6 @@ const Source kSources[] = {
 struct Reciprocal : ::testing::Test {
   TempDir dir;
   void SetUp() override {
-    reset_records();
     program = Program::recipx;
   }
   void TearDown() override { program = Program::monoprod; }

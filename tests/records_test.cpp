@@ -4,7 +4,6 @@
 #include "common/records.h"
 
 TEST(Records, StartAtZeroOrBlank) {
-  reset_records();
   EXPECT_EQ(blank.ang(1), 0.0);
   EXPECT_EQ(blank.ang(185), 0.0);
   EXPECT_EQ(int_.legtab(11, 20), 0.0);
@@ -16,7 +15,7 @@ TEST(Records, StartAtZeroOrBlank) {
 TEST(Records, ResetClearsWhatATestWrote) {
   blank.ang(3) = 5.0;
   ausg.spt(8, 1000) = 1.0;
-  reset_records();
+  reset_state();
   EXPECT_EQ(blank.ang(3), 0.0);
   EXPECT_EQ(ausg.spt(8, 1000), 0.0);
 }

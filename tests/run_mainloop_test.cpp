@@ -9,7 +9,7 @@
 #include "capture.h"
 #include "common/program.h"
 #include "common/records.h"
-#include "run/run_internal.h"
+#include "spectrum/spectrum.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct End {
 void run_end(const End& e) {
   std::cout.rdbuf(std::cerr.rdbuf());
   program = Program::contspec;
-  reset_records();
+  reset_state();
   TempDir dir;  // no scratch file: the post-processing, when it runs, cannot end normally
   blank.nang = e.nang;
   allgdt.q_value = e.q;
@@ -62,7 +62,7 @@ TEST(RunMainLoopDeathTest, AverageUndividedWithoutWeight) {
       {
         std::cout.rdbuf(std::cerr.rdbuf());
         program = Program::contspec;
-        reset_records();
+        reset_state();
         blank.nang = 3;
         masse.ang1 = 12.5;
         old.esum = 0.25;

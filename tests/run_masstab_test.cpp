@@ -49,7 +49,6 @@ std::string lookup(const std::string& tab, int irecip, int iinv) {
 }  // namespace
 
 TEST(RunMassTable, RestEnergiesAndQValue) {
-  reset_records();
   reaction(1, 1, 3, 1, 0.5);  // T(p,n)3He, residual 0.5 MeV excited
   EXPECT_EQ(lookup(table(kAll), 0, 0), " Uses  2020 mass table\n");
   EXPECT_EQ(blank.amass(1), kP);
@@ -62,7 +61,6 @@ TEST(RunMassTable, RestEnergiesAndQValue) {
 }
 
 TEST(RunMassTable, OneLineServesTwoIdenticalParticlesAndReadingStopsAtFourMatches) {
-  reset_records();
   reaction(2, 1, 2, 1);  // D(d,n)3He
   // The deuteron line counts twice; the proton and deuteron lines after the fourth match are
   // never read (they would overwrite).
@@ -76,7 +74,6 @@ TEST(RunMassTable, OneLineServesTwoIdenticalParticlesAndReadingStopsAtFourMatche
 }
 
 TEST(RunMassTable, TinyQValueIsExactlyZero) {
-  reset_records();
   reaction(1, 1, 3, 1);
   for (double off : {4e-7, -4e-7}) {
     lookup(table(nuclide(1, 1, 0.5, 1000 + off) + nuclide(1, 3, 0.5, 2000) +
@@ -92,7 +89,6 @@ TEST(RunMassTable, TinyQValueIsExactlyZero) {
 }
 
 TEST(RunMassTable, MissingNuclideNeverKeepsAnEarlierRestEnergy) {
-  reset_records();
   reaction(1, 1, 3, 1);
   lookup(table(kAll), 0, 0);
   ASSERT_NEAR(allgdt.q_value, -0.7638074, 1e-9);
@@ -114,7 +110,6 @@ TEST(RunMassTable, MissingNuclideNeverKeepsAnEarlierRestEnergy) {
 }
 
 TEST(RunMassTable, ReciprocalReaction) {
-  reset_records();
   // D(d,n)3He read backwards: 3He(n,d)D. Q changes sign; recfac = g(d) g(d) / (g(n) g(3He))
   // * elfac = (3 * 3) / (2 * 2) * 0.9 = 2.025.
   reaction(2, 1, 2, 1, 0, 0.9);
@@ -151,7 +146,6 @@ TEST(RunMassTableDeathTest, MissingOrEmptyTableNamesTheFile) {
 }
 
 TEST(RunMassTable, MissingNuclidesAreNamedOnceEach) {
-  reset_records();
   reaction(2, 1, 2, 1);  // D(d,n)3He: projectile and target the same nuclide
   EXPECT_EQ(lookup(table(nuclide(0, 1, 0.5, kN) + nuclide(1, 1, 0.5, kP)), 0, 0),
             " Uses  2020 mass table\n"
@@ -161,7 +155,6 @@ TEST(RunMassTable, MissingNuclidesAreNamedOnceEach) {
 }
 
 TEST(RunMassTable, BlankSpinsAndBlankLinesAreInTheLayout) {
-  reset_records();
   reaction(1, 1, 3, 1);
   // A nuclide without a known spin has a blank spin field (weight 1); a blank line holds none.
   EXPECT_EQ(lookup(table(nuclide(0, 1, 0.5, kN) + "\n" + "  1  1       938.2720882\n" +

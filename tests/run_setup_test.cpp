@@ -50,7 +50,7 @@ struct Chosen {
 };
 
 Chosen choose(const std::string& tab, const std::string& typed, int irecip, int iwhite) {
-  reset_records();
+  reset_state();
   TempDir dir;
   dir.write("setyie.tab", tab);
   KeyboardFeed keys(typed);

@@ -29,7 +29,6 @@ using namespace spectrum_model;
 class SpectrumPost : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_records();
     program = Program::contspec;
     char_.legfile = "abcdn.leg ";
   }
@@ -148,7 +147,7 @@ TEST_F(SpectrumPost, LowGroupDetection) {
   };
   for (const Case c : {Case{0.9, 0, 0, true}, Case{1.1, 0, 0, false}, Case{1.1, 1, 0, true},
                        Case{1.1, 1, 1, false}}) {
-    reset_records();
+    reset_state();
     char_.legfile = "abcdn.leg ";
     ausg.icm = c.icm;
     const std::vector<Rec> recs = {{0, 2.0, 1e-3, 3.0, 0.1, 1e4, 4}, {0, c.e2, 1e-3, 3.0, 0.1, 1e4, 4},

@@ -25,7 +25,6 @@ double s_law(double e) { return 100.0 * std::pow(e, -0.8); }
 struct StoppingTable : ::testing::Test {
   TempDir dir;
   void SetUp() override {
-    reset_records();
     loss.elfac = 1.0;
     masse.iap = 4;  // alpha beam, sum above 5: table entered at the beam energy
     masse.iat = 9;

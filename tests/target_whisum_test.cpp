@@ -17,7 +17,6 @@ namespace {
 struct YieldSum : ::testing::Test {
   TempDir dir;
   void SetUp() override {
-    reset_records();
     program = Program::monoprod;
     open_output(listing, "for002.dat");
   }
@@ -53,7 +52,7 @@ TEST_F(YieldSum, TrapezoidOverTheSeriesAtZeroDegrees) {
   // 5*(10/2 + 20 + 30/2) = 200
   for (double dstep : {0.05, -0.05}) {
     SCOPED_TRACE(dstep);
-    reset_records();
+    reset_state();
     open_output(listing, "for002.dat");
     sum_series({1, 2, 3, 4}, {10, 20, 20, 30});
     masse.ang1 = 0.0;
@@ -89,7 +88,7 @@ TEST_F(YieldSum, YieldLineOnlyWhereTheAngleIsMeaningful) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    reset_records();
+    reset_state();
     program = c.prog;
     open_output(listing, "for002.dat");
     sum_series({1, 2, 3, 4}, {10, 20, 30, 40});

@@ -44,7 +44,7 @@ TEST(XsdataLcal, SeriesAtForwardSidewaysAndBackwardAngles) {
   // c0..c5 sum to 1. At 3.3 MeV sigma0 = 11.9 and a_l = c_l * 11.9.
   const std::vector<double> c{0.3, 0.25, 0.2, 0.15, 0.06, 0.04};
   TempDir dir;
-  reset_records();
+  reset_state();
   double sigtot = -1;
   EXPECT_EQ(prepare(dir, c, 3.3, sigtot), "");
   const double s = 11.9;
@@ -64,7 +64,7 @@ TEST(XsdataLcal, AllEighteenOrdersAgainstIndependentLegendrePolynomials) {
   std::vector<double> c(18, 0.05);
   c[0] = 0.15;  // sum 1
   TempDir dir;
-  reset_records();
+  reset_state();
   double sigtot = 0;
   prepare(dir, c, 4.6, sigtot);
   const double s = 2.0 + 3.0 * 4.6;
@@ -85,7 +85,7 @@ TEST(XsdataLcal, OrdersAboveTheLastOneOfTheHighestRowAreNotSummed) {
   TempDir dir;
   for (const auto& k : cases) {
     SCOPED_TRACE(k.nterm);
-    reset_records();
+    reset_state();
     double sigtot = 0;
     prepare(dir, {0.5, 0.3, 0.2}, 3.5, sigtot, k.c_last);
     ASSERT_NE(int_.legtab(1, 5), 0.0);  // the prepared row does hold order 2
@@ -102,7 +102,6 @@ TEST(XsdataLcal, OrdersAboveTheLastOneOfTheHighestRowAreNotSummed) {
 TEST(XsdataLcal, NonPositiveResultsBecomeZeroSilently) {
   // c0 < 0: the integrated cross section is 0; at 180 deg the series is negative.
   TempDir dir;
-  reset_records();
   double sigtot = -1;
   EXPECT_EQ(prepare(dir, {-0.2, 1.2}, 3.0, sigtot), "");
   EXPECT_EQ(sigtot, 0.0);
@@ -115,7 +114,6 @@ TEST(XsdataLcal, NonPositiveResultsBecomeZeroSilently) {
 
 TEST(XsdataLcal, AnnouncementOnlyWhenAsked) {
   TempDir dir;
-  reset_records();
   double sigtot = 0;
   EXPECT_EQ(prepare(dir, {1.0}, 2.5, sigtot, {}, 1), " Looks for    2.50000 MeV in LEGENDRE table\n");
   EXPECT_EQ(prepare(dir, {1.0}, 2.5, sigtot, {}, 2), "");
@@ -124,10 +122,10 @@ TEST(XsdataLcal, AnnouncementOnlyWhenAsked) {
 TEST(XsdataLcal, FailedInterpolationIsReported) {
   // Coefficients 6 % too large (contspec: no question): the preparation reports the failure
   // and gives no integrated cross section; an angle with a negative series is reported too.
-  Program saved = program;
+  Program own = program;
   program = Program::contspec;
   TempDir dir;
-  reset_records();
+  reset_state();
   double sigtot = -1;
   prepare(dir, {0.5, 0.5}, 2.5, sigtot);  // a good preparation: two orders
   const std::string screen = prepare(dir, {0.5, 0.56}, 2.5, sigtot);
@@ -154,11 +152,10 @@ TEST(XsdataLcal, FailedInterpolationIsReported) {
                         " 0 deg cross section of     -0.57000 at projectile energy   2.500 MeV"
                         " set to zero\n");
   }
-  program = saved;
+  program = own;
 }
 
 TEST(XsdataCoef, AddsToTheValueOnEntryAndSumsNothingForNoTerms) {
-  reset_records();
   for (int j = 3; j <= 20; ++j) int_.legtab(1, j) = 1.0;
   const double degrad = std::atan(1.0) / 45.0;
   double dsig = 2.5;

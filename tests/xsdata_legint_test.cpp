@@ -53,7 +53,7 @@ TEST(XsdataLegint, SameNormalisedCoefficientsScaleWithSigma0) {
   TempDir dir;
   for (double en : {0.5, 1.0, 2.5, 4.37, 9.6, 11.2, 12.0, 13.0}) {
     SCOPED_TRACE("en = " + std::to_string(en));
-    reset_records();
+    reset_state();
     int ifail = 0;
     const std::string screen = interpolate(dir, linear_table(12, c), en, ifail);
     EXPECT_EQ(screen, "");
@@ -77,7 +77,7 @@ TEST(XsdataLegint, AtATabulatedEnergyTheRowIsReturned) {
   TempDir dir;
   for (int k : {1, 4, 7, 8}) {
     SCOPED_TRACE("E = " + std::to_string(k));
-    reset_records();
+    reset_state();
     int ifail = 0;
     EXPECT_EQ(interpolate(dir, text, double(k), ifail), "");
     const double sig0 = 10.0 + k * k;
@@ -98,7 +98,7 @@ TEST(XsdataLegint, CoefficientZeroUpToTheEnergyStaysZero) {
     rows.push_back({double(k), 4.0 + k, {0.6 - c3, 0.4, 0.0, c3}});
   }
   TempDir dir;
-  reset_records();
+  reset_state();
   int ifail = 0;
   interpolate(dir, table_text(1.0, 9.0, -1, -1, rows), 4.5, ifail);
   EXPECT_EQ(int_.legtab(1, 6), 0.0);
@@ -112,7 +112,7 @@ TEST(XsdataLegint, ThresholdRowWithZeroCrossSection) {
   rows.push_back({1.0, 0.0, {0.5, 0.5}});
   for (int k = 2; k <= 8; ++k) rows.push_back({double(k), 3.0 * (k - 1), {0.5, 0.5}});
   TempDir dir;
-  reset_records();
+  reset_state();
   int ifail = 0;
   EXPECT_EQ(interpolate(dir, table_text(1.0, 8.0, -1, -1, rows), 1.5, ifail), "");
   const double sig0 = int_.legtab(1, 2);
@@ -122,7 +122,7 @@ TEST(XsdataLegint, ThresholdRowWithZeroCrossSection) {
   EXPECT_NEAR(int_.legtab(1, 4), 0.5 * sig0, 1e-12);
 
   // Exactly at the threshold row there is no cross section: no sum-check message, no stop.
-  reset_records();
+  reset_state();
   ifail = 0;
   EXPECT_EQ(interpolate(dir, table_text(1.0, 8.0, -1, -1, rows), 1.0, ifail), "");
   EXPECT_EQ(ifail, 0);
@@ -144,7 +144,6 @@ const std::string zeros8 = "  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000  0.
 
 TEST(XsdataLegerr, SumOffByLessThanOnePerMilleIsQuiet) {
   TempDir dir;
-  reset_records();
   int ifail = 0;
   EXPECT_EQ(interpolate(dir, deviating_table(0.5009, 0.5), 2.5, ifail), "");
   EXPECT_EQ(ifail, 0);
@@ -152,7 +151,6 @@ TEST(XsdataLegerr, SumOffByLessThanOnePerMilleIsQuiet) {
 
 TEST(XsdataLegerr, SumOffByMoreThanOnePerMilleWarnsAndGoesOn) {
   TempDir dir;
-  reset_records();
   masse.nstep = 4;
   int ifail = 0;
   const std::string screen = interpolate(dir, deviating_table(0.5011, 0.5), 2.5, ifail);
@@ -175,7 +173,7 @@ TEST(XsdataLegerr, FivePercentErrorEndsTheSeries) {
     SCOPED_TRACE(c.answer);
     ProgramScope ps(c.prog);
     TempDir dir;
-    reset_records();
+    reset_state();
     masse.nstep = 4;
     int ifail = 0;
     KeyboardFeed keys(c.answer);
@@ -198,7 +196,7 @@ TEST(XsdataLegerrDeathTest, AnswerOtherThanYStops) {
     SCOPED_TRACE(answer);
     ProgramScope ps(Program::monoprod);
     TempDir dir;
-    reset_records();
+    reset_state();
     int ifail = 0;
     EXPECT_EXIT(
         {
@@ -213,7 +211,7 @@ TEST(XsdataLegerrDeathTest, AnswerOtherThanYStops) {
 TEST(XsdataLegerrDeathTest, EndOfInputAtTheQuestionEndsTheRun) {
   ProgramScope ps(Program::recipx);
   TempDir dir;
-  reset_records();
+  reset_state();
   int ifail = 0;
   EXPECT_EXIT(
       {
@@ -228,7 +226,6 @@ TEST(XsdataLegerrDeathTest, EndOfInputAtTheQuestionEndsTheRun) {
 
 TEST(XsdataLegintDeathTest, FewerThanFourRows) {
   TempDir dir;
-  reset_records();
   std::vector<TabRow> rows;
   for (int k = 1; k <= 3; ++k) rows.push_back({double(k), 5.0, {1.0}});
   int ifail = 0;
@@ -243,7 +240,6 @@ TEST(XsdataLegintDeathTest, FewerThanFourRows) {
 TEST(XsdataLegintDeathTest, RepeatedRowAfterTheWindowStopsWithDiagnostic) {
   // Rows 5 and 6 both at 5 MeV: the end slope of the window 1..5 would divide by zero.
   TempDir dir;
-  reset_records();
   std::vector<TabRow> rows;
   for (double e : {1.0, 2.0, 3.0, 4.0, 5.0, 5.0, 6.0, 7.0}) rows.push_back({e, 5.0 + e, {1.0}});
   int ifail = 0;
@@ -263,7 +259,7 @@ TEST(XsdataLegint, ZeroLengthIntervalPausesAndTakesTheMean) {
   std::vector<TabRow> rows{{1.0, 5.0, {1.0}}, {1.0, 7.0, {1.0}}};
   for (int k = 2; k <= 5; ++k) rows.push_back({double(k), 5.0 + 2.0 * k, {1.0}});
   TempDir dir;
-  reset_records();
+  reset_state();
   KeyboardFeed keys("\n");
   int ifail = 0;
   const std::string screen = interpolate(dir, table_text(1.0, 5.0, -1, -1, rows), 0.5, ifail);
@@ -294,7 +290,7 @@ TEST(XsdataLegint, BetweenRowsTheColumnIsTheSplineWithSlopesFromTheNeighbouringR
   TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE("en = " + std::to_string(c.en));
-    reset_records();
+    reset_state();
     int ifail = 0;
     EXPECT_EQ(interpolate(dir, text, c.en, ifail), "");
     EXPECT_NEAR(int_.legtab(1, 2), c.want, 1e-9);

@@ -64,7 +64,7 @@ TEST(XsdataReadtb, WindowsOfASegmentedTable) {
   TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE("en = " + std::to_string(c.en));
-    reset_records();
+    reset_state();
     load(dir, segmented_table());
     ausg.legout = -1;
     int npts = 0, idleg = 0;
@@ -84,7 +84,6 @@ TEST(XsdataReadtb, WindowsOfASegmentedTable) {
 
 TEST(XsdataReadtb, CoefficientsBecomeAbsolute) {
   TempDir dir;
-  reset_records();
   load(dir, table_text(1.0, 6.0, -1, -1,
                        {{1.0, 8.0, {0.5, 0.25, 0.125, 0.0625, 0, 0, 0, 0, 0.25, 0, 0, 0, 0, 0,
                                     0, 0, 0, 0.375}},
@@ -106,7 +105,7 @@ TEST(XsdataReadtb, OneSegmentTableFlagsExactlyTheEnergiesOutsideIt) {
   struct C { double en; int legout, idleg; };
   TempDir dir;
   for (const C& c : {C{0.5, 1, 1}, C{1.0, 0, 0}, C{3.5, 0, 0}, C{6.0, 0, 0}, C{6.5, 1, 2}}) {
-    reset_records();
+    reset_state();
     std::vector<TabRow> rows;
     for (int k = 1; k <= 6; ++k) rows.push_back({double(k), 5.0, {1.0}});
     load(dir, table_text(1.0, 6.0, -1, -1, rows));
@@ -120,7 +119,6 @@ TEST(XsdataReadtb, OneSegmentTableFlagsExactlyTheEnergiesOutsideIt) {
 
 TEST(XsdataReadtbDeathTest, ValidityLimitTooCloseToTheTableEnd) {
   TempDir dir;
-  reset_records();
   std::vector<TabRow> rows;
   for (int k = 1; k <= 5; ++k) rows.push_back({double(k), 5.0, {1.0}});
   load(dir, table_text(1.0, 5.0, 0.0, 4.99992, rows));
@@ -135,7 +133,6 @@ TEST(XsdataReadtbDeathTest, ValidityLimitTooCloseToTheTableEnd) {
 
 TEST(XsdataReadtbDeathTest, TableEndingBeforeANeededRowIsAnIoError) {
   TempDir dir;
-  reset_records();
   // The header promises rows up to 6 MeV, the file stops at 3.
   std::vector<TabRow> rows;
   for (int k = 1; k <= 3; ++k) rows.push_back({double(k), 5.0, {1.0}});
@@ -174,7 +171,7 @@ TEST(XsdataTabsca, MovesOntoTheTableEnergies) {
   TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE("e = " + std::to_string(c.e) + ", etop = " + std::to_string(c.etop));
-    reset_records();
+    reset_state();
     load(dir, scan_table());
     double e = c.e, step = -1;
     int nstep = 7;
@@ -187,7 +184,6 @@ TEST(XsdataTabsca, MovesOntoTheTableEnergies) {
 
 TEST(XsdataTabsca, SeriesHitsEveryTableEnergyExactly) {
   TempDir dir;
-  reset_records();
   load(dir, scan_table());
   std::vector<double> got;
   double e = 1.0, step = 0;  // below the table
@@ -203,7 +199,6 @@ TEST(XsdataTabsca, SeriesHitsEveryTableEnergyExactly) {
 
 TEST(XsdataTabsca, InverseKinematicsScalesByTheMassRatio) {
   TempDir dir;
-  reset_records();
   load(dir, scan_table());
   blank.amass(1) = 2.0;  // table energies are amass(2)/amass(1) = 4 times the dialogue's
   blank.amass(2) = 8.0;
@@ -228,7 +223,7 @@ TEST(XsdataTabdat, RangeClampedToTheTable) {
   };
   TempDir dir;
   for (const auto& c : cases) {
-    reset_records();
+    reset_state();
     blank.amass(1) = 3.0;
     blank.amass(2) = 6.0;
     std::vector<TabRow> rows;
@@ -244,7 +239,6 @@ TEST(XsdataTabdat, RangeClampedToTheTable) {
 
 TEST(XsdataTabdatDeathTest, RangeOutsideTheTableStops) {
   TempDir dir;
-  reset_records();
   std::vector<TabRow> rows;
   for (int k = 1; k <= 6; ++k) rows.push_back({double(k), 5.0, {1.0}});
   load(dir, table_text(1.0, 6.0, -1, -1, rows));
@@ -281,7 +275,6 @@ const auto an_hour_ago = std::filesystem::file_time_type::clock::now() - std::ch
 
 TEST(XsdataReadtb, EveryEntrySeesTheTableAsItIsNow) {
   TempDir dir;
-  reset_records();
   // An old table, entered twice: the second entry may come from memory.
   load(dir, table_with_sigma0(5.0));
   std::filesystem::last_write_time("leg.tab", an_hour_ago);

@@ -359,7 +359,7 @@ void collect_sections(int mt, Section& mf3, Section& mf6) {
 // The lowest table energy the programs evaluate for this reaction: their threshold as their own
 // search finds it (bisection with its offsets), in the energies of this table.
 double program_threshold(double m1, double m2, double m3, double m4, bool inverse) {
-  reset_records();
+  reset_state();
   blank.degrad = std::atan(1.0) / 45;
   const int irecip = 0, iinv = inverse ? 1 : 0;
   blank.amass(1) = inverse ? m2 : m1;

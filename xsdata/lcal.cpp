@@ -8,17 +8,10 @@
 
 #include "common/fmt.h"
 #include "common/records.h"
+#include "common/saved.h"
 #include "xsdata/xsdata.h"
 
 namespace {
-
-// Kept from one preparation to the evaluations that follow it.
-int prep_npts = 0;
-int prep_idleg = 0;
-int prep_ifail = 0;
-// Number of Legendre terms summed. Before any successful preparation every coefficient of the
-// prepared row is summed, so an evaluation after a failed first preparation loses no order.
-int nterm = 18;
 
 void failure_message(const double& dsig, const double& en) {
   fwrite(std::cout,
@@ -32,12 +25,12 @@ void failure_message(const double& dsig, const double& en) {
 void lcal(const double& ang, const double& en, double& dsig, const int& mode, const int& iprint,
           double& sigtot) {
   if (mode == 0) {
-    prep_idleg = 0;
-    prep_ifail = 0;
+    saved.lcal.idleg = 0;
+    saved.lcal.ifail = 0;
     if (iprint == 1) fwrite(std::cout, "(' Looks for ',F10.5,' MeV in LEGENDRE table')", en);
-    readtb(prep_npts, en, prep_idleg);
-    legint(en, prep_npts, prep_idleg, prep_ifail);
-    if (prep_ifail == 1) {
+    readtb(saved.lcal.npts, en, saved.lcal.idleg);
+    legint(en, saved.lcal.npts, saved.lcal.idleg, saved.lcal.ifail);
+    if (saved.lcal.ifail == 1) {
       failure_message(dsig, en);
       sigtot = 0;
       dsig = 0;
@@ -46,19 +39,19 @@ void lcal(const double& ang, const double& en, double& dsig, const int& mode, co
     sigtot = int_.legtab(1, 3) * 180.0 * 4.0 * blank.degrad;
     if (sigtot < 0) sigtot = 0;
     // The highest-energy loaded row decides how many orders the series has.
-    nterm = 1;
+    saved.lcal.nterm = 1;
     for (int j = 20; j >= 3; --j) {
-      if (std::fabs(int_.legtab(prep_npts, j)) > 0) {
-        nterm = j - 2;
+      if (std::fabs(int_.legtab(saved.lcal.npts, j)) > 0) {
+        saved.lcal.nterm = j - 2;
         break;
       }
     }
     return;
   }
 
-  coef(1, 2, ang, blank.degrad, dsig, nterm);
+  coef(1, 2, ang, blank.degrad, dsig, saved.lcal.nterm);
   if (dsig > 0) return;
-  if (en > 0 && prep_ifail == 1) failure_message(dsig, en);
+  if (en > 0 && saved.lcal.ifail == 1) failure_message(dsig, en);
   sigtot = 0;
   dsig = 0;
 }

@@ -17,17 +17,13 @@
 #include "common/io.h"
 #include "common/program.h"
 #include "common/records.h"
+#include "common/saved.h"
 #include "xsdata/xsdata.h"
 #include "xsdata/xsdata_internal.h"
 
 namespace {
 
 constexpr double free_end = 1.0e30;  // end slope that leaves the spline end free
-
-// Energies of the loaded rows and one column of them; beyond npts they keep older values,
-// which only the stop diagnostic shows.
-Arr1<double, 11> ex;
-Arr1<double, 11> ycol;
 
 }  // namespace
 
@@ -142,6 +138,7 @@ void legerr(const double& en, const double& r0, const double& r180, int& ifail) 
 }
 
 void legint(const double& en, const int& npts, const int& idleg, int& ifail) {
+  Arr1<double, 11>& ex = saved.legint.ex;
   for (int i = 1; i <= npts; ++i) ex(i) = int_.legtab(i, 1);
 
   int klo = 0, khi = 0, llo = 0, lhi = 0, mxsp = 0;
@@ -155,6 +152,7 @@ void legint(const double& en, const int& npts, const int& idleg, int& ifail) {
   // of such a row are 0 as well, and the spline gives the same result).
   bool ratios = false;
 
+  Arr1<double, 11> ycol;  // column j of the loaded rows
   for (int j = 2; j <= 20; ++j) {
     for (int i = 1; i <= npts; ++i) ycol(i) = int_.legtab(i, j);
 

@@ -6,7 +6,7 @@
 // (validity range; <= 0 stands for the table end). Then one row per energy in two records:
 // E, sigma0, c0..c7 / c8..c17, with the coefficients normalised to sigma0.
 // Every call reads the table from its first record (served from memory while the file is
-// unchanged, see TableText).
+// unchanged, see LegtabCache).
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -22,6 +22,7 @@
 #include "common/fmt.h"
 #include "common/io.h"
 #include "common/records.h"
+#include "common/saved.h"
 #include "dialogue/dialogue.h"
 #include "xsdata/xsdata.h"
 
@@ -34,45 +35,24 @@ constexpr double row_margin = 1e-7;
 // Tabulated energies and requested ones of a tabulated series count as equal within this.
 constexpr double scan_margin = 0.0000009;
 
-// The records of the table file as last read. The table is entered at every energy; while the
-// file keeps its size and modification time its records are served from here, each row parsed
-// once. A file whose modification time lies within `settle_time` of the moment it was read may
-// still be written to in the same tick of the file-system clock: such a copy is not trusted and
-// the file is read again at the next entry.
-struct TableText {
-  std::string path;  // absolute path of the file read
-  std::uintmax_t size = 0;
-  std::filesystem::file_time_type mtime;
-  bool settled = false;               // mtime was well before the reading
-  std::vector<std::string> records;   // the records, without line ends
-  // Per record: 0 not yet read as ten numbers, 1 read into values, -1 not ten numbers.
-  std::vector<signed char> parsed;
-  std::vector<std::array<double, 10>> values;
-  // The energies of the rows 1, 2, ... up to the first row that is not two records of ten
-  // numbers (or the end), once asked for; whether they never decrease.
-  bool indexed = false;
-  std::vector<double> row_energy;
-  bool ascending = true;
-};
-
+// The records of the table file as last read are held in saved.legtab; a copy whose file's
+// modification time lies within `settle_time` of the moment it was read is not trusted.
 constexpr auto settle_time = std::chrono::seconds(2);
-
-TableText table_text;
 
 // The records of file `name`, read again unless the copy held is of the same file and the file
 // is unchanged. A file that cannot be opened ends the run as it always did.
-TableText& table_records(const std::string& name) {
+LegtabCache& table_records(const std::string& name) {
   std::error_code ec;
   const std::filesystem::path path = std::filesystem::absolute(name, ec);
   std::uintmax_t size = ec ? 0 : std::filesystem::file_size(path, ec);
   std::filesystem::file_time_type mtime;
   if (!ec) mtime = std::filesystem::last_write_time(path, ec);
-  TableText& t = table_text;
+  LegtabCache& t = saved.legtab;
   if (!ec && t.settled && t.path == path.native() && t.size == size && t.mtime == mtime) return t;
 
   std::ifstream f;
   open_input(f, name);
-  t = TableText{};
+  t = LegtabCache{};
   std::string line;
   while (read_record(f, line)) t.records.push_back(line);
   t.parsed.assign(t.records.size(), 0);
@@ -88,7 +68,7 @@ TableText& table_records(const std::string& name) {
 
 struct TableFile {
   std::string name;
-  TableText& text;
+  LegtabCache& text;
   int recno = 0;
 
   TableFile() : name(trim_right(char_.legfile)), text(table_records(name)) {}
@@ -140,7 +120,7 @@ struct TableFile {
   // bisection among the rows already known to be readable; every skip below lands exactly where
   // reading row by row would, and leaves every row it cannot vouch for to be read as before.
   bool index_rows() {
-    TableText& x = text;
+    LegtabCache& x = text;
     if (!x.indexed) {
       x.indexed = true;
       for (std::size_t r = 1; r + 1 < x.records.size(); r += 2) {
@@ -153,7 +133,7 @@ struct TableFile {
     return x.ascending;
   }
   bool readable(std::size_t k) {
-    TableText& x = text;
+    LegtabCache& x = text;
     if (x.parsed[k] == 0) {
       std::array<double, 10>& v = x.values[k];
       x.parsed[k] = read_fields(x.records[k], "(10F8.0)", v[0], v[1], v[2], v[3], v[4], v[5],

@@ -1,0 +1,83 @@
+// The energy series through the kinematics procedures themselves (the probe tests of
+// energy_series_test.cpp, energy_thick_test.cpp and energy_dialogue_test.cpp run in their own
+// executable, linked with the probe in place of relkin).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/io.h"
+#include "common/records.h"
+#include "kinematics/kinematics.h"
+#include "run/run.h"
+#include "tests/capture.h"
+#include "tests/energy_probe.h"
+#include "tests/xsdata_fixture.h"
+
+namespace {
+
+using namespace energy_probe;
+
+// The same conversions through the kinematics procedures themselves (quiet evaluations),
+// checked against the closed form; a series of two thin points in neutron energy.
+TEST_F(EnergySeries, ConversionThroughKinematics) {
+  blank.degrad = std::atan(1.0) / 45;
+  allgdt.ethr = 0;
+  reatyp(irecip, iinv);  // the threshold as the programs find it (1e-6 MeV above the true one)
+  ASSERT_NEAR(allgdt.ethr, 1.0190485, 3e-7);
+  for (double wanted : {0.3, 2.5, 6.5}) {
+    SCOPED_TRACE(wanted);
+    iloss = 0;
+    ScreenCapture screen;
+    convert(wanted);
+    EXPECT_EQ(iloss, 0);
+    EXPECT_EQ(screen.str(), "");
+    const double got = zero_degree_energy(e);
+    EXPECT_TRUE(std::fabs(got - wanted) < 5e-8 || std::fabs((got - wanted) / wanted) < 5e-7)
+        << "projectile " << e << " gives " << got;
+  }
+  iloss = 0;
+  ScreenCapture screen;
+  convert(0.01);
+  EXPECT_EQ(iloss, 1);
+  EXPECT_EQ(screen.str(),
+            " PROJ. energy to get   0.0100 MeV NEUTRONS at 0 deg is NOT accessible,\n"
+            " Below THRESHOLD of:   1.01905 MeV\n");
+}
+
+// The same through the kinematics and the angle loop themselves: laboratory angles of 70 and 80
+// degrees lie inside the emission of 1.2 MeV protons (above the double-valued range, which ends
+// at 1.148 MeV) but outside the forward cone of 1.1 MeV protons. The series of the 0-degree
+// neutron energies of these two beam energies sums the first point only, halved.
+TEST_F(EnergyThick, PointOutsideConeThroughAngleLoop) {
+  TempDir dir;
+  blank.degrad = std::atan(1.0) / 45;
+  loss.elfac = 1.5;
+  char_.legfile = "tpn.leg   ";
+  char_.reaction = "T(p,n)3He";
+  char_.reaction.resize(36, ' ');
+  std::vector<TabRow> rows;
+  for (int r = 1; r <= 20; ++r) rows.push_back({0.5 * r, 50.0, {1.0}});  // isotropic 50 mb/sr
+  dir.write("tpn.leg", table_text(0.5, 10.0, -1, -1, rows));
+  open_output(listing, "for002.dat");
+  allgdt.ethr = 0;
+  reatyp(irecip, iinv);
+
+  const double en_high = zero_degree_energy(1.2), en_low = zero_degree_energy(1.1);
+  iloss = 6;
+  KeyboardFeed keys("2\n70\n80\n");  // the angle dialogue of the first full evaluation
+  ScreenCapture screen;
+  run_neutron_series(en_high, en_low - en_high, 5);
+  close_files();
+  EXPECT_EQ(iloss, 1);
+  EXPECT_NE(screen.str().find("ALL   2 angles Outside the CONE"), std::string::npos);
+  EXPECT_LE(masse.nstep, 0);
+  EXPECT_EQ(masse.nysum, 1);
+  EXPECT_GT(yang1, 0);
+  EXPECT_DOUBLE_EQ(masse.ysum, yang1);  // the first point, halved in place
+  EXPECT_GT(masse.yint, 0);
+  EXPECT_DOUBLE_EQ(masse.ytsum, masse.yint);
+}
+
+}  // namespace
