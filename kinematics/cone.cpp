@@ -93,24 +93,23 @@ bool halve(double lo, double hi, const double& thin, const double& msq, double& 
   const double lo_start = lo, hi_start = hi;
   double edge = 0;
   const double root = cm_angle_closed_form(thin * blank.degrad, rising, edge);
-  if (!(edge > 1e-6 && root > lo && root < hi))
+  // (hi <= 3 lo keeps every difference of the halving below exact, see the loop.)
+  if (!(edge > 1e-6 && root > lo && root < hi && lo >= 0 && (lo == 0 || hi <= 3 * lo)))
     return halve_evaluated<rising>(lo, hi, thin, msq, thc, y3, y4, xs, thout);
 
   const bool narrow = blank.thmax < 88.5;
   double mid = 0, width = 0;
   bool closed = false;
   // The sides follow the binary digits of the root and cannot be predicted: the end that the
-  // midpoint replaces is chosen with a bit mask, not by a branch.
-  const auto select = [](bool take_a, double a, double b) {
-    const std::uint64_t m = 0 - static_cast<std::uint64_t>(take_a);
-    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & m) |
-                                 (std::bit_cast<std::uint64_t>(b) & ~m));
-  };
+  // midpoint replaces is chosen arithmetically, not by a branch. With t = 1 or 0, lo + t (mid -
+  // lo) is mid or lo exactly when mid - lo is exact, which holds for mid in [lo, 2 lo]
+  // (Sterbenz): for lo = 0, or hi <= 3 lo at the start; hi - mid is exact for any lo >= 0.
   for (int it = 1; it <= 40 && !closed; ++it) {
     mid = (lo + hi) / 2;
-    const bool up = mid < root;  // laboratory angle at mid on the side of lo
-    lo = select(up, mid, lo);
-    hi = select(up, hi, mid);
+    const double up = mid < root ? 1.0 : 0.0;  // laboratory angle at mid on the side of lo
+    const double new_lo = lo + up * (mid - lo), new_hi = mid + up * (hi - mid);
+    lo = new_lo;
+    hi = new_hi;
     width = std::fabs(lo - hi);
     closed = width <= 1e-7 && (narrow || width < 1e-10);
   }
