@@ -150,6 +150,14 @@ void rauwin(const double& thc, double& dom, const double& msq, double& y3, doubl
 }
 
 void phimax(const int& ip) {
+  // A CM frame clearly slower than particle 3 in it (g = betacm/beta3cm below 1, the sign of
+  // dOmega_lab/dOmega_cm that of 1 + g cos th*, far above the rounding): every laboratory angle
+  // is reachable and the bisection would find no sign change in any of its steps.
+  if (allgdt.betacm / allgdt.beta3cm <= 0.999) {
+    blank.thmax = 180;
+    blank.thcmax = 180;
+    return;
+  }
   const double msq = blank.amass(ip) * blank.amass(ip);
   double lo = 0, hi = blank.degrad * 180;
   double mid = 0, dom = 0, y3 = 0, y4 = 0, xs = 0;
