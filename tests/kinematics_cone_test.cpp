@@ -69,13 +69,22 @@ TEST(KinematicsConeEdge, WideConeJustBelowTheUpperEnd) {
 }
 
 TEST(KinematicsConeEdge, NoConeAboveTheRange) {
+  // Just above the double-valued range the CM frame is barely slower than the neutron in it
+  // (betacm/beta3cm within 1e-3 of 1: the bisection decides); far above, clearly slower.
+  const double end = double(double_valued_end(kLi));
   for (Program p : {Program::monoprod, Program::monoprev}) {
-    ProgramGuard prog(p);
-    lithium(2.5);
-    phimax(3);
-    EXPECT_EQ(blank.thmax, 180.0);
-    EXPECT_EQ(blank.thcmax, 180.0);
+    for (double t : {end + 1e-5, end + 1e-4, end + 1e-3, 2.5, 19.0}) {
+      ProgramGuard prog(p);
+      lithium(t);
+      SCOPED_TRACE("t = " + std::to_string(t) + ", betacm/beta3cm = " +
+                   std::to_string(allgdt.betacm / allgdt.beta3cm));
+      phimax(3);
+      EXPECT_EQ(blank.thmax, 180.0);
+      EXPECT_EQ(blank.thcmax, 180.0);
+    }
   }
+  lithium(end + 1e-5);
+  EXPECT_GT(allgdt.betacm / allgdt.beta3cm, 0.999);  // the bisection is run
 }
 
 TEST(KinematicsConeEdge, InverseKinematicsCone) {
