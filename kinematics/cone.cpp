@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <limits>
 #include <numbers>
 
 #include "common/fmt.h"
@@ -37,79 +38,101 @@ double forward_parts(double thc, double& xs, double& y3) {
 // tan th = sin th* / (gamcm (cos th* + g)), g = betacm/beta3cm: with a = cos th and
 // b = gamcm sin th, sin(th* - phi) = gamcm g sin th / hypot(a, b), phi = atan2(b, a). The
 // high-energy branch takes the smaller solution, the low-energy branch the larger one. NaN
-// where there is none (outside the cone).
-double cm_angle_closed_form(double th, bool high) {
+// where there is none (outside the cone). `edge` is |cos(th* - phi)|, which falls to 0 at the
+// cone edge, where the two solutions meet and the angle is ill-conditioned.
+double cm_angle_closed_form(double th, bool high, double& edge) {
   const double g = allgdt.betacm / allgdt.beta3cm;
   const double sin_th = std::sin(th);
   const double a = std::cos(th), b = allgdt.gamcm * sin_th;
-  const double s = allgdt.gamcm * g * sin_th / std::hypot(a, b);
+  const double s = allgdt.gamcm * g * sin_th / std::sqrt(a * a + b * b);
+  edge = 0;
   if (!(std::fabs(s) <= 1)) return std::nan("");
+  edge = std::sqrt((1 - s) * (1 + s));
   const double phi = std::atan2(b, a);
   return high ? phi + std::asin(s) : phi + std::numbers::pi - std::asin(s);
 }
 
-// The halving search for the CM angle of laboratory angle thin (deg) on [lo, hi] (rad): the
-// laboratory angle rises with the CM angle (high-energy branch) or falls (low-energy branch).
-// It halves at most 40 times and stops once the interval is 1e-7 rad wide (1e-10 when the cone
-// is 88.5 degrees or wider); thc, y3, y4, xs and thout are those of the last midpoint. True when
-// it stopped so, false after 40 halvings.
-//
-// Each halving asks on which side of thin the laboratory angle of the midpoint lies. The
-// closed-form solution answers that without evaluating the kinematics wherever the midpoint is
-// more than `band` from it, once the laboratory angles at both ends of that band are found on
-// their sides of thin by more than the rounding of the evaluation (`margin`); the laboratory
-// angle is monotonic on the branch. Nearer to it, and wherever the check fails for the bands
-// tried (at the cone edge, where the laboratory angle hardly changes), the midpoint is
-// evaluated. Either way every answer is the one the evaluation gives, and so is the angle found,
-// to the last bit.
+// The halving search for the CM angle of laboratory angle thin (deg) on [lo, hi] (rad), by
+// its definition: the laboratory angle rises with the CM angle (high-energy branch) or falls
+// (low-energy branch); every midpoint is evaluated. It halves at most 40 times and stops once
+// the interval is 1e-7 rad wide (1e-10 when the cone is 88.5 degrees or wider); thc, y3, y4,
+// xs and thout are those of the last midpoint. True when it stopped so, false after 40 halvings.
+template <bool rising>
+bool halve_evaluated(double lo, double hi, const double& thin, const double& msq, double& thc,
+                     double& y3, double& y4, double& xs, double& thout) {
+  const bool narrow = blank.thmax < 88.5;
+  for (int it = 1; it <= 40; ++it) {
+    thc = (lo + hi) / 2;
+    double dom = 0;
+    rauwin(thc, dom, msq, y3, y4, xs);
+    thout = lab_angle(xs, y3, 1e-15);
+    if ((thout < thin) == rising)
+      lo = thc;
+    else
+      hi = thc;
+    const double width = std::fabs(lo - hi);
+    if (width <= 1e-7 && (narrow || width < 1e-10)) return true;
+  }
+  return false;
+}
+
+// The same search, with the side of every midpoint taken from the closed-form angle instead of
+// the kinematics. The midpoints are computed as the halving computes them, so where every side
+// is the one the evaluation would give, the angle found is the halving's to the last bit. That
+// holds when no midpoint lies nearer to the closed-form angle than what the two can differ by:
+// the rounding of the closed form (growing as 1/edge towards the cone edge) plus the rounding of
+// the evaluated laboratory angle, turned into a CM angle by dth*/dth = |p3|^2 / (gamcm (1 + g
+// cos th*)) (momentum in units of poutcm; the denominator falls to 0 at the cone edge). The
+// laboratory angle is monotonic on the branch, so a midpoint farther away is on the same side.
+// Where that cannot be shown (near the cone edge, no closed-form angle, a midpoint too near)
+// the evaluated halving is run instead. Returns as halve_evaluated.
 template <bool rising>
 bool halve(double lo, double hi, const double& thin, const double& msq, double& thc, double& y3,
            double& y4, double& xs, double& thout) {
-  constexpr double margin = 1e-9;  // deg
-  // The laboratory angle at CM angle t, as rauwin's momentum parts give it.
-  const auto lab_at = [&](double t) {
-    double xs_t = 0, y3_t = 0;
-    forward_parts(t, xs_t, y3_t);
-    return lab_angle(xs_t, y3_t, 1e-15);
-  };
-  double root = cm_angle_closed_form(thin * blank.degrad, rising);
-  double band = 0;  // rad
-  for (double b : {1e-10, 1e-9}) {
-    if (!(root - b > lo && root + b < hi)) break;
-    const double below = lab_at(root - b), above = lab_at(root + b);
-    if (rising ? below < thin - margin && above > thin + margin
-               : below > thin + margin && above < thin - margin) {
-      band = b;
-      break;
-    }
-  }
-  if (band == 0) root = std::nan("");  // no answer known: every midpoint is evaluated
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  const double lo_start = lo, hi_start = hi;
+  double edge = 0;
+  const double root = cm_angle_closed_form(thin * blank.degrad, rising, edge);
+  // (hi <= 3 lo keeps every difference of the halving below exact, see the loop.)
+  if (!(edge > 1e-6 && root > lo && root < hi && lo >= 0 && (lo == 0 || hi <= 3 * lo)))
+    return halve_evaluated<rising>(lo, hi, thin, msq, thc, y3, y4, xs, thout);
 
   const bool narrow = blank.thmax < 88.5;
-  const double lab_in = thin;
-  double mid = 0;
+  double mid = 0, width = 0;
   bool closed = false;
-  // The answers from the root follow its binary digits and cannot be predicted: the end that
-  // the midpoint replaces is chosen with a bit mask, not by a branch.
-  const auto select = [](bool take_a, double a, double b) {
-    const std::uint64_t m = 0 - static_cast<std::uint64_t>(take_a);
-    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & m) |
-                                 (std::bit_cast<std::uint64_t>(b) & ~m));
-  };
+  // The sides follow the binary digits of the root and cannot be predicted: the end that the
+  // midpoint replaces is chosen arithmetically, not by a branch. With t = 1 or 0, lo + t (mid -
+  // lo) is mid or lo exactly when mid - lo is exact, which holds for mid in [lo, 2 lo]
+  // (Sterbenz): for lo = 0, or hi <= 3 lo at the start; hi - mid is exact for any lo >= 0.
   for (int it = 1; it <= 40 && !closed; ++it) {
     mid = (lo + hi) / 2;
-    const double off = mid - root;
-    bool lower = rising ? off < 0 : off > 0;  // laboratory angle at mid below thin
-    if (!(std::fabs(off) > band)) lower = lab_at(mid) < lab_in;
-    const bool up = lower == rising;
-    lo = select(up, mid, lo);
-    hi = select(up, hi, mid);
-    const double width = std::fabs(lo - hi);
+    const double up = mid < root ? 1.0 : 0.0;  // laboratory angle at mid on the side of lo
+    const double new_lo = lo + up * (mid - lo), new_hi = mid + up * (hi - mid);
+    lo = new_lo;
+    hi = new_hi;
+    width = std::fabs(lo - hi);
     closed = width <= 1e-7 && (narrow || width < 1e-10);
   }
+  // Every midpoint became an end, and the ends close in on the root from either side: the
+  // nearest midpoints are the last ends.
+  const double nearest = std::fmin(root - lo, hi - root);  // rad
   thc = mid;
   double dom = 0;
   rauwin(thc, dom, msq, y3, y4, xs);
+
+  // What the closed-form angle and the halving's decision point can differ by, rad.
+  const double g = allgdt.betacm / allgdt.beta3cm;
+  const double c = y3 / allgdt.gamcm - g;  // cos th* at the angle found
+  const double p2 = xs * xs + y3 * y3;
+  const double slope = allgdt.gamcm * (std::fabs(1 + g * c) - std::fabs(g) * 4 * width);
+  const double lab_noise = 8 * eps * (std::fabs(y3) + xs * allgdt.gamcm * (1 + std::fabs(g))) /
+                               p2 + 8 * eps * std::numbers::pi;
+  const double dcm_dlab = 1.01 * p2 / slope;
+  const double root_noise = eps * (8 + 6 / edge + 4 * std::fabs(root)) +
+                            dcm_dlab * 2 * eps * std::numbers::pi;
+  const double margin = 4 * (root_noise + lab_noise * dcm_dlab);
+  if (!(slope > 0 && nearest > margin))
+    return halve_evaluated<rising>(lo_start, hi_start, thin, msq, thc, y3, y4, xs, thout);
   thout = lab_angle(xs, y3, 1e-15);
   return closed;
 }
@@ -127,6 +150,14 @@ void rauwin(const double& thc, double& dom, const double& msq, double& y3, doubl
 }
 
 void phimax(const int& ip) {
+  // A CM frame clearly slower than particle 3 in it (g = betacm/beta3cm below 1, the sign of
+  // dOmega_lab/dOmega_cm that of 1 + g cos th*, far above the rounding): every laboratory angle
+  // is reachable and the bisection would find no sign change in any of its steps.
+  if (allgdt.betacm / allgdt.beta3cm <= 0.999) {
+    blank.thmax = 180;
+    blank.thcmax = 180;
+    return;
+  }
   const double msq = blank.amass(ip) * blank.amass(ip);
   double lo = 0, hi = blank.degrad * 180;
   double mid = 0, dom = 0, y3 = 0, y4 = 0, xs = 0;

@@ -69,13 +69,22 @@ TEST(KinematicsConeEdge, WideConeJustBelowTheUpperEnd) {
 }
 
 TEST(KinematicsConeEdge, NoConeAboveTheRange) {
+  // Just above the double-valued range the CM frame is barely slower than the neutron in it
+  // (betacm/beta3cm within 1e-3 of 1: the bisection decides); far above, clearly slower.
+  const double end = double(double_valued_end(kLi));
   for (Program p : {Program::monoprod, Program::monoprev}) {
-    ProgramGuard prog(p);
-    lithium(2.5);
-    phimax(3);
-    EXPECT_EQ(blank.thmax, 180.0);
-    EXPECT_EQ(blank.thcmax, 180.0);
+    for (double t : {end + 1e-5, end + 1e-4, end + 1e-3, 2.5, 19.0}) {
+      ProgramGuard prog(p);
+      lithium(t);
+      SCOPED_TRACE("t = " + std::to_string(t) + ", betacm/beta3cm = " +
+                   std::to_string(allgdt.betacm / allgdt.beta3cm));
+      phimax(3);
+      EXPECT_EQ(blank.thmax, 180.0);
+      EXPECT_EQ(blank.thcmax, 180.0);
+    }
   }
+  lithium(end + 1e-5);
+  EXPECT_GT(allgdt.betacm / allgdt.beta3cm, 0.999);  // the bisection is run
 }
 
 TEST(KinematicsConeEdge, InverseKinematicsCone) {
@@ -287,6 +296,79 @@ TEST(KinematicsBranchEdge, SearchFindsTheHalvingsAngleToTheLastBit) {
     }
   }
   EXPECT_GT(compared, 4000);
+}
+
+// The fields of an angle line that come from the search, printed at the widths of the listings
+// (monoprod, contspec, the scratch records), as the angle loop forms them from what the search
+// returns: laboratory angle, neutron energy, CM angle and 1/|dOmega_lab/dOmega_cm| (the
+// laboratory cross section of a CM cross section of 1 mb/sr).
+std::string printed(const Found& f) {
+  const double m3 = blank.amass(3);
+  const double p3 = allgdt.poutcm * std::sqrt(f.xs * f.xs + f.y3 * f.y3);
+  const double e3 = std::sqrt(m3 * m3 + p3 * p3);
+  const double dom = (allgdt.gamcm * allgdt.poutcm / p3) *
+                     (1.0 - allgdt.betacm * e3 * f.y3 * allgdt.poutcm / (p3 * p3));
+  const double ratio = std::fabs(1.0 / dom);
+  return fstr("(F11.2,F10.3,1P,E11.4,E12.6,E10.3,0P,F10.5,F10.2,F10.3,1P,E10.3)", f.thout,
+              f.thout, e3 - m3, e3 - m3, e3 - m3, e3 - m3, f.thc / blank.degrad, ratio, ratio);
+}
+
+TEST(KinematicsBranchEdge, SearchPrintsWhatTheHalvingPrints) {
+  // The search takes its sides from the closed-form CM angle; the plain halving evaluates every
+  // midpoint. Every printed field must agree over reactions of both signs of Q, inverse
+  // kinematics, energies inside and outside the double-valued range, both branches, angles in
+  // steps of 0.1 degree and at 0, 180 and the cone edge.
+  ProgramGuard prog(Program::monoprod);
+  struct Energy {
+    Reaction r;
+    double t;
+    int iinv;
+  };
+  const Reaction tpn{proton, triton, neutron, helion}, ptn{triton, proton, neutron, helion};
+  const Reaction dtn{deuteron, triton, neutron, alpha}, ddn{deuteron, deuteron, neutron, helion};
+  const Energy energies[] = {
+      {kLi, 1.8807, 0},  {kLi, 1.8815, 0}, {kLi, 1.90, 0},  {kLi, double(double_valued_end(kLi)) - 2e-6, 0},
+      {kLi, 2.5, 0},     {kLi, 19.0, 0},   {tpn, 1.0195, 0}, {tpn, 1.05, 0},
+      {tpn, 6.0, 0},     {ptn, 3.06, 1},   {ptn, 3.3, 1},    {ptn, 30.0, 1},
+      {dtn, 0.02, 0},    {dtn, 5.0, 0},    {ddn, 0.1, 0},    {ddn, 9.0, 0}};
+  int compared = 0;
+  for (const Energy& en : energies) {
+    set_reaction(double(en.r.m1), double(en.r.m2), double(en.r.m3), double(en.r.m4));
+    reatyp(0, 0);
+    evaluate(en.t, en.iinv);
+    if (allgdt.q_value < 0) {
+      phimax(3);
+    } else {
+      blank.thcmax = 180;
+      blank.thmax = 0;
+    }
+    std::vector<double> angles{2e-5, 1e-4, 0.01, 179.99, 180 - 1e-6, 180};
+    for (double d : {1e-7, 3e-7, 1e-6, 1e-5, 1e-4, 1e-3, 0.1})
+      if (blank.thmax > d) angles.push_back(blank.thmax - d);
+    for (int k = 1; k <= 1800; ++k) angles.push_back(k * 0.1);
+    for (double lab : angles) {
+      for (bool low : {false, true}) {
+        if (low && blank.thcmax >= 180) continue;
+        if (allgdt.q_value < 0 && blank.thmax < 180 && lab > blank.thmax) continue;
+        if (low && lab >= 180) continue;
+        SCOPED_TRACE("t = " + std::to_string(en.t) + ", lab angle " + std::to_string(lab) +
+                     (low ? " low" : " high"));
+        Found want;
+        const double held = low ? lab - 180 : lab;
+        bool done = !low && halving(0, blank.degrad * blank.thcmax, true, lab, want);
+        if (!done)
+          done = halving(blank.degrad * blank.thcmax, blank.degrad * 180, false,
+                         180 - std::fabs(held), want);
+        if (!done) continue;  // the CM-angle fallback, not a search
+        Found got;
+        double thin = held;
+        fndang(thin, got.thout, 0, got.thc, got.y3, got.y4, got.xs, 3);
+        ASSERT_EQ(printed(got), printed(want));
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 15000);
 }
 
 // ----------------------------------------------------------------------------------------------

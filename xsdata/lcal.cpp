@@ -3,6 +3,7 @@
 //
 // sigma(theta) = sum_l a_l P_l(cos theta), l = 0..17, in mb/sr; integrated over the sphere
 // only a0 survives: sigma = 4 pi a0 (mb).
+#include <array>
 #include <cmath>
 #include <iostream>
 
@@ -59,22 +60,31 @@ void lcal(const double& ang, const double& en, double& dsig, const int& mode, co
 void coef(const int& irow, const int& icol, const double& ang, const double& degrad, double& dsig,
           const int& nterm_in) {
   if (nterm_in <= 0) return;
+  // The terms a_0 .. a_(nterm-1) lie side by side in the row: checked at both ends once.
+  int_.legtab(irow, icol + nterm_in);
+  const double* a = &int_.legtab(irow, icol + 1);
   const double x = std::cos(ang * degrad);
-  double p_prev = 1.0;  // P_(k-1)
-  double p = x;         // P_k
-  for (int k = 0; k < nterm_in; ++k) {
-    double pk = 0;
-    if (k == 0) {
-      pk = 1.0;
-    } else if (k == 1) {
-      pk = x;
-    } else {
-      const double n = k;
-      const double pn = ((2.0 * n - 1.0) * x * p - (n - 1.0) * p_prev) / n;
-      p_prev = p;
-      p = pn;
-      pk = pn;
-    }
-    dsig += int_.legtab(irow, icol + 1 + k) * pk;
+  // Upward recurrence n P_n = (2n - 1) x P_(n-1) - (n - 1) P_(n-2), with its factors as numbers
+  // of the order: the same operations, so the same sums to the last bit.
+  struct Factors {
+    double odd, prev, n;  // 2n - 1, n - 1, n
+  };
+  static constexpr auto factors = [] {
+    std::array<Factors, 20> f{};  // orders up to the 20 values of a row
+    for (int n = 2; n < 20; ++n)
+      f[static_cast<std::size_t>(n)] = {2.0 * n - 1.0, n - 1.0, static_cast<double>(n)};
+    return f;
+  }();
+  dsig += a[0] * 1.0;
+  if (nterm_in == 1) return;
+  dsig += a[1] * x;
+  double p_prev = 1.0;  // P_(n-2)
+  double p = x;         // P_(n-1)
+  for (int n = 2; n < nterm_in; ++n) {
+    const Factors& f = factors[static_cast<std::size_t>(n)];
+    const double pn = (f.odd * x * p - f.prev * p_prev) / f.n;
+    p_prev = p;
+    p = pn;
+    dsig += a[n] * pn;
   }
 }
