@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/harness.h"
+#include "tests/xsdata_fixture.h"
 
 namespace {
 
@@ -33,11 +34,9 @@ const char* const kMass =
 
 // Isotropic 50 mb/sr from 1.1 to 10 MeV.
 std::string legendre_table() {
-  std::string t = "     1.1    10.0\n";
-  for (const char* e : {"     1.1", "     2.0", "     3.0", "     4.0", "     5.0", "     6.0",
-                        "     7.0", "     8.0", "     9.0", "    10.0"})
-    t += std::string(e) + "    50.0     1.0\n\n";
-  return t;
+  std::vector<TabRow> rows;
+  for (double e : {1.1, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0}) rows.push_back({e, 50.0, {1.0}});
+  return table_text(1.1, 10.0, -1, -1, rows);
 }
 
 // Stopping power falling as a power law between 1 and 20 MeV (triton-scale energies).

@@ -18,6 +18,7 @@
 #include "common/fmt.h"
 #include "harness.h"
 #include "kinematics_closed_form.h"
+#include "xsdata_fixture.h"
 
 namespace scen {
 
@@ -39,23 +40,11 @@ std::string rec(std::string_view layout, const A&... a) {
   return s;
 }
 
-inline std::string f8(double v, int d) {
-  std::string s = std::to_string(v);  // six decimals
-  s = s.substr(0, s.find('.') + 1 + static_cast<std::size_t>(d));
-  return std::string(8 - s.size(), ' ') + s;
-}
-
-// Legendre table from emin to emax in steps de, normalised coefficients c0, c1.
+// Legendre table from emin to emax in steps de, normalised coefficients c0, c1, sigma0 50 mb/sr.
 inline std::string legendre(double emin, double emax, double de, double c0, double c1) {
-  std::string t = f8(emin, 4) + f8(emax, 4) + "\n";
-  for (double e = emin; e <= emax + 1e-9; e += de) {
-    t += f8(e, 4) + f8(50.0, 3) + f8(c0, 4) + f8(c1, 4);
-    for (int k = 4; k < 10; ++k) t += f8(0, 4);
-    t += "\n";
-    for (int k = 0; k < 10; ++k) t += f8(0, 4);
-    t += "\n";
-  }
-  return t;
+  std::vector<TabRow> rows;
+  for (double e = emin; e <= emax + 1e-9; e += de) rows.push_back({e, 50.0, {c0, c1}});
+  return table_text(emin, emax, -1, -1, rows);
 }
 
 inline const std::string kSetup =
