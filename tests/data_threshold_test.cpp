@@ -22,6 +22,7 @@
 #include "run/run.h"
 #include "tests/capture.h"
 #include "tests/converters.h"
+#include "tests/kinematics_closed_form.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ std::map<std::pair<int, int>, double> masses(const std::string& text) {
 
 // Closed form: the laboratory energy at which the invariant mass reaches m3 + m4.
 double threshold(double m1, double m2, double m3, double m4) {
-  return ((m3 + m4) * (m3 + m4) - (m1 + m2) * (m1 + m2)) / (2 * m2);
+  return static_cast<double>(cf::threshold({m1, m2, m3, m4}));
 }
 
 // Rows from the zero row up to (not including) the anchor must be s0 = k sqrt(E - E_thr) with

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/harness.h"
+#include "tests/kinematics_closed_form.h"
 #include "tests/xsdata_fixture.h"
 
 namespace {
@@ -51,12 +52,7 @@ std::map<std::string, std::string> fixture() {
 
 // Closed-form laboratory energy of the neutron at 0 degrees for protons of energy t.
 double zero_degree_energy(double t) {
-  const double e1 = t + kMp, p1 = std::sqrt(t * (t + 2 * kMp));
-  const double s = kMp * kMp + kMt * kMt + 2 * kMt * e1, w = std::sqrt(s);
-  const double e3c = (s + kMn * kMn - kMhe3 * kMhe3) / (2 * w);
-  const double p3c = std::sqrt(e3c * e3c - kMn * kMn);
-  const double beta = p1 / (e1 + kMt), gam = 1 / std::sqrt(1 - beta * beta);
-  return gam * (e3c + beta * p3c) - kMn;
+  return cf::zero_degree_energy(t, kMp, kMt, kMn, kMhe3);
 }
 // Proton energy for a wanted 0-degree neutron energy (bisection on the closed form).
 double proton_energy_for(double en) {
