@@ -372,12 +372,21 @@ double program_threshold(double m1, double m2, double m3, double m4, bool invers
   return inverse ? allgdt.ethr * m1 / m2 : allgdt.ethr;
 }
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  double emin = -1, emax = -1, vlo = -1, vhi = -1;
+// What the command line asks for.
+struct Options {
+  double emin = -1, emax = -1;  // energy range of the table, MeV (-1: the whole evaluation)
+  double vlo = -1, vhi = -1;    // validity range, MeV (-1: the whole table)
   std::string title, mass_file, reaction, reverse_file;
   int reverse_mt = 0;
   bool inverse = false;
+  std::string file, out_name;  // the ENDF-6 file and the table to write
+  int mt = 0;
+};
+
+// The options of the command line; --help prints the usage and ends the run, a bad call says
+// why and exits with status 2.
+Options parse_options(const std::vector<std::string>& args) {
+  Options o;
   std::vector<std::string> pos;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -396,121 +405,128 @@ int main(int argc, char** argv) {
     };
     if (a == "--help" || a == "-h") {
       std::cout << usage;
-      return 0;
+      std::exit(0);
     } else if (a == "--emin") {
-      emin = number(a);
+      o.emin = number(a);
     } else if (a == "--emax") {
-      emax = number(a);
+      o.emax = number(a);
     } else if (a == "--valid") {
-      vlo = number(a);
-      vhi = number(a);
-      if (vhi <= vlo) {
+      o.vlo = number(a);
+      o.vhi = number(a);
+      if (o.vhi <= o.vlo) {
         std::cerr << "endf2leg: --valid: the upper limit must lie above the lower one\n";
-        return 2;
+        std::exit(2);
       }
     } else if (a == "--masses") {
       if (i + 2 >= args.size()) {
         std::cerr << "endf2leg: --masses needs a mass table and a reaction\n";
-        return 2;
+        std::exit(2);
       }
-      mass_file = args[++i];
-      reaction = args[++i];
+      o.mass_file = args[++i];
+      o.reaction = args[++i];
     } else if (a == "--inverse") {
-      inverse = true;
+      o.inverse = true;
     } else if (a == "--reverse") {
       if (i + 2 >= args.size()) {
         std::cerr << "endf2leg: --reverse needs an ENDF file and an MT\n";
-        return 2;
+        std::exit(2);
       }
-      reverse_file = args[++i];
+      o.reverse_file = args[++i];
       long long m = 0;
       if (!parse_int_field(args[++i], m) || m <= 0 || m > 999) {
         std::cerr << "endf2leg: --reverse: MT '" << args[i] << "' is not a reaction number 1-999\n";
-        return 2;
+        std::exit(2);
       }
-      reverse_mt = static_cast<int>(m);
+      o.reverse_mt = static_cast<int>(m);
     } else if (a == "--title") {
       if (i + 1 >= args.size()) {
         std::cerr << "endf2leg: --title needs a text\n";
-        return 2;
+        std::exit(2);
       }
-      title = args[++i];
+      o.title = args[++i];
     } else if (a.size() > 1 && a[0] == '-' && a.find_first_not_of("0123456789") != std::string::npos) {
       std::cerr << "endf2leg: unknown option " << a << "\n" << usage;
-      return 2;
+      std::exit(2);
     } else {
       pos.push_back(a);
     }
   }
   if (pos.size() != 3) {
     std::cerr << usage;
-    return 2;
+    std::exit(2);
   }
-  g_file = pos[0];
+  o.file = pos[0];
   long long mt_ll = 0;
   if (!parse_int_field(pos[1], mt_ll) || mt_ll <= 0 || mt_ll > 999) {
     std::cerr << "endf2leg: MT '" << pos[1] << "' is not a reaction number 1-999\n";
-    return 2;
+    std::exit(2);
   }
-  const int mt = static_cast<int>(mt_ll);
-  const std::string out_name = pos[2];
+  o.mt = static_cast<int>(mt_ll);
+  o.out_name = pos[2];
   // The setup tables give the Legendre table's name in ten columns.
-  const std::string base_name = out_name.substr(out_name.find_last_of('/') + 1);
+  const std::string base_name = o.out_name.substr(o.out_name.find_last_of('/') + 1);
   if (base_name.empty() || base_name.size() > 10) {
     std::cerr << "endf2leg: output name '" << base_name << "' has " << base_name.size()
               << " characters; the setup table's field for it holds 1 to 10\n";
-    return 2;
+    std::exit(2);
   }
-  if (!reverse_file.empty() && mass_file.empty()) {
+  if (!o.reverse_file.empty() && o.mass_file.empty()) {
     std::cerr << "endf2leg: --reverse needs --masses (the detailed balance takes their masses and spins)\n";
-    return 2;
+    std::exit(2);
   }
+  return o;
+}
 
-  // Threshold of an endothermic reaction from the masses the programs use. e_thr is exact
-  // (relativistic, in the energies of this table: those of the normal reaction); e_zero is the
-  // energy of the zero row as the eight columns hold it.
-  double e_thr = 0, e_zero = 0;
-  // Rest energies of projectile, target, neutron and residual (with its excitation) and the
-  // spin factor (2J3+1)(2J4+1) / ((2J1+1)(2J2+1)) of detailed balance.
+// The masses of the reaction (--masses): rest energies of projectile, target, neutron and
+// residual (with its excitation) and the spin factor (2J3+1)(2J4+1) / ((2J1+1)(2J2+1)) of
+// detailed balance; for an endothermic reaction its threshold e_thr, exact (relativistic, in
+// the energies of this table: those of the normal reaction), and e_zero, the energy of the zero
+// row as the eight columns hold it. Without --masses all 0 and the spin factor 1.
+struct ReactionMasses {
   double m1 = 0, m2 = 0, m3 = 0, m4 = 0, spin_factor = 1;
-  if (!mass_file.empty()) {
-    std::map<std::pair<int, int>, Nuclide> mass = read_masses(mass_file);
+  double e_thr = 0, e_zero = 0;
+};
+
+ReactionMasses reaction_masses(const Options& o) {
+  ReactionMasses r;
+  if (!o.mass_file.empty()) {
+    std::map<std::pair<int, int>, Nuclide> mass = read_masses(o.mass_file);
     std::vector<double> v;
     std::string item;
-    for (std::size_t k = 0; k <= reaction.size(); ++k) {
-      if (k == reaction.size() || reaction[k] == ',') {
+    for (std::size_t k = 0; k <= o.reaction.size(); ++k) {
+      if (k == o.reaction.size() || o.reaction[k] == ',') {
         double x = 0;
         if (item.empty() || !parse_real_field(item, 0, x)) {
-          std::cerr << "endf2leg: --masses: '" << reaction << "' is not ZP,AP,ZT,AT,ZR,AR[,EX]\n";
-          return 2;
+          std::cerr << "endf2leg: --masses: '" << o.reaction << "' is not ZP,AP,ZT,AT,ZR,AR[,EX]\n";
+          std::exit(2);
         }
         v.push_back(x);
         item.clear();
       } else {
-        item += reaction[k];
+        item += o.reaction[k];
       }
     }
     if (v.size() != 6 && v.size() != 7) {
-      std::cerr << "endf2leg: --masses: '" << reaction << "' is not ZP,AP,ZT,AT,ZR,AR[,EX]\n";
-      return 2;
+      std::cerr << "endf2leg: --masses: '" << o.reaction << "' is not ZP,AP,ZT,AT,ZR,AR[,EX]\n";
+      std::exit(2);
     }
     auto rest = [&](double z, double a) {
       auto it = mass.find({static_cast<int>(z), static_cast<int>(a)});
       if (it == mass.end()) {
-        std::cerr << "endf2leg: " << mass_file << " has no nuclide Z=" << z << " A=" << a
-                  << " (reaction " << reaction << ", table " << out_name << ")\n";
+        std::cerr << "endf2leg: " << o.mass_file << " has no nuclide Z=" << z << " A=" << a
+                  << " (reaction " << o.reaction << ", table " << o.out_name << ")\n";
         std::exit(1);
       }
       return it->second;
     };
     const Nuclide n1 = rest(v[0], v[1]), n2 = rest(v[2], v[3]), n3 = rest(0, 1), n4 = rest(v[4], v[5]);
-    m1 = n1.rest;
-    m2 = n2.rest;
-    m3 = n3.rest;
-    m4 = n4.rest + (v.size() == 7 ? v[6] : 0.0);
-    spin_factor = (2 * n3.spin + 1) * (2 * n4.spin + 1) / ((2 * n1.spin + 1) * (2 * n2.spin + 1));
-    if (m3 + m4 > m1 + m2) {
-      e_thr = ((m3 + m4) * (m3 + m4) - (m1 + m2) * (m1 + m2)) / (2 * m2);
+    r.m1 = n1.rest;
+    r.m2 = n2.rest;
+    r.m3 = n3.rest;
+    r.m4 = n4.rest + (v.size() == 7 ? v[6] : 0.0);
+    r.spin_factor = (2 * n3.spin + 1) * (2 * n4.spin + 1) / ((2 * n1.spin + 1) * (2 * n2.spin + 1));
+    if (r.m3 + r.m4 > r.m1 + r.m2) {
+      r.e_thr = ((r.m3 + r.m4) * (r.m3 + r.m4) - (r.m1 + r.m2) * (r.m1 + r.m2)) / (2 * r.m2);
       // The zero row is the threshold rounded up to the last column: no energy below the true
       // threshold then carries a cross section, so the reciprocal reaction's source energies
       // of the slowest neutrons fall below the table (and are flagged there) instead of
@@ -518,13 +534,26 @@ int main(int argc, char** argv) {
       // It may not lie above the lowest energy the programs evaluate, their threshold as found
       // by the same search the programs run (for the inverse entries the beam threshold of the
       // inverse reaction, as the table energy m1/m2 of it).
-      const double unit = e_thr < 10 ? 1e-6 : 1e-5;
-      const double lowest = program_threshold(m1, m2, m3, m4, inverse);
-      e_zero = std::ceil(e_thr / unit) * unit;
-      if (e_zero > lowest) e_zero = std::floor(e_thr / unit) * unit;
-      e_zero = put_fine_energy(e_zero).back;
+      const double unit = r.e_thr < 10 ? 1e-6 : 1e-5;
+      const double lowest = program_threshold(r.m1, r.m2, r.m3, r.m4, o.inverse);
+      r.e_zero = std::ceil(r.e_thr / unit) * unit;
+      if (r.e_zero > lowest) r.e_zero = std::floor(r.e_thr / unit) * unit;
+      r.e_zero = put_fine_energy(r.e_zero).back;
     }
   }
+  return r;
+}
+
+int main(int argc, char** argv) {
+  const Options opt = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+  const double emin = opt.emin, emax = opt.emax, vlo = opt.vlo, vhi = opt.vhi;
+  const std::string &title = opt.title, &reverse_file = opt.reverse_file, &out_name = opt.out_name;
+  const int reverse_mt = opt.reverse_mt, mt = opt.mt;
+  g_file = opt.file;
+
+  const ReactionMasses masses = reaction_masses(opt);
+  const double m1 = masses.m1, m2 = masses.m2, m3 = masses.m3, m4 = masses.m4, spin_factor = masses.spin_factor;
+  const double e_thr = masses.e_thr, e_zero = masses.e_zero;
 
   // Collect the MF=3 and MF=6 sections of the reaction.
   Section mf3, mf6;
