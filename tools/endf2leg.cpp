@@ -477,6 +477,137 @@ Options parse_options(const std::vector<std::string>& args) {
   return o;
 }
 
+// One distribution record of the neutron (LIST of MF=6 LAW=2 at energy l.c2, values v) as
+// normalised Legendre coefficients b_0..b_17; writes to report (orders left out, how well 18
+// orders follow a tabulated distribution) and fits (energy, that deviation).
+Dist read_distribution(const Cont& l, const std::vector<double>& v, std::vector<std::string>& report,
+                       std::vector<std::pair<double, double>>& fits) {
+  Dist d;
+  d.e = l.c2;
+  if (l.l1 == 0) {
+    if (l.n2 != l.n1) fail(l.line, "LANG=0 record: NW differs from NL");
+    d.b.assign(lmax + 1, 0.0);
+    d.b[0] = 1;
+    double dropped = 0;
+    for (long i = 0; i < l.n2; ++i) {
+      if (i + 1 <= lmax) d.b[i + 1] = v[i];
+      else dropped = std::max(dropped, std::fabs((2 * i + 3) * v[i]));
+    }
+    if (l.n2 > lmax)
+      report.push_back(fstr("(F12.6,' MeV: Legendre orders 18 to ',I3,' left out, largest (2l+1)a_l ',1PE10.3)",
+                            d.e * 1e-6, static_cast<int>(l.n2), dropped));
+  } else if (l.l1 == 12) {
+    if (l.n1 != 2 * l.n2 || l.n2 < 2) fail(l.line, "LANG=12 record: NW must be 2*NL with NL >= 2");
+    std::vector<double> mu, f;
+    for (long i = 0; i < l.n2; ++i) {
+      mu.push_back(v[2 * i]);
+      f.push_back(v[2 * i + 1]);
+      if (i > 0 && mu[i] < mu[i - 1]) fail(l.line, "cosines of the LANG=12 record are not ascending");
+    }
+    if (std::fabs(mu.front() + 1) > 1e-6 || std::fabs(mu.back() - 1) > 1e-6)
+      fail(l.line, "LANG=12 record does not cover mu from -1 to 1");
+    d.b = project(mu, f);
+    const double norm = d.b[0];
+    if (norm <= 0) fail(l.line, "LANG=12 distribution with a non-positive integral");
+    for (double& x : d.b) x /= norm;
+    // How well do 18 orders represent it: largest deviation over the tabulated cosines and
+    // the middles of the pieces, relative to the peak of f.
+    double peak = 0, dev = 0, at = 0;
+    double p[lmax + 1];
+    for (std::size_t i = 0; i < mu.size(); ++i) peak = std::max(peak, f[i] / norm);
+    for (std::size_t i = 0; i < mu.size(); ++i)
+      for (int half = 0; half < 2; ++half) {
+        if (half && i + 1 == mu.size()) continue;
+        const double x = half ? (mu[i] + mu[i + 1]) / 2 : mu[i];
+        const double fx = (half ? (f[i] + f[i + 1]) / 2 : f[i]) / norm;
+        legendre(x, p);
+        double s = 0;
+        for (int ll = 0; ll <= lmax; ++ll) s += (2 * ll + 1) / 2.0 * d.b[ll] * p[ll];
+        if (std::fabs(s - fx) > dev) {
+          dev = std::fabs(s - fx);
+          at = x;
+        }
+      }
+    const double rel = peak > 0 ? dev / peak : 0;
+    fits.emplace_back(d.e, rel);
+    report.push_back(fstr("(F12.6,' MeV: ',I4,' cosines, integral ',F9.6,', 18 orders deviate by ',F7.3,'% of the peak at most (mu ',F7.4,')')",
+                          d.e * 1e-6, static_cast<int>(l.n2), norm, 100 * rel, at));
+  } else {
+    fail(l.line, "LANG=" + std::to_string(l.l1) + ": only LANG=0 (Legendre) and LANG=12 (tabulated) are read");
+  }
+  return d;
+}
+
+// What the file gives for reaction mt: MF=3 sigma(E) in barn (E in eV) with the energy below
+// which an endothermic reaction has none, and of MF=6 the neutron's yield and its distributions
+// with their interpolation regions; what the reading reports on the distributions.
+struct Evaluation {
+  Tab1 sig;
+  double thr = 0;  // eV
+  Tab1 yield;
+  std::vector<Dist> dists;
+  std::vector<long> dnbt, dlaw;
+  std::vector<std::string> report;
+  std::vector<std::pair<double, double>> fits;  // energy (eV), deviation of the 18 orders
+};
+
+Evaluation read_evaluation(int mt) {
+  Evaluation ev;
+  // Collect the MF=3 and MF=6 sections of the reaction.
+  Section mf3, mf6;
+  collect_sections(mt, mf3, mf6);
+  if (mf3.text.empty()) fail(0, "has no MF=3 cross section for MT=" + std::to_string(mt));
+
+  // MF=3: HEAD, TAB1 sigma(E) in barn.
+  Cont h3 = read_cont(mf3);
+  Cont t3;
+  ev.sig = read_tab1(mf3, t3);
+  const double qi = t3.c2;                      // eV
+  const double awr = h3.c2;                     // target mass / neutron mass
+  // Threshold for the charged-particle law: the first energy (sigma is 0 below it).
+  ev.thr = qi < 0 ? ev.sig.x.front() * (1 - 1e-12) : 0.0;
+  (void)awr;
+
+  // MF=6: HEAD; the neutron subsection (ZAP 1) with LAW 2.
+  if (mf6.text.empty()) fail(0, "has no MF=6 angular distribution for MT=" + std::to_string(mt));
+  Cont h6 = read_cont(mf6);
+  if (h6.l2 != 2)
+    fail(h6.line, "LCT=" + std::to_string(h6.l2) + ": the angular data are not in the centre-of-mass frame");
+  bool found = false;
+  for (long k = 0; k < h6.n1 && !found; ++k) {
+    Cont ty;
+    ev.yield = read_tab1(mf6, ty);
+    const long law = ty.l2;
+    const bool neutron = ty.c1 == 1.0;
+    if (law != 2) {
+      if (neutron)
+        fail(ty.line, "the neutron distribution has LAW=" + std::to_string(law) + "; only LAW=2 (two-body) is read");
+      fail(ty.line, "a subsection with LAW=" + std::to_string(law) + " comes before the neutron");
+    }
+    Cont t2 = read_cont(mf6);
+    std::vector<long> ir = read_ints(mf6, 2 * t2.n1);
+    // Only the neutron's own interpolation regions are kept: a product listed before it has
+    // regions of its own.
+    for (long i = 0; neutron && i < t2.n1; ++i) {
+      ev.dnbt.push_back(ir[2 * i]);
+      ev.dlaw.push_back(ir[2 * i + 1]);
+      if (ir[2 * i + 1] != 1 && ir[2 * i + 1] != 2)
+        fail(t2.line, "interpolation law " + std::to_string(ir[2 * i + 1]) +
+                          " between angular distributions: only 1 and 2 are supported");
+    }
+    for (long ie = 0; ie < t2.n2; ++ie) {
+      Cont l = read_cont(mf6);
+      std::vector<double> v = read_reals(mf6, l.n1);
+      if (!neutron) continue;
+      if (!ev.dists.empty() && l.c2 <= ev.dists.back().e) fail(l.line, "energies of the distributions are not ascending");
+      ev.dists.push_back(read_distribution(l, v, ev.report, ev.fits));
+    }
+    found = neutron;
+  }
+  if (!found || ev.dists.empty()) fail(mf6.here(), "no neutron (ZAP=1) subsection in MF=6");
+  return ev;
+}
+
 // The masses of the reaction (--masses): rest energies of projectile, target, neutron and
 // residual (with its excitation) and the spin factor (2J3+1)(2J4+1) / ((2J1+1)(2J2+1)) of
 // detailed balance; for an endothermic reaction its threshold e_thr, exact (relativistic, in
@@ -555,116 +686,13 @@ int main(int argc, char** argv) {
   const double m1 = masses.m1, m2 = masses.m2, m3 = masses.m3, m4 = masses.m4, spin_factor = masses.spin_factor;
   const double e_thr = masses.e_thr, e_zero = masses.e_zero;
 
-  // Collect the MF=3 and MF=6 sections of the reaction.
-  Section mf3, mf6;
-  collect_sections(mt, mf3, mf6);
-  if (mf3.text.empty()) fail(0, "has no MF=3 cross section for MT=" + std::to_string(mt));
-
-  // MF=3: HEAD, TAB1 sigma(E) in barn.
-  Cont h3 = read_cont(mf3);
-  Cont t3;
-  Tab1 sig = read_tab1(mf3, t3);
-  const double qi = t3.c2;                      // eV
-  const double awr = h3.c2;                     // target mass / neutron mass
-  // Threshold for the charged-particle law: the first energy (sigma is 0 below it).
-  const double thr = qi < 0 ? sig.x.front() * (1 - 1e-12) : 0.0;
-  (void)awr;
-
-  // MF=6: HEAD; the neutron subsection (ZAP 1) with LAW 2.
-  if (mf6.text.empty()) fail(0, "has no MF=6 angular distribution for MT=" + std::to_string(mt));
-  Cont h6 = read_cont(mf6);
-  if (h6.l2 != 2)
-    fail(h6.line, "LCT=" + std::to_string(h6.l2) + ": the angular data are not in the centre-of-mass frame");
-  Tab1 yield;
-  std::vector<Dist> dists;
-  std::vector<long> dnbt, dlaw;
-  std::vector<std::string> report;
-  bool found = false;
-  std::vector<std::pair<double, double>> fits;  // energy (eV), deviation of the 18 orders
-  for (long k = 0; k < h6.n1 && !found; ++k) {
-    Cont ty;
-    yield = read_tab1(mf6, ty);
-    const long law = ty.l2;
-    const bool neutron = ty.c1 == 1.0;
-    if (law != 2) {
-      if (neutron)
-        fail(ty.line, "the neutron distribution has LAW=" + std::to_string(law) + "; only LAW=2 (two-body) is read");
-      fail(ty.line, "a subsection with LAW=" + std::to_string(law) + " comes before the neutron");
-    }
-    Cont t2 = read_cont(mf6);
-    std::vector<long> ir = read_ints(mf6, 2 * t2.n1);
-    // Only the neutron's own interpolation regions are kept: a product listed before it has
-    // regions of its own.
-    for (long i = 0; neutron && i < t2.n1; ++i) {
-      dnbt.push_back(ir[2 * i]);
-      dlaw.push_back(ir[2 * i + 1]);
-      if (ir[2 * i + 1] != 1 && ir[2 * i + 1] != 2)
-        fail(t2.line, "interpolation law " + std::to_string(ir[2 * i + 1]) +
-                          " between angular distributions: only 1 and 2 are supported");
-    }
-    for (long ie = 0; ie < t2.n2; ++ie) {
-      Cont l = read_cont(mf6);
-      std::vector<double> v = read_reals(mf6, l.n1);
-      if (!neutron) continue;
-      Dist d;
-      d.e = l.c2;
-      if (!dists.empty() && d.e <= dists.back().e) fail(l.line, "energies of the distributions are not ascending");
-      if (l.l1 == 0) {
-        if (l.n2 != l.n1) fail(l.line, "LANG=0 record: NW differs from NL");
-        d.b.assign(lmax + 1, 0.0);
-        d.b[0] = 1;
-        double dropped = 0;
-        for (long i = 0; i < l.n2; ++i) {
-          if (i + 1 <= lmax) d.b[i + 1] = v[i];
-          else dropped = std::max(dropped, std::fabs((2 * i + 3) * v[i]));
-        }
-        if (l.n2 > lmax)
-          report.push_back(fstr("(F12.6,' MeV: Legendre orders 18 to ',I3,' left out, largest (2l+1)a_l ',1PE10.3)",
-                                d.e * 1e-6, static_cast<int>(l.n2), dropped));
-      } else if (l.l1 == 12) {
-        if (l.n1 != 2 * l.n2 || l.n2 < 2) fail(l.line, "LANG=12 record: NW must be 2*NL with NL >= 2");
-        std::vector<double> mu, f;
-        for (long i = 0; i < l.n2; ++i) {
-          mu.push_back(v[2 * i]);
-          f.push_back(v[2 * i + 1]);
-          if (i > 0 && mu[i] < mu[i - 1]) fail(l.line, "cosines of the LANG=12 record are not ascending");
-        }
-        if (std::fabs(mu.front() + 1) > 1e-6 || std::fabs(mu.back() - 1) > 1e-6)
-          fail(l.line, "LANG=12 record does not cover mu from -1 to 1");
-        d.b = project(mu, f);
-        const double norm = d.b[0];
-        if (norm <= 0) fail(l.line, "LANG=12 distribution with a non-positive integral");
-        for (double& x : d.b) x /= norm;
-        // How well do 18 orders represent it: largest deviation over the tabulated cosines and
-        // the middles of the pieces, relative to the peak of f.
-        double peak = 0, dev = 0, at = 0;
-        double p[lmax + 1];
-        for (std::size_t i = 0; i < mu.size(); ++i) peak = std::max(peak, f[i] / norm);
-        for (std::size_t i = 0; i < mu.size(); ++i)
-          for (int half = 0; half < 2; ++half) {
-            if (half && i + 1 == mu.size()) continue;
-            const double x = half ? (mu[i] + mu[i + 1]) / 2 : mu[i];
-            const double fx = (half ? (f[i] + f[i + 1]) / 2 : f[i]) / norm;
-            legendre(x, p);
-            double s = 0;
-            for (int ll = 0; ll <= lmax; ++ll) s += (2 * ll + 1) / 2.0 * d.b[ll] * p[ll];
-            if (std::fabs(s - fx) > dev) {
-              dev = std::fabs(s - fx);
-              at = x;
-            }
-          }
-        const double rel = peak > 0 ? dev / peak : 0;
-        fits.emplace_back(d.e, rel);
-        report.push_back(fstr("(F12.6,' MeV: ',I4,' cosines, integral ',F9.6,', 18 orders deviate by ',F7.3,'% of the peak at most (mu ',F7.4,')')",
-                              d.e * 1e-6, static_cast<int>(l.n2), norm, 100 * rel, at));
-      } else {
-        fail(l.line, "LANG=" + std::to_string(l.l1) + ": only LANG=0 (Legendre) and LANG=12 (tabulated) are read");
-      }
-      dists.push_back(d);
-    }
-    found = neutron;
-  }
-  if (!found || dists.empty()) fail(mf6.here(), "no neutron (ZAP=1) subsection in MF=6");
+  const Evaluation ev = read_evaluation(mt);
+  const Tab1 &sig = ev.sig, &yield = ev.yield;
+  const double thr = ev.thr;
+  const std::vector<Dist>& dists = ev.dists;
+  const std::vector<long> &dnbt = ev.dnbt, &dlaw = ev.dlaw;
+  const std::vector<std::string>& report = ev.report;
+  const std::vector<std::pair<double, double>>& fits = ev.fits;
 
   // Angular coefficients at energy e (eV), interpolated between the distributions; below the
   // lowest distribution its coefficients, above the highest those of the highest.
