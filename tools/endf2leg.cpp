@@ -608,6 +608,78 @@ Evaluation read_evaluation(int mt) {
   return ev;
 }
 
+// What the table is to give at an energy: the integrated cross section (mb) and the
+// normalised Legendre coefficients b_l of the distribution.
+struct Target {
+  double s;
+  std::vector<double> b;
+};
+
+// A row as written (two records) and the values the programs read back from it.
+struct Row {
+  std::string text;
+  std::array<double, 20> v;
+  double s;  // integrated cross section of the target
+};
+
+// The row at energy e (MeV; fine: written to 1e-6 MeV) for target t; worst_sum becomes the
+// largest miss of the written coefficients' sum from 1 so far.
+Row make_row(double e, const Target& t, bool fine, double& worst_sum) {
+  if (t.s < 0) fail(0, "negative cross section at " + std::to_string(e) + " MeV");
+  double s0 = 0;
+  for (int l = 0; l <= lmax; ++l) s0 += (2 * l + 1) * t.b[l];
+  if (s0 <= 0)
+    fail(0, fstr("('at ',F10.6,' MeV the 18-order series is not positive at 0 degrees')", e).substr(0, 60));
+  Row r;
+  r.s = t.s;
+  const Written we = fine ? put_fine_energy(e) : put_energy(e);
+  const Written ws = put_sigma(t.s * s0 / (4 * pi));
+  r.v[0] = we.back;
+  r.v[1] = ws.back;
+  // c1..c17 as written; c0 takes up the rounding so that the written values add up to 1.
+  // Orders below 1e-7 of the 0-degree value are rounding noise of the data (an isotropic
+  // tabulated distribution projects onto 1e-16 values): written as 0.
+  std::vector<std::string> txt(lmax + 1);
+  double sum = 0;
+  for (int l = 1; l <= lmax; ++l) {
+    double c = (2 * l + 1) * t.b[l] / s0;
+    if (std::fabs(c) < 1e-7) c = 0;
+    const Written w = put8(c, 5e-6);
+    txt[l] = w.text;
+    r.v[static_cast<std::size_t>(l + 2)] = w.back;
+    sum += w.back;
+  }
+  const Written c0 = put8(1 - sum, 5e-6);
+  txt[0] = c0.text;
+  r.v[2] = c0.back;
+  worst_sum = std::max(worst_sum, std::fabs(c0.back + sum - 1));
+  r.text = we.text + ws.text;
+  for (int l = 0; l <= 7; ++l) r.text += txt[l];
+  r.text += "\n";
+  for (int l = 8; l <= lmax; ++l) r.text += txt[l];
+  r.text += "\n";
+  return r;
+}
+
+// The table: the header line and the rows, each two records. Written to a temporary file
+// beside the table and renamed at the end: a failed run leaves the old table in place.
+void write_table(const std::string& out_name, const std::string& header, const std::vector<std::string>& rows) {
+  const std::string tmp_name = out_name + ".tmp";
+  std::ofstream out(tmp_name, std::ios::binary);
+  if (!out) {
+    std::cerr << "endf2leg: " << tmp_name << ": cannot be written\n";
+    std::exit(1);
+  }
+  out << header << "\n";
+  for (const std::string& r : rows) out << r;
+  out.close();
+  if (!out || std::rename(tmp_name.c_str(), out_name.c_str()) != 0) {
+    std::remove(tmp_name.c_str());
+    std::cerr << "endf2leg: " << out_name << ": could not be written completely\n";
+    std::exit(1);
+  }
+}
+
 // The masses of the reaction (--masses): rest energies of projectile, target, neutron and
 // residual (with its excitation) and the spin factor (2J3+1)(2J4+1) / ((2J1+1)(2J2+1)) of
 // detailed balance; for an endothermic reaction its threshold e_thr, exact (relativistic, in
@@ -876,12 +948,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  // What the table is to give at energy e: the integrated cross section (mb) and the
-  // normalised Legendre coefficients b_l of the distribution.
-  struct Target {
-    double s;
-    std::vector<double> b;
-  };
   auto target = [&](double e) -> Target {
     if (threshold_rows && e <= e_zero) return {0.0, b_at((have_reverse ? e_zero : anchor) * 1e6)};
     if (have_reverse && e < e_join) return {sigma_reverse(e), b_at(e * 1e6)};
@@ -890,51 +956,9 @@ int main(int argc, char** argv) {
     return {sigma_mb(e), b_at(e * 1e6)};
   };
 
-  // A row as written (two records) and the values the programs read back from it.
-  struct Row {
-    std::string text;
-    std::array<double, 20> v;
-    double s;  // integrated cross section of the target
-  };
   auto energy_text = [&](double e) { return in_fine(e) ? put_fine_energy(e).text : put_energy(e).text; };
   double worst_sum = 0;
-  auto make_row = [&](double e) {
-    const Target t = target(e);
-    if (t.s < 0) fail(0, "negative cross section at " + std::to_string(e) + " MeV");
-    double s0 = 0;
-    for (int l = 0; l <= lmax; ++l) s0 += (2 * l + 1) * t.b[l];
-    if (s0 <= 0)
-      fail(0, fstr("('at ',F10.6,' MeV the 18-order series is not positive at 0 degrees')", e).substr(0, 60));
-    Row r;
-    r.s = t.s;
-    const Written we = in_fine(e) ? put_fine_energy(e) : put_energy(e);
-    const Written ws = put_sigma(t.s * s0 / (4 * pi));
-    r.v[0] = we.back;
-    r.v[1] = ws.back;
-    // c1..c17 as written; c0 takes up the rounding so that the written values add up to 1.
-    // Orders below 1e-7 of the 0-degree value are rounding noise of the data (an isotropic
-    // tabulated distribution projects onto 1e-16 values): written as 0.
-    std::vector<std::string> txt(lmax + 1);
-    double sum = 0;
-    for (int l = 1; l <= lmax; ++l) {
-      double c = (2 * l + 1) * t.b[l] / s0;
-      if (std::fabs(c) < 1e-7) c = 0;
-      const Written w = put8(c, 5e-6);
-      txt[l] = w.text;
-      r.v[static_cast<std::size_t>(l + 2)] = w.back;
-      sum += w.back;
-    }
-    const Written c0 = put8(1 - sum, 5e-6);
-    txt[0] = c0.text;
-    r.v[2] = c0.back;
-    worst_sum = std::max(worst_sum, std::fabs(c0.back + sum - 1));
-    r.text = we.text + ws.text;
-    for (int l = 0; l <= 7; ++l) r.text += txt[l];
-    r.text += "\n";
-    for (int l = 8; l <= lmax; ++l) r.text += txt[l];
-    r.text += "\n";
-    return r;
-  };
+  auto make_row_at = [&](double e) { return make_row(e, target(e), in_fine(e), worst_sum); };
 
   // The programs' interpolation replayed: window and spline of the programs' own code over the
   // rows as written. Checked at every row midpoint and eleven points per row interval, and at
@@ -967,7 +991,7 @@ int main(int argc, char** argv) {
     const double mus[3] = {1, 0, -1};
     for (double e : es) {
       auto it = made.find(e);
-      if (it == made.end()) it = made.emplace(e, make_row(e)).first;
+      if (it == made.end()) it = made.emplace(e, make_row_at(e)).first;
       table.rows.push_back(it->second.v);
       smax = std::max(smax, it->second.s);
       const Target t = target(e);
@@ -1052,25 +1076,12 @@ int main(int argc, char** argv) {
   }
   program = own_program;
 
-  // Written to a temporary file beside the table and renamed at the end: a failed run leaves
-  // the old table in place.
-  const std::string tmp_name = out_name + ".tmp";
-  std::ofstream out(tmp_name, std::ios::binary);
-  if (!out) {
-    std::cerr << "endf2leg: " << tmp_name << ": cannot be written\n";
-    return 1;
-  }
-  out << energy_text(etmin) << energy_text(etmax) << energy_text(evlo) << energy_text(evhi)
-      << std::string(48, ' ');
-  if (!title.empty()) out << "  " << title;
-  out << "\n";
-  for (double e : grid) out << made.at(e).text;
-  out.close();
-  if (!out || std::rename(tmp_name.c_str(), out_name.c_str()) != 0) {
-    std::remove(tmp_name.c_str());
-    std::cerr << "endf2leg: " << out_name << ": could not be written completely\n";
-    return 1;
-  }
+  std::string header = energy_text(etmin) + energy_text(etmax) + energy_text(evlo) + energy_text(evhi) +
+                       std::string(48, ' ');
+  if (!title.empty()) header += "  " + title;
+  std::vector<std::string> rows;
+  for (double e : grid) rows.push_back(made.at(e).text);
+  write_table(out_name, header, rows);
   for (const std::string& s : report) std::cout << s;
   if (threshold_rows && !have_reverse)
     std::cout << "endf2leg: threshold " << fstr("(F11.7)", e_thr).substr(0, 11) << " MeV: zero row at "
