@@ -135,7 +135,7 @@ TEST(ScenarioAngles, MonoprodAndMonoprevEveryOptionPath) {
       std::vector<std::string> want = {" OR using tabulated energy values:  MAXIMUM energy, -2; "};
       if (s.energy < 1.147) {
         const double cone = static_cast<double>(cf::cone_deg(kTpn, s.energy));
-        ASSERT_NEAR(cone, 54.22, 0.01);
+        ASSERT_NEAR(cone, 54.26, 0.01);  // closed form, the rest energies of mass.tab
         // The printed half angle lies a small margin inside the closed-form cone.
         const std::string start = prog == std::string("monoprod")
                                       ? " At    1.100 MeV half opening angle of CONE is"

@@ -155,7 +155,7 @@ TEST(ScenarioEnergy, InaccessibleAndBelowThreshold) {
   ASSERT_GT(zero_degree(kTpn, static_cast<double>(cf::threshold(kTpn))), 0.01);
   for (const std::string prog : kMono) {
     SCOPED_TRACE(prog);
-    const RunResult r = run_program(prog, files(), "1\n-0.01\n\n1.0\n0\n1.019\n\n");
+    const RunResult r = run_program(prog, files(), "1\n-0.01\n\n1.0\n0\n1.0189\n\n");
     EXPECT_EQ(r.status, 0) << r.screen;
     const std::vector<std::string> want = {
         prompt::energy, "", prompt::step1, prompt::step2,
@@ -165,7 +165,7 @@ TEST(ScenarioEnergy, InaccessibleAndBelowThreshold) {
         prompt::energy, "",
         rec("(' Redo input! Input energy of ',F10.6,' below threshold of',F10.6)", 0.0, thr), "",
         prompt::energy, "",
-        rec("(' Redo input! Input energy of ',F10.6,' below threshold of',F10.6)", 1.019, thr), "",
+        rec("(' Redo input! Input energy of ',F10.6,' below threshold of',F10.6)", 1.0189, thr), "",
         prompt::energy, "", kStopped};
     EXPECT_TRUE(has_run(lines_of(r.screen), want)) << r.screen;
     EXPECT_EQ(r.files.at("for002.dat").find("INCIDENT"), std::string::npos);

@@ -18,6 +18,7 @@
 #include "common/fmt.h"
 #include "harness.h"
 #include "kinematics_closed_form.h"
+#include "masses.h"
 #include "xsdata_fixture.h"
 
 namespace scen {
@@ -25,8 +26,7 @@ namespace scen {
 using cf::R;
 
 // Rest energies of the fixture mass table (MeV).
-constexpr double kN = 939.5654205, kP = 938.2720882, kD = 1875.6129424, kT = 2808.9211321,
-                 kHe3 = 2808.3916072;
+constexpr double kN = mass::n, kP = mass::p, kD = mass::d, kT = mass::t, kHe3 = mass::he3;
 
 inline const cf::Reaction kTpn{kP, kT, kN, kHe3};   // T(p,n)3He
 inline const cf::Reaction kPtn{kT, kP, kN, kHe3};   // H(t,n)3He
@@ -68,12 +68,8 @@ inline std::map<std::string, std::string> files() {
   return {{"setyie.tab", kSetup},
           {"setrec.tab", kSetup},
           {"mass.tab",
-           "2020\n"
-           "  0  1 0.5   939.5654205\n"
-           "  1  1 0.5   938.2720882\n"
-           "  1  2 1.0  1875.6129424\n"
-           "  1  3 0.5  2808.9211321\n"
-           "  2  3 0.5  2808.3916072\n"},
+           "2020\n" + mass::line(0, 1, 0.5, kN) + mass::line(1, 1, 0.5, kP) + mass::line(1, 2, 1.0, kD) +
+               mass::line(1, 3, 0.5, kT) + mass::line(2, 3, 0.5, kHe3)},
           {"tpn.leg", legendre(1.0, 10.0, 0.5, 0.6, 0.4)},
           {"ddn.leg", legendre(1.0, 10.0, 1.0, 1.0, 0.0)},
           {"tpn.sp", "       2\n1.0 100.0\n100.0 10.0\n"},
