@@ -8,22 +8,22 @@
 #include "common/records.h"
 #include "common/program.h"
 #include "kinematics/cone.h"
+#include "tests/masses.h"
 
 namespace cf {
 using R = long double;
 
-// Rest energies (MeV) of the nuclei used in the tests: CODATA particle masses, nuclear rest
-// energies of 7Li, 7Be, 10Be and 10B (atomic masses less the electrons).
-constexpr double proton = 938.272089;
-constexpr double neutron = 939.565421;
-constexpr double deuteron = 1875.612943;
-constexpr double triton = 2808.921137;
-constexpr double helion = 2808.391611;
-constexpr double alpha = 3727.379410;
-constexpr double li7 = 6533.833;
-constexpr double be7 = 6534.184;
-constexpr double be10 = 9325.504;
-constexpr double b10 = 9324.436;
+// Rest energies (MeV) of the nuclei used in the tests (tests/masses.h).
+constexpr double proton = mass::p;
+constexpr double neutron = mass::n;
+constexpr double deuteron = mass::d;
+constexpr double triton = mass::t;
+constexpr double helion = mass::he3;
+constexpr double alpha = mass::he4;
+constexpr double li7 = mass::li7;
+constexpr double be7 = mass::be7;
+constexpr double be10 = mass::be10;
+constexpr double b10 = mass::b10;
 
 struct Reaction {
   R m1, m2, m3, m4;

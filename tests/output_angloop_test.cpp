@@ -21,12 +21,13 @@
 #include "kinematics/cone.h"
 #include "kinematics/kinematics.h"
 #include "kinematics_closed_form.h"
+#include "tests/masses.h"
 #include "output/listing_internal.h"
 #include "xsdata_fixture.h"
 
 namespace {
 
-constexpr double kN = 939.5654205, kP = 938.2720882, kT = 2808.921132, kHe3 = 2808.391607;
+constexpr double kN = mass::n, kP = mass::p, kT = mass::t, kHe3 = mass::he3;
 
 double sigma_table(double thcm_deg) { return 30.0 + 20.0 * std::cos(thcm_deg * std::numbers::pi / 180.0); }
 
