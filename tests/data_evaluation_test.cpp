@@ -22,6 +22,7 @@
 #include "tests/data_fixture.h"
 #include "tests/capture.h"
 #include "tests/converters.h"
+#include "tests/masses.h"
 #include "xsdata/xsdata.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST(DataEvaluation, ConvertersRefuseBadInputAndLeaveTheOldTable) {
   // converter names the table and an energy at the step, exits 1 and leaves the old file.
   copy_fixture("step.endf", "s.endf");
   d.write("s.leg", "the old table\n");
-  d.write("m.tab", "2020 test masses\n  0  1 0.5   939.5654205\n  1  1 0.5   938.2720745\n");
+  d.write("m.tab", "2020 test masses\n" + mass::line(0, 1, 0.5, mass::n) + mass::line(1, 1, 0.5, mass::p));
   struct Case {
     const char* cmd;
     int status;
@@ -145,7 +146,7 @@ TEST(DataEvaluation, NearThresholdRowsComeFromTheReverseReactionByDetailedBalanc
   // values cross the proton evaluation between 1.4 MeV (1.2 % below it) and 1.6 MeV (1.9 %
   // above); that is the join, lower crossings there are none.
   TempDir d;
-  const double mn = 939.5654205, mp = 938.2720745, mt = 2808.9211192, mhe = 2808.3915282;
+  const double mn = mass::n, mp = mass::p, mt = mass::t, mhe = mass::he3;
   d.write("mass.tab", tpn_masses);
   const std::vector<Point> np{{1e-5, 2.6745e5}, {1, 844.5301}, {10, 266.22},   {100, 83.357},
                               {1e3, 25.552},   {1e4, 7.3426}, {1e5, 1.8156},  {2e5, 1.2187},

@@ -23,6 +23,7 @@
 #include "tests/capture.h"
 #include "tests/converters.h"
 #include "tests/kinematics_closed_form.h"
+#include "tests/masses.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST(DataThreshold, ConverterStartsAnEndothermicTableAtTheThresholdOfTheMasses) 
   copy_fixture("tabulated-mu-endothermic.endf", "f.endf");
   ASSERT_EQ(run_converter("endf2leg --masses mass.tab 1,1,1,3,2,3 f.endf 50 f.leg").status, 0) << d.read("err.txt");
   const std::string t = d.read("f.leg");
-  const double e_thr = threshold(938.2720745, 2808.9211192, 939.5654205, 2808.3915282);
+  const double e_thr = threshold(mass::p, mass::t, mass::n, mass::he3);
   EXPECT_NEAR(e_thr, 1.0189781, 1e-7);
   // The zero row: the threshold rounded up to the 1e-6 MeV the columns hold (still below the
   // lowest energy the programs evaluate, threshold + 1e-6 MeV).
