@@ -680,6 +680,38 @@ void write_table(const std::string& out_name, const std::string& header, const s
   }
 }
 
+// The largest misses of the programs' interpolation from the evaluation, and where.
+struct Worst {
+  double rel = 0, rel_e = 0, abs = 0, abs_e = 0, ang = 0, ang_e = 0, used = 0, used_e = 0;
+  std::string what;
+};
+
+// The line that sums up the interpolation check of the table, at `checked` energies.
+void report_check(const std::string& out_name, std::size_t checked, const Worst& worst) {
+  std::cout << "endf2leg: interpolation check of " << out_name << " at " << checked << " energies: integrated cross section within "
+            << fstr("(F6.3)", 100 * worst.rel).substr(0, 6) << "% of the evaluation";
+  if (worst.rel_e > 0) std::cout << " (worst at " << fstr("(F10.6)", worst.rel_e).substr(0, 10) << " MeV)";
+  std::cout << " or " << fstr("(F6.3)", 100 * worst.abs).substr(0, 6) << "% of its largest value";
+  if (worst.abs_e > 0) std::cout << " (worst at " << fstr("(F10.6)", worst.abs_e).substr(0, 10) << " MeV)";
+  std::cout << ", 0/90/180 degrees within " << fstr("(F6.3)", 100 * worst.ang).substr(0, 6) << "% of their largest";
+  if (worst.ang_e > 0) std::cout << " (worst at " << fstr("(F10.6)", worst.ang_e).substr(0, 10) << " MeV)";
+  std::cout << "; " << fstr("(F5.1)", 100 * worst.used).substr(0, 5) << "% of the tolerance at most\n";
+}
+
+// The worst fit among the tabulated distributions (energy in eV, deviation) inside the table's
+// range, etmin to etmax MeV, added to the last line.
+void report_worst_fit(const std::vector<std::pair<double, double>>& fits, double etmin, double etmax) {
+  double worst_fit = 0, worst_fit_e = 0;
+  for (const auto& [e, rel] : fits)
+    if (e * 1e-6 >= etmin * (1 - 1e-9) && e * 1e-6 <= etmax * (1 + 1e-9) && rel > worst_fit) {
+      worst_fit = rel;
+      worst_fit_e = e;
+    }
+  if (worst_fit_e > 0)
+    std::cout << ", tabulated distributions fitted within " << fstr("(F6.3)", 100 * worst_fit).substr(0, 6)
+              << "% of their peak (worst at " << put_energy(worst_fit_e * 1e-6).text << " MeV)";
+}
+
 // The masses of the reaction (--masses): rest energies of projectile, target, neutron and
 // residual (with its excitation) and the spin factor (2J3+1)(2J4+1) / ((2J1+1)(2J2+1)) of
 // detailed balance; for an endothermic reaction its threshold e_thr, exact (relativistic, in
@@ -974,10 +1006,7 @@ int main(int argc, char** argv) {
       if (e > e_zero && e < e_join) extra_checks.push_back(e);
     }
   std::map<double, Row> made;
-  struct Worst {
-    double rel = 0, rel_e = 0, abs = 0, abs_e = 0, ang = 0, ang_e = 0, used = 0, used_e = 0;
-    std::string what;
-  } worst;
+  Worst worst;
   LegRows table;
   const Program own_program = program;
   // A miss of 5 % in the coefficient sums ends a series; as in the continuous-spectrum program
@@ -1094,27 +1123,11 @@ int main(int argc, char** argv) {
               << " MT" << reverse_mt << " up to " << put_fine_energy(e_join).text << " MeV ("
               << fstr("(F9.6)", neutron_energy(e_join)).substr(0, 9) << " MeV neutrons), where the two evaluations cross"
               << fstr("(' (their ratio changes by ',F7.4,' across the evaluated interval)')", join_change);
-  std::cout << "endf2leg: interpolation check of " << out_name << " at " << checked << " energies: integrated cross section within "
-            << fstr("(F6.3)", 100 * worst.rel).substr(0, 6) << "% of the evaluation";
-  if (worst.rel_e > 0) std::cout << " (worst at " << fstr("(F10.6)", worst.rel_e).substr(0, 10) << " MeV)";
-  std::cout << " or " << fstr("(F6.3)", 100 * worst.abs).substr(0, 6) << "% of its largest value";
-  if (worst.abs_e > 0) std::cout << " (worst at " << fstr("(F10.6)", worst.abs_e).substr(0, 10) << " MeV)";
-  std::cout << ", 0/90/180 degrees within " << fstr("(F6.3)", 100 * worst.ang).substr(0, 6) << "% of their largest";
-  if (worst.ang_e > 0) std::cout << " (worst at " << fstr("(F10.6)", worst.ang_e).substr(0, 10) << " MeV)";
-  std::cout << "; " << fstr("(F5.1)", 100 * worst.used).substr(0, 5) << "% of the tolerance at most\n";
+  report_check(out_name, checked, worst);
   std::cout << "endf2leg: wrote " << out_name << ": MT=" << mt << ", " << grid.size() << " rows, "
             << energy_text(etmin) << " to " << energy_text(etmax) << " MeV, coefficient sums within "
             << fstr("(1PE8.1)", worst_sum).substr(0, 8) << " of 1";
-  // The worst fit among the distributions inside the table's range.
-  double worst_fit = 0, worst_fit_e = 0;
-  for (const auto& [e, rel] : fits)
-    if (e * 1e-6 >= etmin * (1 - 1e-9) && e * 1e-6 <= etmax * (1 + 1e-9) && rel > worst_fit) {
-      worst_fit = rel;
-      worst_fit_e = e;
-    }
-  if (worst_fit_e > 0)
-    std::cout << ", tabulated distributions fitted within " << fstr("(F6.3)", 100 * worst_fit).substr(0, 6)
-              << "% of their peak (worst at " << put_energy(worst_fit_e * 1e-6).text << " MeV)";
+  report_worst_fit(fits, etmin, etmax);
   std::cout << "\n";
   return 0;
 }
