@@ -13,22 +13,10 @@
 #include "common/records.h"
 #include "dialogue/angles.h"
 #include "dialogue/dialogue.h"
+#include "tests/prompts.h"
 
 namespace {
 
-const std::string kWhiteCount =
-    " NUMBER of ANGLES (lab.); if 1, a yield vs. energy file *.SPC is generated \n";
-const std::string kWhiteOne = " INPUT of ONE angle: \n";
-const std::string kWhiteLines = " ANGLES: individual input: LINE-BY-LINE \n";
-const std::string kWhite180 = "  Input of 180 deg in the center-of-mass frame!\n";
-const std::string kCount = " NUMBER of ANGLES, NEGATIVE if C.M., blank for FILE: \n";
-const std::string kOne = " INPUT of one ANGLE: \n";
-const std::string kValues =
-    " INPUT of ANGLE values: LINE-BY-LINE   or    \"<enter>\" for other OPTIONS \n";
-const std::string kSpacing = " Constant SPACING options: COSINE= 2, DEF.= degrees: \n";
-const std::string kRange = " Enter MIN. and MAX. angle of RANGE, DEFAULT= full range: \n";
-const std::string kLow = " LOW energy group OPTION= 1: \n";
-const std::string kFile = "  File name containing CM angles: \n";
 
 std::string lines(const std::vector<std::string>& v) {
   std::string s;
@@ -69,7 +57,7 @@ void expect_list(const std::vector<double>& got, const std::vector<double>& want
 TEST_F(AngleDialogue, ContspecCountSignIgnoredAndAnglesFolded) {
   program = Program::contspec;
   const std::string screen = dialogue({"-3", "10", "200", "-30"});
-  EXPECT_EQ(screen, kWhiteCount + kWhiteLines);
+  EXPECT_EQ(screen, prompt::line(prompt::white_count) + prompt::line(prompt::white_lines));
   expect_list(list(), {10, 160, 30}, 0);
   EXPECT_EQ(nang, 3);
   EXPECT_EQ(ang1, 10.0);
@@ -82,13 +70,13 @@ TEST_F(AngleDialogue, ContspecCountCorrectedWithoutMessage) {
   for (const char* count : {"", "0"}) {
     SCOPED_TRACE(count);
     allgdt.q_value = 2.0;  // no marker
-    EXPECT_EQ(dialogue({count, "33"}), kWhiteCount + kWhiteOne);
+    EXPECT_EQ(dialogue({count, "33"}), prompt::line(prompt::white_count) + prompt::line(prompt::white_one));
     EXPECT_EQ(nang, 1);
     EXPECT_EQ(blank.ang(1), 33.0);
   }
   std::vector<std::string> typed{"500"};
   for (int i = 1; i <= 181; ++i) typed.push_back(std::to_string(i % 180));
-  EXPECT_EQ(dialogue(typed), kWhiteCount + kWhiteLines);
+  EXPECT_EQ(dialogue(typed), prompt::line(prompt::white_count) + prompt::line(prompt::white_lines));
   EXPECT_EQ(nang, 181);
   EXPECT_EQ(blank.nang, 181);
   EXPECT_EQ(blank.ang(181), 1.0);
@@ -128,7 +116,7 @@ TEST_F(AngleDialogue, ContspecSingleAngle) {
     kgroup = c.kgroup_in;
     ausg.icm = 1;
     const std::string screen = dialogue({"1", c.typed});
-    EXPECT_EQ(screen, kWhiteCount + kWhiteOne + (c.msg180 ? kWhite180 : ""));
+    EXPECT_EQ(screen, prompt::line(prompt::white_count) + prompt::line(prompt::white_one) + (c.msg180 ? prompt::line(prompt::white_180) : ""));
     expect_list(list(), c.want, 0);
     EXPECT_EQ(nang, static_cast<int>(c.want.size()));
     EXPECT_EQ(ang1, c.want[0]);
@@ -142,7 +130,7 @@ TEST_F(AngleDialogue, ContspecSingleAngle) {
 
 TEST_F(AngleDialogue, NegativeCountTypedListIsCentreOfMass) {
   const std::string screen = dialogue({"-4", "10", "200", "-30", "300"});
-  EXPECT_EQ(screen, kCount + kValues);  // no low-energy option after a typed list
+  EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::list));  // no low-energy option after a typed list
   expect_list(list(), {10, 160, 30, 60}, 0);
   EXPECT_EQ(nang, 4);
   EXPECT_EQ(ausg.icm, 1);
@@ -158,7 +146,7 @@ TEST_F(AngleDialogue, TypedListFoldsOnceAndIgnoresSecondNumber) {
 
 TEST_F(AngleDialogue, FiveAnglesOverTheDefaultRange) {
   const std::string screen = dialogue({"5", "", "", ""});
-  EXPECT_EQ(screen, kCount + kValues + kSpacing + kRange +
+  EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::list) + prompt::line(prompt::spacing) + prompt::line(prompt::range) +
                         " Const. spacing OPTION: RANGE from   0.00 to 180.00 is divided into   4 "
                         "portions \n");
   // step 179.999999/4 = 44.99999975
@@ -167,16 +155,16 @@ TEST_F(AngleDialogue, FiveAnglesOverTheDefaultRange) {
 
 TEST_F(AngleDialogue, RangeAboveHalfCircleAskedAgainAndDescendingRange) {
   const std::string screen = dialogue({"3", "", "", "200,10", "10,181", "90,30", ""});
-  EXPECT_EQ(screen, kCount + kValues + kSpacing + kRange + kRange + kRange +
+  EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::list) + prompt::line(prompt::spacing) + prompt::line(prompt::range) + prompt::line(prompt::range) + prompt::line(prompt::range) +
                         " Const. spacing OPTION: RANGE from  90.00 to  30.00 is divided into   2 "
-                        "portions \n" + kLow);
+                        "portions \n" + prompt::line(prompt::low));
   expect_list(list(), {90, 60, 30}, 1e-12);
 }
 
 TEST_F(AngleDialogue, CosineOptionEqualCosineSteps) {
   allgdt.q_value = 1.0;  // no low-energy option
   const std::string screen = dialogue({"3", "", "2", "0,90"});
-  EXPECT_EQ(screen, kCount + kValues + kSpacing + kRange +
+  EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::list) + prompt::line(prompt::spacing) + prompt::line(prompt::range) +
                         " COSINE option: RANGE from   0.00 to  90.00 is divided into   2 portions \n");
   // cosines 1, 0.5, 0
   expect_list(list(), {0, 60, 90}, 1e-9);
@@ -196,7 +184,7 @@ TEST_F(AngleDialogue, CosineToHalfCircleStaysANumber) {
 
 TEST_F(AngleDialogue, CountAbove181AskedAgain) {
   const std::string screen = dialogue({"182", "-181", "", "", ""});
-  EXPECT_EQ(screen, kCount + kCount + kValues + kSpacing + kRange +
+  EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::count) + prompt::line(prompt::list) + prompt::line(prompt::spacing) + prompt::line(prompt::range) +
                         " Const. spacing OPTION: RANGE from   0.00 to 180.00 is divided into 180 "
                         "portions \n");
   EXPECT_EQ(nang, 181);
@@ -209,7 +197,7 @@ TEST_F(AngleDialogue, CountAbove181AskedAgain) {
 TEST_F(AngleDialogue, SingleAngleMustBeTyped) {
   for (const char* count : {"1", "0"}) {
     const std::string screen = dialogue({count, "", "", "-20"});
-    EXPECT_EQ(screen, kCount + kOne + kOne + kOne);
+    EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::one) + prompt::line(prompt::one) + prompt::line(prompt::one));
     expect_list(list(), {20}, 0);
   }
 }
@@ -242,7 +230,7 @@ TEST_F(AngleDialogue, LowEnergyGroupOption) {
     irecip = c.irecip;
     idbl = c.idbl;
     const std::string screen = dialogue(c.typed);
-    EXPECT_EQ(screen.find(kLow) != std::string::npos, c.offered);
+    EXPECT_EQ(screen.find(prompt::line(prompt::low)) != std::string::npos, c.offered);
     EXPECT_EQ(nang, c.nang);
     EXPECT_EQ(blank.nang, c.nang);
     if (c.offered && c.nang > 3) {
@@ -261,7 +249,7 @@ TEST_F(AngleDialogue, AngleFileCountSignIgnoredValuesAsTheyStand) {
   dir.write("cm.ang", "   -3 rest of the record is not read\n10 20\r\n30 abc\n");
   dir.write("raw.ang", "    4\n-10,200\n\n 400 1.5E1\n");
   const std::string screen = dialogue({"", "cm.ang"});
-  EXPECT_EQ(screen, kCount + kFile);
+  EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::file));
   expect_list(list(), {10, 20, 30}, 0);
   EXPECT_EQ(nang, 3);
   EXPECT_EQ(ausg.icm, 1);
@@ -305,7 +293,7 @@ TEST_F(AngleDialogue, UnusableAngleFileAsksForAnotherName) {
     if (c.text) dir.write(c.file, c.text);
     blank.ang(3) = 77.0;
     const std::string screen = dialogue({"", c.file, "good.ang"});
-    EXPECT_EQ(screen, kCount + kFile + c.message + kFile);
+    EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::file) + c.message + prompt::line(prompt::file));
     expect_list(list(), {5, 6}, 0);
     EXPECT_EQ(blank.ang(3), 77.0);  // a refused file wrote nothing into the list
     EXPECT_EQ(ausg.icm, 1);
@@ -331,7 +319,7 @@ TEST_F(AngleDialogue, BlankFileNameReturnsToTheCount) {
   // blank name at once; then a missing file given up with a name blank in its first five
   const std::string screen =
       dialogue({"", "    ", "", "none.ang", "     x", "2", "5", "6"});
-  EXPECT_EQ(screen, kCount + kFile + kCount + kFile + kFile + kCount + kValues);
+  EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::file) + prompt::line(prompt::count) + prompt::line(prompt::file) + prompt::line(prompt::file) + prompt::line(prompt::count) + prompt::line(prompt::list));
   expect_list(list(), {5, 6}, 0);
   EXPECT_EQ(ausg.icm, 0);
 }

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 
 #include "capture.h"
+#include "converters.h"
 #include "harness.h"
 #include "scenario_fixture.h"
 
@@ -34,25 +35,12 @@ std::map<std::string, std::string> folder(const fs::path& dir) {
   return f;
 }
 
-struct ToolRun {
-  int status;
-  std::string text;  // what it wrote, standard output and error together
-};
-
-// add-reaction on the fixture folder d/ of the current directory.
+// add-reaction on the fixture folder d/ of the current directory; what it said in r.out.
 ToolRun add_reaction(const std::string& args) {
-  const std::string cmd = std::string(SUITE_SOURCE_DIR) + "/tools/add-reaction --data d --bin " +
-                          SUITE_BIN_DIR + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return {-1, "cannot run " + cmd};
-  std::string text;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-  const int rc = pclose(p);
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, text};
+  return run_script("add-reaction --data d --bin " + std::string(SUITE_BIN_DIR) + " " + args, true);
 }
 
-const std::string kFixtures = std::string(SUITE_SOURCE_DIR) + "/tests/data";
+const std::string kFixtures = fixture_dir();
 const std::string kMake = "--setup setyie.tab --text 'D(d,n)3He   flat' --beam 1,2 --target 1,2 --endf " +
                           kFixtures + "/flat-ddn.endf --mt 50 ";
 const std::string kStopping = " -- --dir " + kFixtures + " --add pstar:1:1 --title 'made-up values'";
@@ -64,7 +52,7 @@ TEST(DataAddReaction, NewEntryInTheSetupTableAndMonoprodOnIt) {
   fs::create_directory("d");
   for (const auto& [name, text] : scen::files()) dir.write("d/" + name, text);
   const ToolRun r = add_reaction(kMake + "--id 7 --leg flat.leg --stp flat.stp" + kStopping);
-  ASSERT_EQ(r.status, 0) << r.text;
+  ASSERT_EQ(r.status, 0) << r.out;
   std::map<std::string, std::string> d = folder("d");
   // The listing line (the fixture listing has no column headings to align with) after the
   // listing, the count raised by one, the block before the end line in make-data.sh's layout.
@@ -132,7 +120,7 @@ TEST(DataAddReaction, RefusalsLeaveEveryFileAsItWas) {
     SCOPED_TRACE(c.args);
     const ToolRun r = add_reaction(c.args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.text.find(c.message), std::string::npos) << r.text;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     EXPECT_EQ(folder("d"), before);
   }
 }

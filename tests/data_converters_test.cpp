@@ -1,32 +1,13 @@
 // The converters on small fixtures: what they write, and bad input named by file and line.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "tests/capture.h"
+#include "tests/converters.h"
 
 namespace {
-
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-// A converter of build/bin run in the current (temporary) directory.
-ToolRun tool(const std::string& cmd) {
-  const std::string line = std::string(SUITE_BIN_DIR) + "/" + cmd + " >out.txt 2>err.txt";
-  const int rc = std::system(line.c_str());
-  auto slurp = [](const char* n) {
-    std::ifstream f(n);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-  };
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp("out.txt"), slurp("err.txt")};
-}
 
 // First record of the row of a Legendre table whose energy field reads `energy`; the
 // converter may add rows between the evaluated energies, so rows are found by their energy.
@@ -62,7 +43,7 @@ TEST(DataConverters, MkmassWritesNuclearRestEnergies) {
   TempDir d;
   d.write("ame.txt", ame_head + ame_n + ame_h);
   d.write("nub.txt", nubase);
-  ToolRun r = tool("mkmass ame.txt nub.txt mass.tab");
+  ToolRun r = run_converter("mkmass ame.txt nub.txt mass.tab");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("2 nuclides"), std::string::npos) << r.out;
   // By hand: 1.007825031898 u * 931.49410242 - 0.51099895 = 938.2720745 MeV (F14.7);
@@ -79,25 +60,20 @@ TEST(DataConverters, EachConverterNamesTheBadLine) {
   bad_h.replace(112, 3, "7x2");  // inside the atomic mass field
   d.write("ame.txt", ame_head + ame_n + bad_h);
   d.write("nub.txt", nubase);
-  ToolRun r = tool("mkmass ame.txt nub.txt mass.tab");
+  ToolRun r = run_converter("mkmass ame.txt nub.txt mass.tab");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("ame.txt line 5"), std::string::npos) << r.err;
 
   // ENDF: MF=3 MT=50 with a broken number in its fourth record (line 5 of the file).
-  d.write("x.endf",
-          " tape head                                                          1 0  0    0\n"
-          " 1.003000+3 2.990140+0          0          0          0          0 131 3 50    1\n"
-          " -763755.35 -763755.35          0          0          1          3 131 3 50    2\n"
-          "          3          2                                             131 3 50    3\n"
-          " 1.025000+6 0.000000+0 1.2000x0+6 2.150000-1 1.300000+6 2.460000-1 131 3 50    4\n");
-  r = tool("endf2leg x.endf 50 x.leg");
+  copy_fixture("broken-number.endf", "x.endf");
+  r = run_converter("endf2leg x.endf 50 x.leg");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("x.endf line 5"), std::string::npos) << r.err;
 
   // Stopping: an energy grid whose third energy is not a number.
   d.write("pstarEng.dat", "3\n0.001\n0.0x15\n0.002\n");
   d.write("PSTAR.dat", "#1:1:3\n700\n800\n900\n");
-  r = tool("mkstop --dir . --beam p --system 1 3 --add pstar:1:1 s.stp");
+  r = run_converter("mkstop --dir . --beam p --system 1 3 --add pstar:1:1 s.stp");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("pstarEng.dat line 3"), std::string::npos) << r.err;
 }
@@ -109,25 +85,8 @@ TEST(DataConverters, EndfTabulatedDistributionBecomesNormalisedLegendreRows) {
   // b1 = 1/3); the 0-degree value is s/(2 pi) = 15.91549 mb/sr for s = 100 mb, and the
   // normalised coefficients are c0 = c1 = 0.5. At 3 MeV: s0 = s/(4 pi) = 7.957747, c0 = 1.
   // At 2 MeV (lin-lin between the two) b1 = 1/6: c0 = 1/1.5, c1 = 0.5/1.5, s0 = 100/(4 pi) * 1.5.
-  d.write("f.endf",
-          " 1.003000+3 2.990140+0          0          0          0          0 131 3 50    1\n"
-          " 1.000000+6 1.000000+6          0          0          1          4 131 3 50    2\n"
-          "          4          2                                             131 3 50    3\n"
-          " 1.000000+6 1.000000-1 2.000000+6 1.000000-1 3.000000+6 1.000000-1 131 3 50    4\n"
-          " 4.000000+6 1.000000-1                                             131 3 50    4\n"
-          " 1.003000+3 2.990140+0          0          2          1          0 131 6 50    5\n"
-          " 1.000000+0 1.000000+0          0          2          1          2 131 6 50    6\n"
-          "          2          2                                             131 6 50    7\n"
-          " 1.000000+6 1.000000+0 4.000000+6 1.000000+0                       131 6 50    8\n"
-          " 0.000000+0 0.000000+0          0          0          1          3 131 6 50    9\n"
-          "          3          2                                             131 6 50   10\n"
-          " 0.000000+0 1.000000+6         12          0          4          2 131 6 50   11\n"
-          "-1.000000+0 0.000000+0 1.000000+0 1.000000+0                       131 6 50   12\n"
-          " 0.000000+0 3.000000+6         12          0          4          2 131 6 50   13\n"
-          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   14\n"
-          " 0.000000+0 4.000000+6         12          0          4          2 131 6 50   15\n"
-          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   16\n");
-  ToolRun r = tool("endf2leg f.endf 50 f.leg");
+  copy_fixture("tabulated-mu.endf", "f.endf");
+  ToolRun r = run_converter("endf2leg f.endf 50 f.leg");
   ASSERT_EQ(r.status, 0) << r.err;
   std::string t = d.read("f.leg");
   std::istringstream in(t);
@@ -148,34 +107,8 @@ TEST(DataConverters, EndfNeutronDistributionsInterpolateWithTheirOwnLaws) {
   // (lin-lin between 1, 3 and 4 MeV). The neutron's rows must follow its own law: at 2 MeV,
   // halfway between f = (1 + mu)/2 and isotropic, c0 = 1/1.5 and c1 = 0.5/1.5 (by hand, as in
   // the test above). Taking the proton's histogram law would repeat the 1 MeV row (0.5, 0.5).
-  d.write("g.endf",
-          " 1.003000+3 2.990140+0          0          0          0          0 131 3 50    1\n"
-          " 1.000000+6 1.000000+6          0          0          1          4 131 3 50    2\n"
-          "          4          2                                             131 3 50    3\n"
-          " 1.000000+6 1.000000-1 2.000000+6 1.000000-1 3.000000+6 1.000000-1 131 3 50    4\n"
-          " 4.000000+6 1.000000-1                                             131 3 50    4\n"
-          " 1.003000+3 2.990140+0          0          2          2          0 131 6 50    5\n"
-          " 1.001000+3 9.991700-1          0          2          1          2 131 6 50    6\n"
-          "          2          2                                             131 6 50    7\n"
-          " 1.000000+6 1.000000+0 4.000000+6 1.000000+0                       131 6 50    8\n"
-          " 0.000000+0 0.000000+0          0          0          1          2 131 6 50    9\n"
-          "          2          1                                             131 6 50   10\n"
-          " 0.000000+0 1.000000+6         12          0          4          2 131 6 50   11\n"
-          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   12\n"
-          " 0.000000+0 4.000000+6         12          0          4          2 131 6 50   13\n"
-          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   14\n"
-          " 1.000000+0 1.000000+0          0          2          1          2 131 6 50   15\n"
-          "          2          2                                             131 6 50   16\n"
-          " 1.000000+6 1.000000+0 4.000000+6 1.000000+0                       131 6 50   17\n"
-          " 0.000000+0 0.000000+0          0          0          1          3 131 6 50   18\n"
-          "          3          2                                             131 6 50   19\n"
-          " 0.000000+0 1.000000+6         12          0          4          2 131 6 50   20\n"
-          "-1.000000+0 0.000000+0 1.000000+0 1.000000+0                       131 6 50   21\n"
-          " 0.000000+0 3.000000+6         12          0          4          2 131 6 50   22\n"
-          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   23\n"
-          " 0.000000+0 4.000000+6         12          0          4          2 131 6 50   24\n"
-          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   25\n");
-  ToolRun r = tool("endf2leg g.endf 50 g.leg");
+  copy_fixture("proton-before-neutron.endf", "g.endf");
+  ToolRun r = run_converter("endf2leg g.endf 50 g.leg");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string t = d.read("g.leg");
   EXPECT_EQ(row_at(t, "      1.").substr(0, 32), "      1. 15.9155     0.5     0.5");

@@ -21,6 +21,8 @@
 #include "harness.h"
 #include "tests/data_fixture.h"
 #include "tests/capture.h"
+#include "tests/converters.h"
+#include "tests/masses.h"
 #include "xsdata/xsdata.h"
 
 namespace {
@@ -30,12 +32,6 @@ constexpr double pi = 3.14159265358979323846;
 bool have_shipped_data() {
   return std::filesystem::exists(std::filesystem::path(SUITE_SOURCE_DIR) / "data" / "setyie.tab");
 }
-
-int run_tool(const std::string& cmd) {
-  const int rc = std::system((cmd + " >out.txt 2>err.txt").c_str());
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-std::string bin(const std::string& tool) { return std::string(SUITE_BIN_DIR) + "/" + tool; }
 
 // The integrated cross section (mb) the programs interpolate at en from the Legendre table
 // file `name` of the current directory: 4 pi a0 of the interpolated window.
@@ -87,24 +83,8 @@ TEST(DataEvaluation, ConverterAddsRowsUntilTheInterpolationFollowsTheEvaluation)
   // (1 b), and drops the repeated point. Reference: lin-lin between the fixture's points.
   TempDir d;
   const std::vector<Point> pts{{1e6, 0.1}, {2e6, 0.1}, {2.1e6, 1.0}, {2.2e6, 0.1}, {3e6, 0.1}, {3.00001e6, 0.1}, {4e6, 0.1}};
-  d.write("p.endf",
-          " 1.003000+3 2.990140+0          0          0          0          0 131 3 50    1\n"
-          " 1.000000+6 1.000000+6          0          0          1          7 131 3 50    2\n"
-          "          7          2                                             131 3 50    3\n"
-          " 1.000000+6 1.000000-1 2.000000+6 1.000000-1 2.100000+6 1.000000+0 131 3 50    4\n"
-          " 2.200000+6 1.000000-1 3.000000+6 1.000000-1 3.000010+6 1.000000-1 131 3 50    5\n"
-          " 4.000000+6 1.000000-1                                             131 3 50    6\n"
-          " 1.003000+3 2.990140+0          0          2          1          0 131 6 50    7\n"
-          " 1.000000+0 1.000000+0          0          2          1          2 131 6 50    8\n"
-          "          2          2                                             131 6 50    9\n"
-          " 1.000000+6 1.000000+0 4.000000+6 1.000000+0                       131 6 50   10\n"
-          " 0.000000+0 0.000000+0          0          0          1          2 131 6 50   11\n"
-          "          2          2                                             131 6 50   12\n"
-          " 0.000000+0 1.000000+6         12          0          4          2 131 6 50   13\n"
-          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   14\n"
-          " 0.000000+0 4.000000+6         12          0          4          2 131 6 50   15\n"
-          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   16\n");
-  ASSERT_EQ(run_tool(bin("endf2leg") + " p.endf 50 p.leg"), 0) << d.read("err.txt");
+  copy_fixture("narrow-peak.endf", "p.endf");
+  ASSERT_EQ(run_converter("endf2leg p.endf 50 p.leg").status, 0) << d.read("err.txt");
   const std::string t = d.read("p.leg");
   const auto rows = row_sigmas(t);
   EXPECT_GT(rows.size(), 12u) << "rows must have been added around the peak";
@@ -120,24 +100,9 @@ TEST(DataEvaluation, ConvertersRefuseBadInputAndLeaveTheOldTable) {
   TempDir d;
   // A step (two points at 2.5 MeV) cannot be followed by any spline: no rows help. The
   // converter names the table and an energy at the step, exits 1 and leaves the old file.
-  d.write("s.endf",
-          " 1.003000+3 2.990140+0          0          0          0          0 131 3 50    1\n"
-          " 1.000000+6 1.000000+6          0          0          1          5 131 3 50    2\n"
-          "          5          2                                             131 3 50    3\n"
-          " 1.000000+6 1.000000-1 1.500000+6 1.000000-1 2.500000+6 1.000000-1 131 3 50    4\n"
-          " 2.500000+6 1.000000+0 4.000000+6 1.000000+0                       131 3 50    5\n"
-          " 1.003000+3 2.990140+0          0          2          1          0 131 6 50    6\n"
-          " 1.000000+0 1.000000+0          0          2          1          2 131 6 50    7\n"
-          "          2          2                                             131 6 50    8\n"
-          " 1.000000+6 1.000000+0 4.000000+6 1.000000+0                       131 6 50    9\n"
-          " 0.000000+0 0.000000+0          0          0          1          2 131 6 50   10\n"
-          "          2          2                                             131 6 50   11\n"
-          " 0.000000+0 1.000000+6         12          0          4          2 131 6 50   12\n"
-          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   13\n"
-          " 0.000000+0 4.000000+6         12          0          4          2 131 6 50   14\n"
-          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   15\n");
+  copy_fixture("step.endf", "s.endf");
   d.write("s.leg", "the old table\n");
-  d.write("m.tab", "2020 test masses\n  0  1 0.5   939.5654205\n  1  1 0.5   938.2720745\n");
+  d.write("m.tab", "2020 test masses\n" + mass::line(0, 1, 0.5, mass::n) + mass::line(1, 1, 0.5, mass::p));
   struct Case {
     const char* cmd;
     int status;
@@ -150,7 +115,7 @@ TEST(DataEvaluation, ConvertersRefuseBadInputAndLeaveTheOldTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cmd);
-    EXPECT_EQ(run_tool(bin(c.cmd)), c.status);
+    EXPECT_EQ(run_converter(c.cmd).status, c.status);
     const std::string err = d.read("err.txt");
     for (const char* s : c.said) EXPECT_NE(err.find(s), std::string::npos) << err;
     EXPECT_EQ(d.read("s.leg"), "the old table\n");
@@ -166,7 +131,7 @@ TEST(DataEvaluation, ConvertersRefuseBadInputAndLeaveTheOldTable) {
   std::filesystem::create_directories(d.dir / "raw" / "endf-b-viii.1");
   std::filesystem::create_directories(d.dir / "out");
   d.write("out/mass.tab", "the old masses\n");
-  EXPECT_NE(run_tool(std::string(SUITE_SOURCE_DIR) + "/tools/make-data.sh raw " + SUITE_BIN_DIR + " out"), 0);
+  EXPECT_NE(run_script("make-data.sh raw " + std::string(SUITE_BIN_DIR) + " out").status, 0);
   EXPECT_EQ(d.read("out/mass.tab"), "the old masses\n");
   EXPECT_FALSE(std::filesystem::exists(d.dir / "out" / ".make-data.new"));
   EXPECT_FALSE(std::filesystem::exists(d.dir / "out" / "make-data.log"));
@@ -181,39 +146,16 @@ TEST(DataEvaluation, NearThresholdRowsComeFromTheReverseReactionByDetailedBalanc
   // values cross the proton evaluation between 1.4 MeV (1.2 % below it) and 1.6 MeV (1.9 %
   // above); that is the join, lower crossings there are none.
   TempDir d;
-  const double mn = 939.5654205, mp = 938.2720745, mt = 2808.9211192, mhe = 2808.3915282;
+  const double mn = mass::n, mp = mass::p, mt = mass::t, mhe = mass::he3;
   d.write("mass.tab", tpn_masses);
   const std::vector<Point> np{{1e-5, 2.6745e5}, {1, 844.5301}, {10, 266.22},   {100, 83.357},
                               {1e3, 25.552},   {1e4, 7.3426}, {1e5, 1.8156},  {2e5, 1.2187},
                               {4e5, 0.98597},  {6e5, 0.91234}, {8e5, 0.85066}, {1e6, 0.83839}};
   const std::vector<Point> pn{{1.025e6, 0}, {1.2e6, 0.215}, {1.3e6, 0.246}, {1.4e6, 0.274},
                               {1.6e6, 0.328}, {1.8e6, 0.380}, {2.0e6, 0.432}};
-  d.write("he3.endf",
-          " 2.003000+3 2.989032+0          0          0          0          0 225 3103    1\n"
-          " 7.637520+5 7.637520+5          0          0          1         12 225 3103    2\n"
-          "         12          5                                             225 3103    3\n"
-          " 1.000000-5 2.674500+5 1.000000+0 8.445301+2 1.000000+1 2.662200+2 225 3103    4\n"
-          " 1.000000+2 8.335700+1 1.000000+3 2.555200+1 1.000000+4 7.342600+0 225 3103    5\n"
-          " 1.000000+5 1.815600+0 2.000000+5 1.218700+0 4.000000+5 9.859700-1 225 3103    6\n"
-          " 6.000000+5 9.123400-1 8.000000+5 8.506600-1 1.000000+6 8.383900-1 225 3103    7\n");
-  d.write("tpn.endf",
-          " 1.003000+3 2.990140+0          0          0          0          0 131 3 50    1\n"
-          " -763755.35 -763755.35          0          0          1          7 131 3 50    2\n"
-          "          7          2                                             131 3 50    3\n"
-          " 1.025000+6 0.000000+0 1.200000+6 2.150000-1 1.300000+6 2.460000-1 131 3 50    4\n"
-          " 1.400000+6 2.740000-1 1.600000+6 3.280000-1 1.800000+6 3.800000-1 131 3 50    5\n"
-          " 2.000000+6 4.320000-1                                             131 3 50    6\n"
-          " 1.003000+3 2.990140+0          0          2          1          0 131 6 50    7\n"
-          " 1.000000+0 1.000000+0          0          2          1          2 131 6 50    8\n"
-          "          2          2                                             131 6 50    9\n"
-          " 1.025000+6 1.000000+0 2.000000+6 1.000000+0                       131 6 50   10\n"
-          " 0.000000+0 0.000000+0          0          0          1          2 131 6 50   11\n"
-          "          2          2                                             131 6 50   12\n"
-          " 0.000000+0 1.025000+6         12          0          4          2 131 6 50   13\n"
-          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   14\n"
-          " 0.000000+0 2.000000+6         12          0          4          2 131 6 50   15\n"
-          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   16\n");
-  ASSERT_EQ(run_tool(bin("endf2leg") + " --masses mass.tab 1,1,1,3,2,3 --reverse he3.endf 103 tpn.endf 50 t.leg"), 0)
+  copy_fixture("he3np-excerpt.endf", "he3.endf");
+  copy_fixture("tpn-excerpt.endf", "tpn.endf");
+  ASSERT_EQ(run_converter("endf2leg --masses mass.tab 1,1,1,3,2,3 --reverse he3.endf 103 tpn.endf 50 t.leg").status, 0)
       << d.read("err.txt");
   auto p2 = [](double w2, double a, double b) { return (w2 - (a + b) * (a + b)) * (w2 - (a - b) * (a - b)) / (4 * w2); };
   auto balance = [&](double e) {  // mb at proton energy e (MeV)

@@ -21,6 +21,9 @@
 #include "tests/data_fixture.h"
 #include "run/run.h"
 #include "tests/capture.h"
+#include "tests/converters.h"
+#include "tests/kinematics_closed_form.h"
+#include "tests/masses.h"
 
 namespace {
 
@@ -54,7 +57,7 @@ std::map<std::pair<int, int>, double> masses(const std::string& text) {
 
 // Closed form: the laboratory energy at which the invariant mass reaches m3 + m4.
 double threshold(double m1, double m2, double m3, double m4) {
-  return ((m3 + m4) * (m3 + m4) - (m1 + m2) * (m1 + m2)) / (2 * m2);
+  return static_cast<double>(cf::threshold({m1, m2, m3, m4}));
 }
 
 // Rows from the zero row up to (not including) the anchor must be s0 = k sqrt(E - E_thr) with
@@ -86,28 +89,10 @@ TEST(DataThreshold, ConverterStartsAnEndothermicTableAtTheThresholdOfTheMasses) 
   // T(p,n)3He masses: threshold 1.0189781 MeV (closed form below). The evaluation has its zero
   // at 1.0 MeV, below it (dropped), and its first cross section at 2 MeV, the anchor.
   d.write("mass.tab", tpn_masses);
-  d.write("f.endf",
-          " 1.003000+3 2.990140+0          0          0          0          0 131 3 50    1\n"
-          "-7.637550+5-7.637550+5          0          0          1          4 131 3 50    2\n"
-          "          4          2                                             131 3 50    3\n"
-          " 1.000000+6 0.000000+0 2.000000+6 1.000000-1 3.000000+6 1.000000-1 131 3 50    4\n"
-          " 4.000000+6 1.000000-1                                             131 3 50    4\n"
-          " 1.003000+3 2.990140+0          0          2          1          0 131 6 50    5\n"
-          " 1.000000+0 1.000000+0          0          2          1          2 131 6 50    6\n"
-          "          2          2                                             131 6 50    7\n"
-          " 1.000000+6 1.000000+0 4.000000+6 1.000000+0                       131 6 50    8\n"
-          " 0.000000+0 0.000000+0          0          0          1          3 131 6 50    9\n"
-          "          3          2                                             131 6 50   10\n"
-          " 0.000000+0 1.000000+6         12          0          4          2 131 6 50   11\n"
-          "-1.000000+0 0.000000+0 1.000000+0 1.000000+0                       131 6 50   12\n"
-          " 0.000000+0 3.000000+6         12          0          4          2 131 6 50   13\n"
-          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   14\n"
-          " 0.000000+0 4.000000+6         12          0          4          2 131 6 50   15\n"
-          "-1.000000+0 5.000000-1 1.000000+0 5.000000-1                       131 6 50   16\n");
-  const std::string cmd = std::string(SUITE_BIN_DIR) + "/endf2leg --masses mass.tab 1,1,1,3,2,3 f.endf 50 f.leg >out.txt 2>err.txt";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << d.read("err.txt");
+  copy_fixture("tabulated-mu-endothermic.endf", "f.endf");
+  ASSERT_EQ(run_converter("endf2leg --masses mass.tab 1,1,1,3,2,3 f.endf 50 f.leg").status, 0) << d.read("err.txt");
   const std::string t = d.read("f.leg");
-  const double e_thr = threshold(938.2720745, 2808.9211192, 939.5654205, 2808.3915282);
+  const double e_thr = threshold(mass::p, mass::t, mass::n, mass::he3);
   EXPECT_NEAR(e_thr, 1.0189781, 1e-7);
   // The zero row: the threshold rounded up to the 1e-6 MeV the columns hold (still below the
   // lowest energy the programs evaluate, threshold + 1e-6 MeV).

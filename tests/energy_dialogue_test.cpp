@@ -12,16 +12,14 @@
 #include "dialogue/dialogue.h"
 #include "tests/capture.h"
 #include "tests/energy_probe.h"
+#include "tests/prompts.h"
 
 namespace {
 
 using namespace energy_probe;
 
-const char* const kPrompt =
-    "\n PROJECTILE energy or NEGATIVE 0-deg NEUTRON energy in MeV or <enter> for END: \n\n";
-const char* const kStepPrompt =
-    " Energy steps OPTION: + or - step size, nr. of steps;\n"
-    " OR using tabulated energy values:  MAXIMUM energy, -2; \n";
+const std::string kPrompt = "\n" + prompt::line(prompt::energy) + "\n";
+const std::string kStepPrompt = prompt::line(prompt::step1) + prompt::line(prompt::step2);
 
 class EnergyDialogue : public EnergySeries {
  protected:

@@ -1,9 +1,10 @@
 #pragma once
 // Test fixture of the energy series: the evaluation is replaced by a probe that records every
 // energy a series asks for and answers with the closed-form relativistic neutron energy at
-// 0 degrees (two-body kinematics written out here, independently of the kinematics
-// procedures). Full evaluations hand back a yield of 2/MeV times the projectile energy and an
-// integral yield of 10/MeV times it, so sums over a series can be worked out by hand.
+// 0 degrees (the closed-form kinematics of tests/kinematics_closed_form.h, independent of the
+// kinematics procedures). Full evaluations hand back a yield of 2/MeV times the projectile
+// energy and an integral yield of 10/MeV times it, so sums over a series can be worked out by
+// hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "common/records.h"
 #include "dialogue/dialogue.h"
 #include "kinematics/kinematics.h"
+#include "tests/kinematics_closed_form.h"
 
 namespace energy_probe {
 
@@ -35,19 +37,10 @@ inline double probe_iover_at = -1;       // the full evaluation at this energy s
 // of the Legendre table does: the count cleared after the angle lines are written).
 inline double probe_ends_series_below = -1;
 
-// Laboratory kinetic energy of particle 3 emitted at 0 degrees (forward CM branch) for a
-// projectile of kinetic energy t on a target at rest; 0 below threshold.
+// Laboratory kinetic energy of particle 3 emitted at 0 degrees for a projectile of kinetic
+// energy t on a target at rest; 0 below threshold.
 inline double zero_degree_energy(double t, double m1, double m2, double m3, double m4) {
-  const double e1 = t + m1;
-  const double p1 = std::sqrt(t * (t + 2 * m1));
-  const double s = m1 * m1 + m2 * m2 + 2 * m2 * e1;
-  const double w = std::sqrt(s);
-  if (w < m3 + m4) return 0;
-  const double e3c = (s + m3 * m3 - m4 * m4) / (2 * w);
-  const double p3c = std::sqrt(std::max(0.0, e3c * e3c - m3 * m3));
-  const double beta = p1 / (e1 + m2);
-  const double gam = 1 / std::sqrt(1 - beta * beta);
-  return gam * (e3c + beta * p3c) - m3;
+  return cf::zero_degree_energy(t, m1, m2, m3, m4);
 }
 inline double zero_degree_energy(double t) {
   return zero_degree_energy(t, blank.amass(1), blank.amass(2), blank.amass(3), blank.amass(4));

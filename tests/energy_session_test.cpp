@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "tests/harness.h"
+#include "tests/kinematics_closed_form.h"
+#include "tests/xsdata_fixture.h"
 
 namespace {
 
@@ -33,11 +35,9 @@ const char* const kMass =
 
 // Isotropic 50 mb/sr from 1.1 to 10 MeV.
 std::string legendre_table() {
-  std::string t = "     1.1    10.0\n";
-  for (const char* e : {"     1.1", "     2.0", "     3.0", "     4.0", "     5.0", "     6.0",
-                        "     7.0", "     8.0", "     9.0", "    10.0"})
-    t += std::string(e) + "    50.0     1.0\n\n";
-  return t;
+  std::vector<TabRow> rows;
+  for (double e : {1.1, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0}) rows.push_back({e, 50.0, {1.0}});
+  return table_text(1.1, 10.0, -1, -1, rows);
 }
 
 // Stopping power falling as a power law between 1 and 20 MeV (triton-scale energies).
@@ -52,12 +52,7 @@ std::map<std::string, std::string> fixture() {
 
 // Closed-form laboratory energy of the neutron at 0 degrees for protons of energy t.
 double zero_degree_energy(double t) {
-  const double e1 = t + kMp, p1 = std::sqrt(t * (t + 2 * kMp));
-  const double s = kMp * kMp + kMt * kMt + 2 * kMt * e1, w = std::sqrt(s);
-  const double e3c = (s + kMn * kMn - kMhe3 * kMhe3) / (2 * w);
-  const double p3c = std::sqrt(e3c * e3c - kMn * kMn);
-  const double beta = p1 / (e1 + kMt), gam = 1 / std::sqrt(1 - beta * beta);
-  return gam * (e3c + beta * p3c) - kMn;
+  return cf::zero_degree_energy(t, kMp, kMt, kMn, kMhe3);
 }
 // Proton energy for a wanted 0-degree neutron energy (bisection on the closed form).
 double proton_energy_for(double en) {

@@ -2,26 +2,27 @@
 // Closed-form relativistic two-body kinematics 1 + 2 -> 3 + 4 (target 2 at rest), worked out in
 // long double from the invariants, independent of the procedures under test. Energies, rest
 // energies and momenta (p*c) in MeV, angles in radians unless named _deg.
+#include <algorithm>
 #include <cmath>
 
 #include "common/records.h"
 #include "common/program.h"
+#include "tests/masses.h"
 
 namespace cf {
 using R = long double;
 
-// Rest energies (MeV) of the nuclei used in the tests: CODATA particle masses, nuclear rest
-// energies of 7Li, 7Be, 10Be and 10B (atomic masses less the electrons).
-constexpr double proton = 938.272089;
-constexpr double neutron = 939.565421;
-constexpr double deuteron = 1875.612943;
-constexpr double triton = 2808.921137;
-constexpr double helion = 2808.391611;
-constexpr double alpha = 3727.379410;
-constexpr double li7 = 6533.833;
-constexpr double be7 = 6534.184;
-constexpr double be10 = 9325.504;
-constexpr double b10 = 9324.436;
+// Rest energies (MeV) of the nuclei used in the tests (tests/masses.h).
+constexpr double proton = mass::p;
+constexpr double neutron = mass::n;
+constexpr double deuteron = mass::d;
+constexpr double triton = mass::t;
+constexpr double helion = mass::he3;
+constexpr double alpha = mass::he4;
+constexpr double li7 = mass::li7;
+constexpr double be7 = mass::be7;
+constexpr double be10 = mass::be10;
+constexpr double b10 = mass::b10;
 
 struct Reaction {
   R m1, m2, m3, m4;
@@ -94,6 +95,46 @@ inline R jacobian(const Reaction& r, R t, R thc) {
   if (c - h < -1) return (-3 * f(c) + 4 * f(c + h) - f(c + 2 * h)) / (2 * h);
   if (c + h > 1) return (3 * f(c) - 4 * f(c - h) + f(c - 2 * h)) / (2 * h);
   return (f(c + h) - f(c - h)) / (2 * h);
+}
+
+// Kinetic energy of particle 3 at 0 degrees (forward CM branch) for a projectile m1 of kinetic
+// energy t on m2 at rest; 0 below the threshold. Worked in the type of its arguments (the
+// energy-series probes take it in double, as the series compares its energies in double).
+template <class F>
+F zero_degree_energy(F t, F m1, F m2, F m3, F m4) {
+  const F e1 = t + m1;
+  const F p1 = std::sqrt(t * (t + 2 * m1));
+  const F s = m1 * m1 + m2 * m2 + 2 * m2 * e1;
+  const F w = std::sqrt(s);
+  if (w < m3 + m4) return 0;
+  const F e3c = (s + m3 * m3 - m4 * m4) / (2 * w);
+  const F p3c = std::sqrt(std::max(F(0), e3c * e3c - m3 * m3));
+  const F beta = p1 / (e1 + m2);
+  const F gam = 1 / std::sqrt(1 - beta * beta);
+  return gam * (e3c + beta * p3c) - m3;
+}
+
+// Particle 3 at lab angle th_deg on one branch: its kinetic energy, its CM angle (deg), and
+// dOmega_lab/dOmega_cm (negative on the low-energy branch). With the CM quantities gamma = Et/W,
+// beta = P/Et, E3* and p*, p3 cos(th) = gamma (p* cos(th*) + beta E3*) gives th*, and with
+// c = cos(th*), p_par = p3 cos(th): d cos(th)/d c = p*^2 (gamma p* (1 - c^2) + p_par c) / p3^3.
+struct AtLabAngle {
+  R t3, thcm_deg, jacobian;
+};
+inline AtLabAngle at_lab_angle(const Reaction& r, R t, R th_deg, bool high) {
+  const R th = th_deg * M_PIl / 180, p3 = p3_at_lab_angle(r, t, th, high);
+  const R g = gamma_cm(r, t), b = beta_cm(r, t), e3s = e3cm(r, t), ps = pcm_out(r, t);
+  const R ppar = p3 * std::cos(th);
+  const R c = (ppar / g - b * e3s) / ps;
+  const R j = ps * ps * (g * ps * (1 - c * c) + ppar * c) / (p3 * p3 * p3);
+  return {kinetic(p3, r.m3), std::atan2(p3 * std::sin(th), ppar / g - b * e3s) * 180 / M_PIl, j};
+}
+
+// Invariant mass W of ma (kinetic energy t) on mb at rest, and the CM momentum of a pair ma + mb
+// at W (Kallen function).
+inline R w_lab(R ma, R mb, R t) { return std::sqrt(sqr(ma + mb) + 2 * mb * t); }
+inline R p_cm(R w, R ma, R mb) {
+  return std::sqrt((sqr(w) - sqr(ma + mb)) * (sqr(w) - sqr(ma - mb))) / (2 * w);
 }
 
 // The records as a run leaves them after the mass table: rest energies in setup-table order.

@@ -18,39 +18,25 @@
 #include "common/records.h"
 #include "harness.h"
 #include "kinematics/kinematics.h"
+#include "kinematics_closed_form.h"
+#include "tests/masses.h"
 #include "xsdata_fixture.h"
 
 namespace {
 
-constexpr double kN = 939.5654205, kP = 938.2720882, kT = 2808.921132, kHe3 = 2808.391607;
+constexpr double kN = mass::n, kP = mass::p, kT = mass::t, kHe3 = mass::he3;
 
 double sigma_table(double thcm_deg) { return 30.0 + 20.0 * std::cos(thcm_deg * std::numbers::pi / 180.0); }
 
 // Closed-form kinematics of m1 (kinetic energy t) on m2 at rest -> m3 at lab angle th + m4.
-//   a = total lab energy, P = projectile momentum, s = a^2 - P^2, K = (s + m3^2 - m4^2)/2;
-//   energy and momentum conservation give a E3 - P cos(th) p3 = K, so with b = P cos(th)
-//   p3 = (K b +- a sqrt(K^2 - m3^2 (a^2 - b^2))) / (a^2 - b^2)   (+ high-, - low-energy branch).
-//   CM frame: gamma = a / W, beta = P / a, E3* = K / W, p* = sqrt(E3*^2 - m3^2);
-//   p3 cos(th) = gamma (p* cos(th*) + beta E3*) gives th*, and with c = cos(th*),
-//   p_par = p3 cos(th): d cos(th)/d c = p*^2 (gamma p* (1 - c^2) + p_par c) / p3^3.
 struct Lab {
   double t3;       // neutron kinetic energy, MeV
   double thcm;     // CM angle, deg
   double jacobian; // dOmega_lab/dOmega_cm (negative on the low-energy branch)
 };
 Lab two_body(double m1, double m2, double m3, double m4, double t, double th_deg, bool high) {
-  const double a = t + m1 + m2, p = std::sqrt(t * t + 2 * m1 * t);
-  const double s = a * a - p * p, w = std::sqrt(s), k = (s + m3 * m3 - m4 * m4) / 2;
-  const double ct = std::cos(th_deg * std::numbers::pi / 180.0), b = p * ct;
-  const double root = std::sqrt(k * k - m3 * m3 * (a * a - b * b));
-  const double p3 = (k * b + (high ? a : -a) * root) / (a * a - b * b);
-  const double e3 = std::sqrt(p3 * p3 + m3 * m3);
-  const double gamma = a / w, beta = p / a, e3s = k / w, ps = std::sqrt(e3s * e3s - m3 * m3);
-  const double ppar = p3 * ct;
-  const double c = (ppar / gamma - beta * e3s) / ps;
-  const double j = ps * ps * (gamma * ps * (1 - c * c) + ppar * c) / (p3 * p3 * p3);
-  const double st = std::sin(th_deg * std::numbers::pi / 180.0);
-  return {e3 - m3, std::atan2(p3 * st, ppar / gamma - beta * e3s) * 180.0 / std::numbers::pi, j};
+  const cf::AtLabAngle a = cf::at_lab_angle({m1, m2, m3, m4}, t, th_deg, high);
+  return {static_cast<double>(a.t3), static_cast<double>(a.thcm_deg), static_cast<double>(a.jacobian)};
 }
 
 struct AngleLoop : ::testing::Test {

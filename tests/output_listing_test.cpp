@@ -16,6 +16,7 @@
 #include "common/records.h"
 #include "harness.h"
 #include "output/output.h"
+#include "tests/masses.h"
 
 namespace {
 
@@ -283,15 +284,15 @@ TEST_F(Listing, ContspecZeroCrossSectionWritesLinesButNoDataRecords) {
 void recip_energy() {
   char_.reaction = "3He(n,p)T";
   char_.reaction.resize(36, ' ');
-  blank.amass(1) = 938.2720882;  // p
-  blank.amass(2) = 2808.9213;    // t
-  blank.amass(3) = 939.5654205;  // n
-  blank.amass(4) = 2808.3915;    // 3He
+  blank.amass(1) = mass::p;
+  blank.amass(2) = mass::t;
+  blank.amass(3) = mass::n;
+  blank.amass(4) = mass::he3;
   masse.ip1 = 3;
   masse.ip2 = 4;
   masse.ip3 = 1;
   masse.ip4 = 2;
-  allgdt.q_value = 0.7637636;
+  allgdt.q_value = mass::n + mass::he3 - mass::p - mass::t;  // 0.7637550
   allgdt.plab = 30.6637;
   masse.esig = 1.4812345;
   masse.yint = 812.345678;
@@ -327,10 +328,10 @@ TEST_F(Listing, RecipxHeader) {
   std::vector<std::string> want = {
       "1REACTION 3He(n,p)T                           ",
       "",
-      " REST MASSES: INCIDENT   939.5654205  CALCULATED Q=     0.7637636",
-      "                TARGET  2808.3915000",
-      "                     C   938.2720882",
-      "                     D  2808.9213000",
+      " REST MASSES: INCIDENT   939.5654205  CALCULATED Q=     0.7637550",
+      "                TARGET  2808.3915282",
+      "                     C   938.2720745",
+      "                     D  2808.9211192",
       " INCIDENT LAB ENERGY  0.5000000   INCIDENT LAB MOMENTUM   30.6637",
       " PROJ. ENERGY FOR RECIPR. REACTION:  1.4812345 INTEGR. CROSS SECTION: 812.345678",
       " Center of Mass Parameters:",

@@ -13,18 +13,17 @@
 #include "common/program.h"
 #include "common/records.h"
 #include "kinematics/kinematics.h"
+#include "kinematics_closed_form.h"
+#include "tests/masses.h"
 
 namespace {
 
 // Rest energies, MeV.
-constexpr double kN = 939.5654205, kP = 938.2720882, kD = 1875.612928, kT = 2808.921132,
-                 kHe3 = 2808.391607, kHe4 = 3727.379378, kLi7 = 6533.833, kBe7 = 6534.184;
+constexpr double kN = mass::n, kP = mass::p, kD = mass::d, kT = mass::t, kHe3 = mass::he3, kHe4 = mass::he4,
+                 kLi7 = mass::li7, kBe7 = mass::be7;
 
-double w_lab(double ma, double mb, double t) { return std::sqrt((ma + mb) * (ma + mb) + 2 * mb * t); }
-double p_cm(double w, double ma, double mb) {
-  const double w2 = w * w;
-  return std::sqrt((w2 - (ma + mb) * (ma + mb)) * (w2 - (ma - mb) * (ma - mb))) / (2 * w);
-}
+double w_lab(double ma, double mb, double t) { return static_cast<double>(cf::w_lab(ma, mb, t)); }
+double p_cm(double w, double ma, double mb) { return static_cast<double>(cf::p_cm(w, ma, mb)); }
 
 struct Source {
   const char* name;

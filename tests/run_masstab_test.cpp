@@ -11,16 +11,14 @@
 #include "common/fmt.h"
 #include "common/records.h"
 #include "run/run.h"
+#include "tests/masses.h"
 
 namespace {
 
-const double kN = 939.5654205, kP = 938.2720882, kD = 1875.6129424, kT = 2808.9211321,
-             kHe3 = 2808.3916072;
+const double kN = mass::n, kP = mass::p, kD = mass::d, kT = mass::t, kHe3 = mass::he3;
 
 // One nuclide line: I3 Z, I3 A, F4.1 spin, F14.7 rest energy.
-std::string nuclide(int z, int a, double spin, double rest) {
-  return fstr("(2I3,F4.1,F14.7)", z, a, spin, rest);
-}
+std::string nuclide(int z, int a, double spin, double rest) { return mass::line(z, a, spin, rest); }
 
 std::string table(const std::string& lines) { return "2020\n" + lines; }
 
@@ -55,8 +53,8 @@ TEST(RunMassTable, RestEnergiesAndQValue) {
   EXPECT_EQ(blank.amass(2), kT);
   EXPECT_EQ(blank.amass(3), kN);
   EXPECT_DOUBLE_EQ(blank.amass(4), kHe3 + 0.5);
-  // (938.2720882 + 2808.9211321) - (939.5654205 + 2808.3916072 + 0.5) = -1.2638074
-  EXPECT_NEAR(allgdt.q_value, -1.2638074, 1e-9);
+  // (938.2720745 + 2808.9211192) - (939.5654205 + 2808.3915282 + 0.5) = -1.2637550
+  EXPECT_NEAR(allgdt.q_value, -1.2637550, 1e-9);
   EXPECT_EQ(loss.recfac, 0.0);  // only the reciprocal program sets it
 }
 
@@ -69,8 +67,8 @@ TEST(RunMassTable, OneLineServesTwoIdenticalParticlesAndReadingStopsAtFourMatche
          0, 0);
   EXPECT_EQ(blank.amass(1), kD);
   EXPECT_EQ(blank.amass(2), kD);
-  // 2 * 1875.6129424 - (939.5654205 + 2808.3916072) = 3.2688571
-  EXPECT_NEAR(allgdt.q_value, 3.2688571, 1e-9);
+  // 2 * 1875.6129288 - (939.5654205 + 2808.3915282) = 3.2689089
+  EXPECT_NEAR(allgdt.q_value, 3.2689089, 1e-9);
 }
 
 TEST(RunMassTable, TinyQValueIsExactlyZero) {
@@ -91,7 +89,7 @@ TEST(RunMassTable, TinyQValueIsExactlyZero) {
 TEST(RunMassTable, MissingNuclideNeverKeepsAnEarlierRestEnergy) {
   reaction(1, 1, 3, 1);
   lookup(table(kAll), 0, 0);
-  ASSERT_NEAR(allgdt.q_value, -0.7638074, 1e-9);
+  ASSERT_NEAR(allgdt.q_value, -0.7637550, 1e-9);  // 938.2720745 + 2808.9211192 - 939.5654205 - 2808.3915282
   // Second choice: D(d,n)3He with a table that lacks 3He. Particle 4 must not keep the 3He
   // rest energy of the first lookup, which would give the plausible but wrong Q of 3.27 MeV.
   reaction(2, 1, 2, 1);
@@ -114,7 +112,7 @@ TEST(RunMassTable, ReciprocalReaction) {
   // * elfac = (3 * 3) / (2 * 2) * 0.9 = 2.025.
   reaction(2, 1, 2, 1, 0, 0.9);
   lookup(table(kAll), 1, 0);
-  EXPECT_NEAR(allgdt.q_value, -3.2688571, 1e-9);
+  EXPECT_NEAR(allgdt.q_value, -3.2689089, 1e-9);
   EXPECT_DOUBLE_EQ(loss.recfac, 2.025);
 
   // Inverse kinematics (triton beam on a proton target, p(t,n)3He): particles 1 and 2 exchange
@@ -123,9 +121,9 @@ TEST(RunMassTable, ReciprocalReaction) {
   lookup(table(kAll), 1, 1);
   EXPECT_EQ(blank.amass(1), kP);
   EXPECT_EQ(blank.amass(2), kT);
-  EXPECT_NEAR(allgdt.q_value, 0.7638074, 1e-9);
+  EXPECT_NEAR(allgdt.q_value, 0.7637550, 1e-9);
   // A spin written without its point reads with one implied decimal: "   5" is 1/2.
-  lookup(table(nuclide(0, 1, 0.5, kN) + "  1  1   5   938.2720882\n" +
+  lookup(table(nuclide(0, 1, 0.5, kN) + "  1  1   5   938.2720745\n" +
                nuclide(1, 3, 0.5, kT) + nuclide(2, 3, 0.5, kHe3)),
          1, 1);
   EXPECT_EQ(blank.amass(1), kP);
@@ -157,7 +155,7 @@ TEST(RunMassTable, MissingNuclidesAreNamedOnceEach) {
 TEST(RunMassTable, BlankSpinsAndBlankLinesAreInTheLayout) {
   reaction(1, 1, 3, 1);
   // A nuclide without a known spin has a blank spin field (weight 1); a blank line holds none.
-  EXPECT_EQ(lookup(table(nuclide(0, 1, 0.5, kN) + "\n" + "  1  1       938.2720882\n" +
+  EXPECT_EQ(lookup(table(nuclide(0, 1, 0.5, kN) + "\n" + "  1  1       938.2720745\n" +
                          nuclide(1, 3, 0.5, kT) + nuclide(2, 3, 0.5, kHe3)),
                    0, 0),
             " Uses  2020 mass table\n");
@@ -169,8 +167,8 @@ TEST(RunMassTableDeathTest, LineOutOfItsLayoutIsRefusedWithItsNumber) {
     const char* line;
     const char* message;
   } cases[] = {
-      {"   1  1 0.5   938.2720882", "line 3: columns 1-3 must hold one number, the Z"},  // shifted
-      {"  1  1 0.5   938.27 20882", "line 3: columns 11-24 must hold one number, the rest energy"},
+      {"   1  1 0.5   938.2720745", "line 3: columns 1-3 must hold one number, the Z"},  // shifted
+      {"  1  1 0.5   938.27 20745", "line 3: columns 11-24 must hold one number, the rest energy"},
       {"  1  1 0.5   938,2720882", "line 3: columns 11-24 are not a number"},
       {"  1  1 0.5", "line 3: columns 11-24 must hold one number, the rest energy"},
       {"proton", "line 3: columns 1-3 are not an integer"},

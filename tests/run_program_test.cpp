@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/kinematics_closed_form.h"
+#include "tests/masses.h"
 #include "common/fieldin.h"
 #include "common/fmt.h"
 #include "harness.h"
@@ -32,12 +34,8 @@ const std::string kSetup =
     " 1000\n";
 
 // No lithium-7 or beryllium-7: reaction 2 cannot be computed.
-const std::string kMass =
-    "2020\n"
-    "  0  1 0.5   939.5654205\n"
-    "  1  1 0.5   938.2720882\n"
-    "  1  3 0.5  2808.9211321\n"
-    "  2  3 0.5  2808.3916072\n";
+const std::string kMass = "2020\n" + mass::line(0, 1, 0.5, mass::n) + mass::line(1, 1, 0.5, mass::p) +
+                          mass::line(1, 3, 0.5, mass::t) + mass::line(2, 3, 0.5, mass::he3);
 
 // The tables a chosen reaction needs: they are checked at the choice, before the dialogue.
 // Four rows of T(p,n) at a flat angular distribution (the values do not matter here).
@@ -201,7 +199,7 @@ TEST(RunProgram, MissingDataFileIsNamed) {
 
 namespace {
 
-const double kMN = 939.5654205, kMP = 938.2720882, kMT = 2808.9211321, kMHe3 = 2808.3916072;
+const double kMN = mass::n, kMP = mass::p, kMT = mass::t, kMHe3 = mass::he3;
 
 const std::string kSetup3 =
     "     0\n"
@@ -221,12 +219,8 @@ const std::string kSetup3 =
     " 1000\n";
 
 std::string mass_table(double he3) {
-  return "2020\n"
-         "  0  1 0.5   939.5654205\n"
-         "  1  1 0.5   938.2720882\n"
-         "  1  2 1.0  1875.6129424\n"
-         "  1  3 0.5  2808.9211321\n" +
-         fstr("(2I3,F4.1,F14.7)", 2, 3, 0.5, he3);
+  return "2020\n" + mass::line(0, 1, 0.5, mass::n) + mass::line(1, 1, 0.5, mass::p) +
+         mass::line(1, 2, 1.0, mass::d) + mass::line(1, 3, 0.5, mass::t) + mass::line(2, 3, 0.5, he3);
 }
 
 RunResult run_reaction(const std::string& prog, const std::string& id, double he3 = kMHe3) {
@@ -279,20 +273,10 @@ std::string skeleton(const std::string& line, std::vector<double>& nums) {
 
 // Threshold of m1 + m2 -> m3 + m4 (lab kinetic energy of m1): W = m3 + m4 in closed form.
 double threshold(double m1, double m2, double m3, double m4) {
-  return ((m3 + m4) * (m3 + m4) - (m1 + m2) * (m1 + m2)) / (2 * m2);
+  return static_cast<double>(cf::threshold({m1, m2, m3, m4}));
 }
-
-// Upper end of the double-valued range: the highest energy at which the CM frame moves at least
-// as fast as particle 3 in it, found here by a plain bisection of the two velocities.
-double double_valued_end(double m1, double m2, double m3, double m4, double lo, double hi) {
-  auto inside = [&](double t) {
-    double p = std::sqrt((2 * m1 + t) * t), e = std::sqrt(p * p + m1 * m1) + m2;
-    double w = std::sqrt(e * e - p * p);
-    double e3 = (m3 * m3 + w * w - m4 * m4) / (2 * w);
-    return p / e >= std::sqrt(e3 * e3 - m3 * m3) / e3;
-  };
-  for (int k = 0; k < 200; ++k) (inside((lo + hi) / 2) ? lo : hi) = (lo + hi) / 2;
-  return lo;
+double double_valued_end(double m1, double m2, double m3, double m4) {
+  return static_cast<double>(cf::double_valued_end({m1, m2, m3, m4}));
 }
 
 const std::string kLowBranch1 = " If starting energy is in the double valued range, the LOW-energy branch ";
@@ -303,9 +287,9 @@ const std::string kLowBranch2 = " is automatically included.";
 TEST(RunProgram, DoubleValuedRangeOnAHeavierTarget) {
   // p + t: threshold plus 1e-6 MeV; upper end of the range lowered by 2.1e-6 MeV.
   const double ethr = threshold(kMP, kMT, kMN, kMHe3) + 1e-6;
-  const double upper = double_valued_end(kMP, kMT, kMN, kMHe3, ethr, ethr + 1) - 2.1e-6;
-  ASSERT_NEAR(ethr, 1.019049, 1e-6);
-  ASSERT_NEAR(upper, 1.147334, 1e-6);
+  const double upper = double_valued_end(kMP, kMT, kMN, kMHe3) - 2.1e-6;
+  ASSERT_NEAR(ethr, 1.018979, 1e-6);  // closed form, the rest energies of mass.tab
+  ASSERT_NEAR(upper, 1.147255, 1e-6);
   for (const std::string prog : {"monoprod", "monoprev", "contspec"}) {
     SCOPED_TRACE(prog);
     RunResult r = run_reaction(prog, "1");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "prompts.h"
 #include "scenario_fixture.h"
 
 namespace {
@@ -34,15 +35,6 @@ void expect_mono_line(const std::string& l, const Line& w) {
   EXPECT_NEAR(field(l, 41, 10), w.sigcm, 0.0006 + 2e-5 * w.sigcm);
 }
 
-const std::string kCount = " NUMBER of ANGLES, NEGATIVE if C.M., blank for FILE: ";
-const std::string kList = " INPUT of ANGLE values: LINE-BY-LINE   or    \"<enter>\" for other OPTIONS ";
-const std::string kOne = " INPUT of one ANGLE: ";
-const std::string kSpacing = " Constant SPACING options: COSINE= 2, DEF.= degrees: ";
-const std::string kRange = " Enter MIN. and MAX. angle of RANGE, DEFAULT= full range: ";
-const std::string kFile = "  File name containing CM angles: ";
-const std::string kLow = " LOW energy group OPTION= 1: ";
-const std::string kEnergyPrompt =
-    " PROJECTILE energy or NEGATIVE 0-deg NEUTRON energy in MeV or <enter> for END: ";
 
 struct Expected {
   double th;  // requested angle, degrees
@@ -69,59 +61,59 @@ std::vector<Scenario> scenarios() {
   const double top = 179.999999;
   return {
       {"typed list, laboratory angles folded once", 3.0, "3\n10\n200\n-30\n",
-       {kCount, kList, "", kEnergyPrompt},
+       {prompt::count, prompt::list, "", prompt::energy},
        {{10, false, true}, {160, false, true}, {30, false, true}}, {}},
       {"negative count: centre-of-mass angles", 3.0, "-4\n10\n200\n-30\n300\n",
-       {kCount, kList, "", kEnergyPrompt},
+       {prompt::count, prompt::list, "", prompt::energy},
        {{10, true, true}, {160, true, true}, {30, true, true}, {60, true, true}}, {}},
       {"constant spacing in degrees over the default range", 3.0, "5\n\n\n\n",
-       {kCount, kList, kSpacing, kRange,
+       {prompt::count, prompt::list, prompt::spacing, prompt::range,
         " Const. spacing OPTION: RANGE from   0.00 to 180.00 is divided into   4 portions ", "",
-        kEnergyPrompt},
+        prompt::energy},
        {{0, false, true}, {top / 4, false, true}, {top / 2, false, true}, {3 * top / 4, false, true},
         {top, false, true}}, {}},
       {"range above 180 asked again, then a descending range", 3.0, "3\n\n1\n0,190\n90,30\n",
-       {kCount, kList, kSpacing, kRange, kRange,
+       {prompt::count, prompt::list, prompt::spacing, prompt::range, prompt::range,
         " Const. spacing OPTION: RANGE from  90.00 to  30.00 is divided into   2 portions ", "",
-        kEnergyPrompt},
+        prompt::energy},
        {{90, false, true}, {60, false, true}, {30, false, true}}, {}},
       {"constant spacing in cosine", 3.0, "3\n\n2\n0,90\n",
-       {kCount, kList, kSpacing, kRange,
+       {prompt::count, prompt::list, prompt::spacing, prompt::range,
         " COSINE option: RANGE from   0.00 to  90.00 is divided into   2 portions ", "",
-        kEnergyPrompt},
+        prompt::energy},
        {{0, false, true}, {60, false, true}, {90, false, true}}, {}},
       {"count 182 asked again; a single angle must be typed", 3.0, "182\n1\n\n25\n",
-       {kCount, kCount, kOne, kOne, "", kEnergyPrompt}, {{25, false, true}}, {}},
+       {prompt::count, prompt::count, prompt::one, prompt::one, "", prompt::energy}, {{25, false, true}}, {}},
       {"angle file: missing, count 0, then good", 3.0, "\nnothere.ang\nzero.ang\ngood.ang\n",
-       {kCount, kFile, kFile, "  Angle file zero.ang: count of angles is 0, no angle to evaluate",
-        kFile, "", kEnergyPrompt},
+       {prompt::count, prompt::file, prompt::file, "  Angle file zero.ang: count of angles is 0, no angle to evaluate",
+        prompt::file, "", prompt::energy},
        {{10, true, true}, {20, true, true}, {30, true, true}},
        {{"zero.ang", "    0\n 10 20 30\n"}, {"good.ang", "   -3\n 10 20\n 30 40\n"}}},
       {"angle file: short, too many, not a number, then good", 3.0,
        "\nshort.ang\nmany.ang\nbad.ang\ngood.ang\n",
-       {kCount, kFile, "  Angle file short.ang: fewer angles than its count", kFile,
-        "  Angle file many.ang: more than 181 angles", kFile,
-        "  Angle file bad.ang: not a number: x20", kFile, "", kEnergyPrompt},
+       {prompt::count, prompt::file, "  Angle file short.ang: fewer angles than its count", prompt::file,
+        "  Angle file many.ang: more than 181 angles", prompt::file,
+        "  Angle file bad.ang: not a number: x20", prompt::file, "", prompt::energy},
        {{10, true, true}, {20, true, true}, {30, true, true}},
        {{"short.ang", "    4\n 10 20 30\n"},
         {"many.ang", many_angles()},
         {"bad.ang", "    2\n 10 x20\n"},
         {"good.ang", "    3\n 10\n 20\n 30\n"}}},
       {"blank file name goes back to the count", 3.0, "\n\n1\n15\n",
-       {kCount, kFile, kCount, kOne, "", kEnergyPrompt}, {{15, false, true}}, {}},
+       {prompt::count, prompt::file, prompt::count, prompt::one, "", prompt::energy}, {{15, false, true}}, {}},
       // 1.1 MeV lies in the double-valued range (cone about 54 degrees): the option is offered
       // for a generated range inside 90 degrees; its marker adds the low-energy branch of every
       // angle of the range.
       {"low-energy-group option taken", 1.1, "3\n\n\n0,45\n1\n",
-       {kCount, kList, kSpacing, kRange,
-        " Const. spacing OPTION: RANGE from   0.00 to  45.00 is divided into   2 portions ", kLow,
-        "", kEnergyPrompt},
+       {prompt::count, prompt::list, prompt::spacing, prompt::range,
+        " Const. spacing OPTION: RANGE from   0.00 to  45.00 is divided into   2 portions ", prompt::low,
+        "", prompt::energy},
        {{0, false, true}, {22.5, false, true}, {45, false, true}, {0, false, false},
         {22.5, false, false}, {45, false, false}}, {}},
       {"low-energy-group option declined", 1.1, "3\n\n\n0,45\n0\n",
-       {kCount, kList, kSpacing, kRange,
-        " Const. spacing OPTION: RANGE from   0.00 to  45.00 is divided into   2 portions ", kLow,
-        "", kEnergyPrompt},
+       {prompt::count, prompt::list, prompt::spacing, prompt::range,
+        " Const. spacing OPTION: RANGE from   0.00 to  45.00 is divided into   2 portions ", prompt::low,
+        "", prompt::energy},
        {{0, false, true}, {22.5, false, true}, {45, false, true}}, {}},
   };
 }
@@ -143,7 +135,7 @@ TEST(ScenarioAngles, MonoprodAndMonoprevEveryOptionPath) {
       std::vector<std::string> want = {" OR using tabulated energy values:  MAXIMUM energy, -2; "};
       if (s.energy < 1.147) {
         const double cone = static_cast<double>(cf::cone_deg(kTpn, s.energy));
-        ASSERT_NEAR(cone, 54.22, 0.01);
+        ASSERT_NEAR(cone, 54.26, 0.01);  // closed form, the rest energies of mass.tab
         // The printed half angle lies a small margin inside the closed-form cone.
         const std::string start = prog == std::string("monoprod")
                                       ? " At    1.100 MeV half opening angle of CONE is"
@@ -184,18 +176,18 @@ TEST(ScenarioAngles, RecipxOptionDialogue) {
     std::vector<Expected> lines;
   };
   const Case cases[] = {
-      {"typed list", "3\n10\n200\n-30\n", {kCount, kList, ""}, {{10, false, true}, {160, false, true}, {30, false, true}}},
-      {"negative count", "-2\n10\n300\n", {kCount, kList, ""}, {{10, true, true}, {60, true, true}}},
+      {"typed list", "3\n10\n200\n-30\n", {prompt::count, prompt::list, ""}, {{10, false, true}, {160, false, true}, {30, false, true}}},
+      {"negative count", "-2\n10\n300\n", {prompt::count, prompt::list, ""}, {{10, true, true}, {60, true, true}}},
       {"degrees, no low-energy option", "3\n\n\n0,45\n",
-       {kCount, kList, kSpacing, kRange,
+       {prompt::count, prompt::list, prompt::spacing, prompt::range,
         " Const. spacing OPTION: RANGE from   0.00 to  45.00 is divided into   2 portions ", ""},
        {{0, false, true}, {22.5, false, true}, {45, false, true}}},
       {"cosine", "3\n\n2\n0,90\n",
-       {kCount, kList, kSpacing, kRange,
+       {prompt::count, prompt::list, prompt::spacing, prompt::range,
         " COSINE option: RANGE from   0.00 to  90.00 is divided into   2 portions ", ""},
        {{0, false, true}, {60, false, true}, {90, false, true}}},
-      {"182 asked again", "182\n1\n\n25\n", {kCount, kCount, kOne, kOne, ""}, {{25, false, true}}},
-      {"file", "\nnothere.ang\ngood.ang\n", {kCount, kFile, kFile, ""}, {{10, true, true}, {20, true, true}}},
+      {"182 asked again", "182\n1\n\n25\n", {prompt::count, prompt::count, prompt::one, prompt::one, ""}, {{25, false, true}}},
+      {"file", "\nnothere.ang\ngood.ang\n", {prompt::count, prompt::file, prompt::file, ""}, {{10, true, true}, {20, true, true}}},
   };
   const double en = 2.0;
   for (const Case& c : cases) {
@@ -208,7 +200,7 @@ TEST(ScenarioAngles, RecipxOptionDialogue) {
     std::vector<std::string> want = {" Incoming NEUTRON energy in MeV or <enter> for END: "};
     for (const auto& l : c.screen) want.push_back(l);
     EXPECT_TRUE(has_run(lines_of(r.screen), want)) << join(want) << "----\n" << r.screen;
-    EXPECT_EQ(r.screen.find(kLow), std::string::npos);
+    EXPECT_EQ(r.screen.find(prompt::low), std::string::npos);
     // The angle lines: the lines after the column header.
     std::vector<std::string> l = lines_of(r.files.at("for002.dat"));
     std::size_t k = 0;

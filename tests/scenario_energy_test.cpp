@@ -12,19 +12,13 @@
 
 #include "common/fmt.h"
 #include "harness.h"
+#include "prompts.h"
 #include "scenario_fixture.h"
 
 namespace {
 
 using namespace scen;
 
-const std::string kEnergyPrompt =
-    " PROJECTILE energy or NEGATIVE 0-deg NEUTRON energy in MeV or <enter> for END: ";
-const std::string kStep1 = " Energy steps OPTION: + or - step size, nr. of steps;";
-const std::string kStep2 = " OR using tabulated energy values:  MAXIMUM energy, -2; ";
-const std::string kCount = " NUMBER of ANGLES, NEGATIVE if C.M., blank for FILE: ";
-const std::string kOne = " INPUT of one ANGLE: ";
-const std::string kList = " INPUT of ANGLE values: LINE-BY-LINE   or    \"<enter>\" for other OPTIONS ";
 const std::string kStopped = " Stopped because of BLANK energy INPUT";
 const std::string kReaction = "T(p,n)3He                           ";  // A36
 
@@ -56,7 +50,7 @@ TEST(ScenarioEnergy, SingleBeamEnergyWholeScreenAndListing) {
     const std::vector<std::string> want = {
         " NEUTRONS from the REACTION " + kReaction, "",
         rec("(' Between ',F10.6,' and ',F10.6,' MeV LAB cross sections ','are double valued')", thr, top),
-        "", kEnergyPrompt, "", kStep1, kStep2, kCount, kOne, "", kEnergyPrompt, "", kStopped,
+        "", prompt::energy, "", prompt::step1, prompt::step2, prompt::count, prompt::one, "", prompt::energy, "", kStopped,
         comment("tpn.leg   ")};
     EXPECT_EQ(after_mass_line(r.screen), want);
     const std::vector<std::string> listing = lines_of(r.files.at("for002.dat"));
@@ -98,7 +92,7 @@ TEST(ScenarioEnergy, StepSeries) {
       EXPECT_NEAR(field(lines[i], 21, 10), zero_degree(kTpn, c.energies[i]), 6e-6);
     // The angle dialogue runs once per energy answer.
     std::size_t prompts = 0;
-    for (const std::string& l : lines_of(r.screen)) prompts += l == kCount;
+    for (const std::string& l : lines_of(r.screen)) prompts += l == prompt::count;
     EXPECT_EQ(prompts, 1u);
   }
 }
@@ -161,18 +155,18 @@ TEST(ScenarioEnergy, InaccessibleAndBelowThreshold) {
   ASSERT_GT(zero_degree(kTpn, static_cast<double>(cf::threshold(kTpn))), 0.01);
   for (const std::string prog : kMono) {
     SCOPED_TRACE(prog);
-    const RunResult r = run_program(prog, files(), "1\n-0.01\n\n1.0\n0\n1.019\n\n");
+    const RunResult r = run_program(prog, files(), "1\n-0.01\n\n1.0\n0\n1.0189\n\n");
     EXPECT_EQ(r.status, 0) << r.screen;
     const std::vector<std::string> want = {
-        kEnergyPrompt, "", kStep1, kStep2,
+        prompt::energy, "", prompt::step1, prompt::step2,
         " PROJ. energy to get   0.0100 MeV NEUTRONS at 0 deg is NOT accessible,",
-        rec("(' Below THRESHOLD of: ',F9.5,' MeV')", thr), "", kEnergyPrompt, "",
+        rec("(' Below THRESHOLD of: ',F9.5,' MeV')", thr), "", prompt::energy, "",
         rec("(' Redo input! Input energy of ',F10.6,' below threshold of',F10.6)", 1.0, thr), "",
-        kEnergyPrompt, "",
+        prompt::energy, "",
         rec("(' Redo input! Input energy of ',F10.6,' below threshold of',F10.6)", 0.0, thr), "",
-        kEnergyPrompt, "",
-        rec("(' Redo input! Input energy of ',F10.6,' below threshold of',F10.6)", 1.019, thr), "",
-        kEnergyPrompt, "", kStopped};
+        prompt::energy, "",
+        rec("(' Redo input! Input energy of ',F10.6,' below threshold of',F10.6)", 1.0189, thr), "",
+        prompt::energy, "", kStopped};
     EXPECT_TRUE(has_run(lines_of(r.screen), want)) << r.screen;
     EXPECT_EQ(r.files.at("for002.dat").find("INCIDENT"), std::string::npos);
   }

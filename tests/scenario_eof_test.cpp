@@ -7,19 +7,13 @@
 
 #include "common/fmt.h"
 #include "harness.h"
+#include "prompts.h"
 #include "scenario_fixture.h"
 
 namespace {
 
 using namespace scen;
 
-const std::string kMonoEnergy =
-    " PROJECTILE energy or NEGATIVE 0-deg NEUTRON energy in MeV or <enter> for END: ";
-const std::string kStep2 = " OR using tabulated energy values:  MAXIMUM energy, -2; ";
-const std::string kCount = " NUMBER of ANGLES, NEGATIVE if C.M., blank for FILE: ";
-const std::string kList = " INPUT of ANGLE values: LINE-BY-LINE   or    \"<enter>\" for other OPTIONS ";
-const std::string kWhiteCount = " NUMBER of ANGLES (lab.); if 1, a yield vs. energy file *.SPC is generated ";
-const std::string kSpacingPrompt = " Neutron energy SPACING at 0 deg, Nr. of energy STEPS: ";
 
 }  // namespace
 
@@ -30,27 +24,27 @@ TEST(ScenarioEndOfInput, AtEveryKindOfPrompt) {
     std::string last;   // the last prompt (or message) before the end
   };
   const Case cases[] = {
-      {"monoprod", "1\n", kMonoEnergy},
-      {"monoprod", "1\n3\n", kStep2},
-      {"monoprod", "1\n3\n\n", kCount},
+      {"monoprod", "1\n", prompt::energy},
+      {"monoprod", "1\n3\n", prompt::step2},
+      {"monoprod", "1\n3\n\n", prompt::count},
       {"monoprod", "1\n3\n\n1\n", " INPUT of one ANGLE: "},
-      {"monoprod", "1\n3\n\n3\n10\n", kList},  // inside the line-by-line list (no prompt there)
+      {"monoprod", "1\n3\n\n3\n10\n", prompt::list},  // inside the line-by-line list (no prompt there)
       {"monoprod", "1\n3\n\n3\n\n", " Constant SPACING options: COSINE= 2, DEF.= degrees: "},
       {"monoprod", "1\n3\n\n3\n\n\n", " Enter MIN. and MAX. angle of RANGE, DEFAULT= full range: "},
       {"monoprod", "1\n1.1\n\n3\n\n\n0,45\n", " LOW energy group OPTION= 1: "},
       {"monoprod", "1\n3\n\n\n", "  File name containing CM angles: "},
       {"monoprod", "1\n3\n\n\nnothere.ang\n", "  File name containing CM angles: "},
-      {"monoprod", "1\n3\n\n1\n0\n", kMonoEnergy},  // the second energy prompt
+      {"monoprod", "1\n3\n\n1\n0\n", prompt::energy},  // the second energy prompt
       {"monoprev", "-1\n-3\n-0.5,3\n1\n", " INPUT of one ANGLE: "},
       {"monoprev", "1\n3\n\n\n", "  File name containing CM angles: "},
       {"recipx", "1\n", " Incoming NEUTRON energy in MeV or <enter> for END: "},
-      {"recipx", "1\n2\n", kCount},
-      {"recipx", "1\n2\n2\n", kList},
+      {"recipx", "1\n2\n", prompt::count},
+      {"recipx", "1\n2\n2\n", prompt::list},
       {"recipx", "1\n2\n\n", "  File name containing CM angles: "},
       {"contspec", "1\n", " BEAM energy or NEGATIVE maximum 0-deg NEUTRON energy in MeV or <enter> for END:"},
-      {"contspec", "1\n4\n", kSpacingPrompt},
-      {"contspec", "1\n4\n0.0005,5\n", kSpacingPrompt},
-      {"contspec", "1\n4\n0.1,3\n", kWhiteCount},
+      {"contspec", "1\n4\n", prompt::neutron_spacing},
+      {"contspec", "1\n4\n0.0005,5\n", prompt::neutron_spacing},
+      {"contspec", "1\n4\n0.1,3\n", prompt::white_count},
       {"contspec", "1\n4\n0.1,3\n1\n", " INPUT of ONE angle: "},
       {"contspec", "1\n4\n0.1,3\n2\n", " ANGLES: individual input: LINE-BY-LINE "},
   };
@@ -81,13 +75,13 @@ TEST(ScenarioEndOfInput, ContspecSeriesDialogue) {
   EXPECT_EQ(r.status, 0) << r.screen;
   const std::vector<std::string> want = {
       " BEAM energy or NEGATIVE maximum 0-deg NEUTRON energy in MeV or <enter> for END:", "", down,
-      kSpacingPrompt, "  Minimum allowed neutron energy spacing is 0.001 MeV", kSpacingPrompt,
-      "  Number of steps set to 3 (minimum value)", kWhiteCount, " INPUT of ONE angle: "};
+      prompt::neutron_spacing, "  Minimum allowed neutron energy spacing is 0.001 MeV", prompt::neutron_spacing,
+      "  Number of steps set to 3 (minimum value)", prompt::white_count, " INPUT of ONE angle: "};
   EXPECT_TRUE(has_run(lines_of(r.screen), want)) << r.screen;
   // The second answer has no "Working DOWNWARDS" line: it starts at 2.5 MeV neutron energy.
   EXPECT_TRUE(has_run(lines_of(r.screen),
                       {" BEAM energy or NEGATIVE maximum 0-deg NEUTRON energy in MeV or <enter> for END:", "",
-                       kSpacingPrompt, kWhiteCount}))
+                       prompt::neutron_spacing, prompt::white_count}))
       << r.screen;
   // The listing: three neutron energies 0.1 MeV apart from the 0-degree one at 4 MeV, then
   // three 0.2 MeV apart from 2.5 MeV (E11.4 in columns 22-32 of the angle lines).

@@ -18,14 +18,15 @@
 #include "common/fmt.h"
 #include "harness.h"
 #include "kinematics_closed_form.h"
+#include "masses.h"
+#include "xsdata_fixture.h"
 
 namespace scen {
 
 using cf::R;
 
 // Rest energies of the fixture mass table (MeV).
-constexpr double kN = 939.5654205, kP = 938.2720882, kD = 1875.6129424, kT = 2808.9211321,
-                 kHe3 = 2808.3916072;
+constexpr double kN = mass::n, kP = mass::p, kD = mass::d, kT = mass::t, kHe3 = mass::he3;
 
 inline const cf::Reaction kTpn{kP, kT, kN, kHe3};   // T(p,n)3He
 inline const cf::Reaction kPtn{kT, kP, kN, kHe3};   // H(t,n)3He
@@ -39,23 +40,11 @@ std::string rec(std::string_view layout, const A&... a) {
   return s;
 }
 
-inline std::string f8(double v, int d) {
-  std::string s = std::to_string(v);  // six decimals
-  s = s.substr(0, s.find('.') + 1 + static_cast<std::size_t>(d));
-  return std::string(8 - s.size(), ' ') + s;
-}
-
-// Legendre table from emin to emax in steps de, normalised coefficients c0, c1.
+// Legendre table from emin to emax in steps de, normalised coefficients c0, c1, sigma0 50 mb/sr.
 inline std::string legendre(double emin, double emax, double de, double c0, double c1) {
-  std::string t = f8(emin, 4) + f8(emax, 4) + "\n";
-  for (double e = emin; e <= emax + 1e-9; e += de) {
-    t += f8(e, 4) + f8(50.0, 3) + f8(c0, 4) + f8(c1, 4);
-    for (int k = 4; k < 10; ++k) t += f8(0, 4);
-    t += "\n";
-    for (int k = 0; k < 10; ++k) t += f8(0, 4);
-    t += "\n";
-  }
-  return t;
+  std::vector<TabRow> rows;
+  for (double e = emin; e <= emax + 1e-9; e += de) rows.push_back({e, 50.0, {c0, c1}});
+  return table_text(emin, emax, -1, -1, rows);
 }
 
 inline const std::string kSetup =
@@ -79,12 +68,8 @@ inline std::map<std::string, std::string> files() {
   return {{"setyie.tab", kSetup},
           {"setrec.tab", kSetup},
           {"mass.tab",
-           "2020\n"
-           "  0  1 0.5   939.5654205\n"
-           "  1  1 0.5   938.2720882\n"
-           "  1  2 1.0  1875.6129424\n"
-           "  1  3 0.5  2808.9211321\n"
-           "  2  3 0.5  2808.3916072\n"},
+           "2020\n" + mass::line(0, 1, 0.5, kN) + mass::line(1, 1, 0.5, kP) + mass::line(1, 2, 1.0, kD) +
+               mass::line(1, 3, 0.5, kT) + mass::line(2, 3, 0.5, kHe3)},
           {"tpn.leg", legendre(1.0, 10.0, 0.5, 0.6, 0.4)},
           {"ddn.leg", legendre(1.0, 10.0, 1.0, 1.0, 0.0)},
           {"tpn.sp", "       2\n1.0 100.0\n100.0 10.0\n"},

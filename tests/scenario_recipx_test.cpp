@@ -122,10 +122,10 @@ TEST(ScenarioRecipx, ExothermicReciprocalListingBlock) {
   const std::vector<std::string> want = {
       "1REACTION T(p,n)3He                           ",
       "",
-      " REST MASSES: INCIDENT   939.5654205  CALCULATED Q=     0.7638074",
-      "                TARGET  2808.3916072",
-      "                     C   938.2720882",
-      "                     D  2808.9211321",
+      " REST MASSES: INCIDENT   939.5654205  CALCULATED Q=     0.7637550",
+      "                TARGET  2808.3915282",
+      "                     C   938.2720745",
+      "                     D  2808.9211192",
       rec("(' INCIDENT LAB ENERGY',F11.7,3X,'INCIDENT LAB MOMENTUM',F10.4)", en, plab),
       "PROJ",
       " Center of Mass Parameters:",
@@ -252,7 +252,7 @@ TEST(ScenarioRecipx, InverseKinematicsEntry) {
   EXPECT_NE(r.screen.find(rec("(' Looks for ',F10.5,' MeV in LEGENDRE table')", esig) + "\n"), std::string::npos)
       << r.screen;  // F10.5: the iteration's 5e-7 MeV stays below the last digit here
   const std::string& listing = r.files.at("for002.dat");
-  EXPECT_NE(listing.find("                     C  2808.9211321\n                     D   938.2720882\n"),
+  EXPECT_NE(listing.find("                     C  2808.9211192\n                     D   938.2720745\n"),
             std::string::npos) << listing;
   const ProjLine pl = proj_line(listing);
   expect_source_energy(pl.esig, src, en);

@@ -1,5 +1,5 @@
 #pragma once
-// Small Legendre coefficient tables for the cross-section data tests, written in the file's
+// Small Legendre coefficient tables for the tests (the one writer of them), written in the file's
 // 10F8 layout: header etmin, etmax, evlo, evhi; per row E, sigma0, c0..c7 / c8..c17.
 #include <cstdio>
 #include <initializer_list>

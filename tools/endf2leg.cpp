@@ -372,12 +372,21 @@ double program_threshold(double m1, double m2, double m3, double m4, bool invers
   return inverse ? allgdt.ethr * m1 / m2 : allgdt.ethr;
 }
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  double emin = -1, emax = -1, vlo = -1, vhi = -1;
+// What the command line asks for.
+struct Options {
+  double emin = -1, emax = -1;  // energy range of the table, MeV (-1: the whole evaluation)
+  double vlo = -1, vhi = -1;    // validity range, MeV (-1: the whole table)
   std::string title, mass_file, reaction, reverse_file;
   int reverse_mt = 0;
   bool inverse = false;
+  std::string file, out_name;  // the ENDF-6 file and the table to write
+  int mt = 0;
+};
+
+// The options of the command line; --help prints the usage and ends the run, a bad call says
+// why and exits with status 2.
+Options parse_options(const std::vector<std::string>& args) {
+  Options o;
   std::vector<std::string> pos;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -396,136 +405,154 @@ int main(int argc, char** argv) {
     };
     if (a == "--help" || a == "-h") {
       std::cout << usage;
-      return 0;
+      std::exit(0);
     } else if (a == "--emin") {
-      emin = number(a);
+      o.emin = number(a);
     } else if (a == "--emax") {
-      emax = number(a);
+      o.emax = number(a);
     } else if (a == "--valid") {
-      vlo = number(a);
-      vhi = number(a);
-      if (vhi <= vlo) {
+      o.vlo = number(a);
+      o.vhi = number(a);
+      if (o.vhi <= o.vlo) {
         std::cerr << "endf2leg: --valid: the upper limit must lie above the lower one\n";
-        return 2;
+        std::exit(2);
       }
     } else if (a == "--masses") {
       if (i + 2 >= args.size()) {
         std::cerr << "endf2leg: --masses needs a mass table and a reaction\n";
-        return 2;
+        std::exit(2);
       }
-      mass_file = args[++i];
-      reaction = args[++i];
+      o.mass_file = args[++i];
+      o.reaction = args[++i];
     } else if (a == "--inverse") {
-      inverse = true;
+      o.inverse = true;
     } else if (a == "--reverse") {
       if (i + 2 >= args.size()) {
         std::cerr << "endf2leg: --reverse needs an ENDF file and an MT\n";
-        return 2;
+        std::exit(2);
       }
-      reverse_file = args[++i];
+      o.reverse_file = args[++i];
       long long m = 0;
       if (!parse_int_field(args[++i], m) || m <= 0 || m > 999) {
         std::cerr << "endf2leg: --reverse: MT '" << args[i] << "' is not a reaction number 1-999\n";
-        return 2;
+        std::exit(2);
       }
-      reverse_mt = static_cast<int>(m);
+      o.reverse_mt = static_cast<int>(m);
     } else if (a == "--title") {
       if (i + 1 >= args.size()) {
         std::cerr << "endf2leg: --title needs a text\n";
-        return 2;
+        std::exit(2);
       }
-      title = args[++i];
+      o.title = args[++i];
     } else if (a.size() > 1 && a[0] == '-' && a.find_first_not_of("0123456789") != std::string::npos) {
       std::cerr << "endf2leg: unknown option " << a << "\n" << usage;
-      return 2;
+      std::exit(2);
     } else {
       pos.push_back(a);
     }
   }
   if (pos.size() != 3) {
     std::cerr << usage;
-    return 2;
+    std::exit(2);
   }
-  g_file = pos[0];
+  o.file = pos[0];
   long long mt_ll = 0;
   if (!parse_int_field(pos[1], mt_ll) || mt_ll <= 0 || mt_ll > 999) {
     std::cerr << "endf2leg: MT '" << pos[1] << "' is not a reaction number 1-999\n";
-    return 2;
+    std::exit(2);
   }
-  const int mt = static_cast<int>(mt_ll);
-  const std::string out_name = pos[2];
+  o.mt = static_cast<int>(mt_ll);
+  o.out_name = pos[2];
   // The setup tables give the Legendre table's name in ten columns.
-  const std::string base_name = out_name.substr(out_name.find_last_of('/') + 1);
+  const std::string base_name = o.out_name.substr(o.out_name.find_last_of('/') + 1);
   if (base_name.empty() || base_name.size() > 10) {
     std::cerr << "endf2leg: output name '" << base_name << "' has " << base_name.size()
               << " characters; the setup table's field for it holds 1 to 10\n";
-    return 2;
+    std::exit(2);
   }
-  if (!reverse_file.empty() && mass_file.empty()) {
+  if (!o.reverse_file.empty() && o.mass_file.empty()) {
     std::cerr << "endf2leg: --reverse needs --masses (the detailed balance takes their masses and spins)\n";
-    return 2;
+    std::exit(2);
   }
+  return o;
+}
 
-  // Threshold of an endothermic reaction from the masses the programs use. e_thr is exact
-  // (relativistic, in the energies of this table: those of the normal reaction); e_zero is the
-  // energy of the zero row as the eight columns hold it.
-  double e_thr = 0, e_zero = 0;
-  // Rest energies of projectile, target, neutron and residual (with its excitation) and the
-  // spin factor (2J3+1)(2J4+1) / ((2J1+1)(2J2+1)) of detailed balance.
-  double m1 = 0, m2 = 0, m3 = 0, m4 = 0, spin_factor = 1;
-  if (!mass_file.empty()) {
-    std::map<std::pair<int, int>, Nuclide> mass = read_masses(mass_file);
-    std::vector<double> v;
-    std::string item;
-    for (std::size_t k = 0; k <= reaction.size(); ++k) {
-      if (k == reaction.size() || reaction[k] == ',') {
-        double x = 0;
-        if (item.empty() || !parse_real_field(item, 0, x)) {
-          std::cerr << "endf2leg: --masses: '" << reaction << "' is not ZP,AP,ZT,AT,ZR,AR[,EX]\n";
-          return 2;
+// One distribution record of the neutron (LIST of MF=6 LAW=2 at energy l.c2, values v) as
+// normalised Legendre coefficients b_0..b_17; writes to report (orders left out, how well 18
+// orders follow a tabulated distribution) and fits (energy, that deviation).
+Dist read_distribution(const Cont& l, const std::vector<double>& v, std::vector<std::string>& report,
+                       std::vector<std::pair<double, double>>& fits) {
+  Dist d;
+  d.e = l.c2;
+  if (l.l1 == 0) {
+    if (l.n2 != l.n1) fail(l.line, "LANG=0 record: NW differs from NL");
+    d.b.assign(lmax + 1, 0.0);
+    d.b[0] = 1;
+    double dropped = 0;
+    for (long i = 0; i < l.n2; ++i) {
+      if (i + 1 <= lmax) d.b[i + 1] = v[i];
+      else dropped = std::max(dropped, std::fabs((2 * i + 3) * v[i]));
+    }
+    if (l.n2 > lmax)
+      report.push_back(fstr("(F12.6,' MeV: Legendre orders 18 to ',I3,' left out, largest (2l+1)a_l ',1PE10.3)",
+                            d.e * 1e-6, static_cast<int>(l.n2), dropped));
+  } else if (l.l1 == 12) {
+    if (l.n1 != 2 * l.n2 || l.n2 < 2) fail(l.line, "LANG=12 record: NW must be 2*NL with NL >= 2");
+    std::vector<double> mu, f;
+    for (long i = 0; i < l.n2; ++i) {
+      mu.push_back(v[2 * i]);
+      f.push_back(v[2 * i + 1]);
+      if (i > 0 && mu[i] < mu[i - 1]) fail(l.line, "cosines of the LANG=12 record are not ascending");
+    }
+    if (std::fabs(mu.front() + 1) > 1e-6 || std::fabs(mu.back() - 1) > 1e-6)
+      fail(l.line, "LANG=12 record does not cover mu from -1 to 1");
+    d.b = project(mu, f);
+    const double norm = d.b[0];
+    if (norm <= 0) fail(l.line, "LANG=12 distribution with a non-positive integral");
+    for (double& x : d.b) x /= norm;
+    // How well do 18 orders represent it: largest deviation over the tabulated cosines and
+    // the middles of the pieces, relative to the peak of f.
+    double peak = 0, dev = 0, at = 0;
+    double p[lmax + 1];
+    for (std::size_t i = 0; i < mu.size(); ++i) peak = std::max(peak, f[i] / norm);
+    for (std::size_t i = 0; i < mu.size(); ++i)
+      for (int half = 0; half < 2; ++half) {
+        if (half && i + 1 == mu.size()) continue;
+        const double x = half ? (mu[i] + mu[i + 1]) / 2 : mu[i];
+        const double fx = (half ? (f[i] + f[i + 1]) / 2 : f[i]) / norm;
+        legendre(x, p);
+        double s = 0;
+        for (int ll = 0; ll <= lmax; ++ll) s += (2 * ll + 1) / 2.0 * d.b[ll] * p[ll];
+        if (std::fabs(s - fx) > dev) {
+          dev = std::fabs(s - fx);
+          at = x;
         }
-        v.push_back(x);
-        item.clear();
-      } else {
-        item += reaction[k];
       }
-    }
-    if (v.size() != 6 && v.size() != 7) {
-      std::cerr << "endf2leg: --masses: '" << reaction << "' is not ZP,AP,ZT,AT,ZR,AR[,EX]\n";
-      return 2;
-    }
-    auto rest = [&](double z, double a) {
-      auto it = mass.find({static_cast<int>(z), static_cast<int>(a)});
-      if (it == mass.end()) {
-        std::cerr << "endf2leg: " << mass_file << " has no nuclide Z=" << z << " A=" << a
-                  << " (reaction " << reaction << ", table " << out_name << ")\n";
-        std::exit(1);
-      }
-      return it->second;
-    };
-    const Nuclide n1 = rest(v[0], v[1]), n2 = rest(v[2], v[3]), n3 = rest(0, 1), n4 = rest(v[4], v[5]);
-    m1 = n1.rest;
-    m2 = n2.rest;
-    m3 = n3.rest;
-    m4 = n4.rest + (v.size() == 7 ? v[6] : 0.0);
-    spin_factor = (2 * n3.spin + 1) * (2 * n4.spin + 1) / ((2 * n1.spin + 1) * (2 * n2.spin + 1));
-    if (m3 + m4 > m1 + m2) {
-      e_thr = ((m3 + m4) * (m3 + m4) - (m1 + m2) * (m1 + m2)) / (2 * m2);
-      // The zero row is the threshold rounded up to the last column: no energy below the true
-      // threshold then carries a cross section, so the reciprocal reaction's source energies
-      // of the slowest neutrons fall below the table (and are flagged there) instead of
-      // meeting a finite cross section that detailed balance turns into a 1/E divergence.
-      // It may not lie above the lowest energy the programs evaluate, their threshold as found
-      // by the same search the programs run (for the inverse entries the beam threshold of the
-      // inverse reaction, as the table energy m1/m2 of it).
-      const double unit = e_thr < 10 ? 1e-6 : 1e-5;
-      const double lowest = program_threshold(m1, m2, m3, m4, inverse);
-      e_zero = std::ceil(e_thr / unit) * unit;
-      if (e_zero > lowest) e_zero = std::floor(e_thr / unit) * unit;
-      e_zero = put_fine_energy(e_zero).back;
-    }
+    const double rel = peak > 0 ? dev / peak : 0;
+    fits.emplace_back(d.e, rel);
+    report.push_back(fstr("(F12.6,' MeV: ',I4,' cosines, integral ',F9.6,', 18 orders deviate by ',F7.3,'% of the peak at most (mu ',F7.4,')')",
+                          d.e * 1e-6, static_cast<int>(l.n2), norm, 100 * rel, at));
+  } else {
+    fail(l.line, "LANG=" + std::to_string(l.l1) + ": only LANG=0 (Legendre) and LANG=12 (tabulated) are read");
   }
+  return d;
+}
 
+// What the file gives for reaction mt: MF=3 sigma(E) in barn (E in eV) with the energy below
+// which an endothermic reaction has none, and of MF=6 the neutron's yield and its distributions
+// with their interpolation regions; what the reading reports on the distributions.
+struct Evaluation {
+  Tab1 sig;
+  double thr = 0;  // eV
+  Tab1 yield;
+  std::vector<Dist> dists;
+  std::vector<long> dnbt, dlaw;
+  std::vector<std::string> report;
+  std::vector<std::pair<double, double>> fits;  // energy (eV), deviation of the 18 orders
+};
+
+Evaluation read_evaluation(int mt) {
+  Evaluation ev;
   // Collect the MF=3 and MF=6 sections of the reaction.
   Section mf3, mf6;
   collect_sections(mt, mf3, mf6);
@@ -534,11 +561,11 @@ int main(int argc, char** argv) {
   // MF=3: HEAD, TAB1 sigma(E) in barn.
   Cont h3 = read_cont(mf3);
   Cont t3;
-  Tab1 sig = read_tab1(mf3, t3);
+  ev.sig = read_tab1(mf3, t3);
   const double qi = t3.c2;                      // eV
   const double awr = h3.c2;                     // target mass / neutron mass
   // Threshold for the charged-particle law: the first energy (sigma is 0 below it).
-  const double thr = qi < 0 ? sig.x.front() * (1 - 1e-12) : 0.0;
+  ev.thr = qi < 0 ? ev.sig.x.front() * (1 - 1e-12) : 0.0;
   (void)awr;
 
   // MF=6: HEAD; the neutron subsection (ZAP 1) with LAW 2.
@@ -546,15 +573,10 @@ int main(int argc, char** argv) {
   Cont h6 = read_cont(mf6);
   if (h6.l2 != 2)
     fail(h6.line, "LCT=" + std::to_string(h6.l2) + ": the angular data are not in the centre-of-mass frame");
-  Tab1 yield;
-  std::vector<Dist> dists;
-  std::vector<long> dnbt, dlaw;
-  std::vector<std::string> report;
   bool found = false;
-  std::vector<std::pair<double, double>> fits;  // energy (eV), deviation of the 18 orders
   for (long k = 0; k < h6.n1 && !found; ++k) {
     Cont ty;
-    yield = read_tab1(mf6, ty);
+    ev.yield = read_tab1(mf6, ty);
     const long law = ty.l2;
     const bool neutron = ty.c1 == 1.0;
     if (law != 2) {
@@ -567,8 +589,8 @@ int main(int argc, char** argv) {
     // Only the neutron's own interpolation regions are kept: a product listed before it has
     // regions of its own.
     for (long i = 0; neutron && i < t2.n1; ++i) {
-      dnbt.push_back(ir[2 * i]);
-      dlaw.push_back(ir[2 * i + 1]);
+      ev.dnbt.push_back(ir[2 * i]);
+      ev.dlaw.push_back(ir[2 * i + 1]);
       if (ir[2 * i + 1] != 1 && ir[2 * i + 1] != 2)
         fail(t2.line, "interpolation law " + std::to_string(ir[2 * i + 1]) +
                           " between angular distributions: only 1 and 2 are supported");
@@ -577,65 +599,204 @@ int main(int argc, char** argv) {
       Cont l = read_cont(mf6);
       std::vector<double> v = read_reals(mf6, l.n1);
       if (!neutron) continue;
-      Dist d;
-      d.e = l.c2;
-      if (!dists.empty() && d.e <= dists.back().e) fail(l.line, "energies of the distributions are not ascending");
-      if (l.l1 == 0) {
-        if (l.n2 != l.n1) fail(l.line, "LANG=0 record: NW differs from NL");
-        d.b.assign(lmax + 1, 0.0);
-        d.b[0] = 1;
-        double dropped = 0;
-        for (long i = 0; i < l.n2; ++i) {
-          if (i + 1 <= lmax) d.b[i + 1] = v[i];
-          else dropped = std::max(dropped, std::fabs((2 * i + 3) * v[i]));
-        }
-        if (l.n2 > lmax)
-          report.push_back(fstr("(F12.6,' MeV: Legendre orders 18 to ',I3,' left out, largest (2l+1)a_l ',1PE10.3)",
-                                d.e * 1e-6, static_cast<int>(l.n2), dropped));
-      } else if (l.l1 == 12) {
-        if (l.n1 != 2 * l.n2 || l.n2 < 2) fail(l.line, "LANG=12 record: NW must be 2*NL with NL >= 2");
-        std::vector<double> mu, f;
-        for (long i = 0; i < l.n2; ++i) {
-          mu.push_back(v[2 * i]);
-          f.push_back(v[2 * i + 1]);
-          if (i > 0 && mu[i] < mu[i - 1]) fail(l.line, "cosines of the LANG=12 record are not ascending");
-        }
-        if (std::fabs(mu.front() + 1) > 1e-6 || std::fabs(mu.back() - 1) > 1e-6)
-          fail(l.line, "LANG=12 record does not cover mu from -1 to 1");
-        d.b = project(mu, f);
-        const double norm = d.b[0];
-        if (norm <= 0) fail(l.line, "LANG=12 distribution with a non-positive integral");
-        for (double& x : d.b) x /= norm;
-        // How well do 18 orders represent it: largest deviation over the tabulated cosines and
-        // the middles of the pieces, relative to the peak of f.
-        double peak = 0, dev = 0, at = 0;
-        double p[lmax + 1];
-        for (std::size_t i = 0; i < mu.size(); ++i) peak = std::max(peak, f[i] / norm);
-        for (std::size_t i = 0; i < mu.size(); ++i)
-          for (int half = 0; half < 2; ++half) {
-            if (half && i + 1 == mu.size()) continue;
-            const double x = half ? (mu[i] + mu[i + 1]) / 2 : mu[i];
-            const double fx = (half ? (f[i] + f[i + 1]) / 2 : f[i]) / norm;
-            legendre(x, p);
-            double s = 0;
-            for (int ll = 0; ll <= lmax; ++ll) s += (2 * ll + 1) / 2.0 * d.b[ll] * p[ll];
-            if (std::fabs(s - fx) > dev) {
-              dev = std::fabs(s - fx);
-              at = x;
-            }
-          }
-        const double rel = peak > 0 ? dev / peak : 0;
-        fits.emplace_back(d.e, rel);
-        report.push_back(fstr("(F12.6,' MeV: ',I4,' cosines, integral ',F9.6,', 18 orders deviate by ',F7.3,'% of the peak at most (mu ',F7.4,')')",
-                              d.e * 1e-6, static_cast<int>(l.n2), norm, 100 * rel, at));
-      } else {
-        fail(l.line, "LANG=" + std::to_string(l.l1) + ": only LANG=0 (Legendre) and LANG=12 (tabulated) are read");
-      }
-      dists.push_back(d);
+      if (!ev.dists.empty() && l.c2 <= ev.dists.back().e) fail(l.line, "energies of the distributions are not ascending");
+      ev.dists.push_back(read_distribution(l, v, ev.report, ev.fits));
     }
     found = neutron;
   }
-  if (!found || dists.empty()) fail(mf6.here(), "no neutron (ZAP=1) subsection in MF=6");
+  if (!found || ev.dists.empty()) fail(mf6.here(), "no neutron (ZAP=1) subsection in MF=6");
+  return ev;
+}
+
+// What the table is to give at an energy: the integrated cross section (mb) and the
+// normalised Legendre coefficients b_l of the distribution.
+struct Target {
+  double s;
+  std::vector<double> b;
+};
+
+// A row as written (two records) and the values the programs read back from it.
+struct Row {
+  std::string text;
+  std::array<double, 20> v;
+  double s;  // integrated cross section of the target
+};
+
+// The row at energy e (MeV; fine: written to 1e-6 MeV) for target t; worst_sum becomes the
+// largest miss of the written coefficients' sum from 1 so far.
+Row make_row(double e, const Target& t, bool fine, double& worst_sum) {
+  if (t.s < 0) fail(0, "negative cross section at " + std::to_string(e) + " MeV");
+  double s0 = 0;
+  for (int l = 0; l <= lmax; ++l) s0 += (2 * l + 1) * t.b[l];
+  if (s0 <= 0)
+    fail(0, fstr("('at ',F10.6,' MeV the 18-order series is not positive at 0 degrees')", e).substr(0, 60));
+  Row r;
+  r.s = t.s;
+  const Written we = fine ? put_fine_energy(e) : put_energy(e);
+  const Written ws = put_sigma(t.s * s0 / (4 * pi));
+  r.v[0] = we.back;
+  r.v[1] = ws.back;
+  // c1..c17 as written; c0 takes up the rounding so that the written values add up to 1.
+  // Orders below 1e-7 of the 0-degree value are rounding noise of the data (an isotropic
+  // tabulated distribution projects onto 1e-16 values): written as 0.
+  std::vector<std::string> txt(lmax + 1);
+  double sum = 0;
+  for (int l = 1; l <= lmax; ++l) {
+    double c = (2 * l + 1) * t.b[l] / s0;
+    if (std::fabs(c) < 1e-7) c = 0;
+    const Written w = put8(c, 5e-6);
+    txt[l] = w.text;
+    r.v[static_cast<std::size_t>(l + 2)] = w.back;
+    sum += w.back;
+  }
+  const Written c0 = put8(1 - sum, 5e-6);
+  txt[0] = c0.text;
+  r.v[2] = c0.back;
+  worst_sum = std::max(worst_sum, std::fabs(c0.back + sum - 1));
+  r.text = we.text + ws.text;
+  for (int l = 0; l <= 7; ++l) r.text += txt[l];
+  r.text += "\n";
+  for (int l = 8; l <= lmax; ++l) r.text += txt[l];
+  r.text += "\n";
+  return r;
+}
+
+// The table: the header line and the rows, each two records. Written to a temporary file
+// beside the table and renamed at the end: a failed run leaves the old table in place.
+void write_table(const std::string& out_name, const std::string& header, const std::vector<std::string>& rows) {
+  const std::string tmp_name = out_name + ".tmp";
+  std::ofstream out(tmp_name, std::ios::binary);
+  if (!out) {
+    std::cerr << "endf2leg: " << tmp_name << ": cannot be written\n";
+    std::exit(1);
+  }
+  out << header << "\n";
+  for (const std::string& r : rows) out << r;
+  out.close();
+  if (!out || std::rename(tmp_name.c_str(), out_name.c_str()) != 0) {
+    std::remove(tmp_name.c_str());
+    std::cerr << "endf2leg: " << out_name << ": could not be written completely\n";
+    std::exit(1);
+  }
+}
+
+// The largest misses of the programs' interpolation from the evaluation, and where.
+struct Worst {
+  double rel = 0, rel_e = 0, abs = 0, abs_e = 0, ang = 0, ang_e = 0, used = 0, used_e = 0;
+  std::string what;
+};
+
+// The line that sums up the interpolation check of the table, at `checked` energies.
+void report_check(const std::string& out_name, std::size_t checked, const Worst& worst) {
+  std::cout << "endf2leg: interpolation check of " << out_name << " at " << checked << " energies: integrated cross section within "
+            << fstr("(F6.3)", 100 * worst.rel).substr(0, 6) << "% of the evaluation";
+  if (worst.rel_e > 0) std::cout << " (worst at " << fstr("(F10.6)", worst.rel_e).substr(0, 10) << " MeV)";
+  std::cout << " or " << fstr("(F6.3)", 100 * worst.abs).substr(0, 6) << "% of its largest value";
+  if (worst.abs_e > 0) std::cout << " (worst at " << fstr("(F10.6)", worst.abs_e).substr(0, 10) << " MeV)";
+  std::cout << ", 0/90/180 degrees within " << fstr("(F6.3)", 100 * worst.ang).substr(0, 6) << "% of their largest";
+  if (worst.ang_e > 0) std::cout << " (worst at " << fstr("(F10.6)", worst.ang_e).substr(0, 10) << " MeV)";
+  std::cout << "; " << fstr("(F5.1)", 100 * worst.used).substr(0, 5) << "% of the tolerance at most\n";
+}
+
+// The worst fit among the tabulated distributions (energy in eV, deviation) inside the table's
+// range, etmin to etmax MeV, added to the last line.
+void report_worst_fit(const std::vector<std::pair<double, double>>& fits, double etmin, double etmax) {
+  double worst_fit = 0, worst_fit_e = 0;
+  for (const auto& [e, rel] : fits)
+    if (e * 1e-6 >= etmin * (1 - 1e-9) && e * 1e-6 <= etmax * (1 + 1e-9) && rel > worst_fit) {
+      worst_fit = rel;
+      worst_fit_e = e;
+    }
+  if (worst_fit_e > 0)
+    std::cout << ", tabulated distributions fitted within " << fstr("(F6.3)", 100 * worst_fit).substr(0, 6)
+              << "% of their peak (worst at " << put_energy(worst_fit_e * 1e-6).text << " MeV)";
+}
+
+// The masses of the reaction (--masses): rest energies of projectile, target, neutron and
+// residual (with its excitation) and the spin factor (2J3+1)(2J4+1) / ((2J1+1)(2J2+1)) of
+// detailed balance; for an endothermic reaction its threshold e_thr, exact (relativistic, in
+// the energies of this table: those of the normal reaction), and e_zero, the energy of the zero
+// row as the eight columns hold it. Without --masses all 0 and the spin factor 1.
+struct ReactionMasses {
+  double m1 = 0, m2 = 0, m3 = 0, m4 = 0, spin_factor = 1;
+  double e_thr = 0, e_zero = 0;
+};
+
+ReactionMasses reaction_masses(const Options& o) {
+  ReactionMasses r;
+  if (!o.mass_file.empty()) {
+    std::map<std::pair<int, int>, Nuclide> mass = read_masses(o.mass_file);
+    std::vector<double> v;
+    std::string item;
+    for (std::size_t k = 0; k <= o.reaction.size(); ++k) {
+      if (k == o.reaction.size() || o.reaction[k] == ',') {
+        double x = 0;
+        if (item.empty() || !parse_real_field(item, 0, x)) {
+          std::cerr << "endf2leg: --masses: '" << o.reaction << "' is not ZP,AP,ZT,AT,ZR,AR[,EX]\n";
+          std::exit(2);
+        }
+        v.push_back(x);
+        item.clear();
+      } else {
+        item += o.reaction[k];
+      }
+    }
+    if (v.size() != 6 && v.size() != 7) {
+      std::cerr << "endf2leg: --masses: '" << o.reaction << "' is not ZP,AP,ZT,AT,ZR,AR[,EX]\n";
+      std::exit(2);
+    }
+    auto rest = [&](double z, double a) {
+      auto it = mass.find({static_cast<int>(z), static_cast<int>(a)});
+      if (it == mass.end()) {
+        std::cerr << "endf2leg: " << o.mass_file << " has no nuclide Z=" << z << " A=" << a
+                  << " (reaction " << o.reaction << ", table " << o.out_name << ")\n";
+        std::exit(1);
+      }
+      return it->second;
+    };
+    const Nuclide n1 = rest(v[0], v[1]), n2 = rest(v[2], v[3]), n3 = rest(0, 1), n4 = rest(v[4], v[5]);
+    r.m1 = n1.rest;
+    r.m2 = n2.rest;
+    r.m3 = n3.rest;
+    r.m4 = n4.rest + (v.size() == 7 ? v[6] : 0.0);
+    r.spin_factor = (2 * n3.spin + 1) * (2 * n4.spin + 1) / ((2 * n1.spin + 1) * (2 * n2.spin + 1));
+    if (r.m3 + r.m4 > r.m1 + r.m2) {
+      r.e_thr = ((r.m3 + r.m4) * (r.m3 + r.m4) - (r.m1 + r.m2) * (r.m1 + r.m2)) / (2 * r.m2);
+      // The zero row is the threshold rounded up to the last column: no energy below the true
+      // threshold then carries a cross section, so the reciprocal reaction's source energies
+      // of the slowest neutrons fall below the table (and are flagged there) instead of
+      // meeting a finite cross section that detailed balance turns into a 1/E divergence.
+      // It may not lie above the lowest energy the programs evaluate, their threshold as found
+      // by the same search the programs run (for the inverse entries the beam threshold of the
+      // inverse reaction, as the table energy m1/m2 of it).
+      const double unit = r.e_thr < 10 ? 1e-6 : 1e-5;
+      const double lowest = program_threshold(r.m1, r.m2, r.m3, r.m4, o.inverse);
+      r.e_zero = std::ceil(r.e_thr / unit) * unit;
+      if (r.e_zero > lowest) r.e_zero = std::floor(r.e_thr / unit) * unit;
+      r.e_zero = put_fine_energy(r.e_zero).back;
+    }
+  }
+  return r;
+}
+
+int main(int argc, char** argv) {
+  const Options opt = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+  const double emin = opt.emin, emax = opt.emax, vlo = opt.vlo, vhi = opt.vhi;
+  const std::string &title = opt.title, &reverse_file = opt.reverse_file, &out_name = opt.out_name;
+  const int reverse_mt = opt.reverse_mt, mt = opt.mt;
+  g_file = opt.file;
+
+  const ReactionMasses masses = reaction_masses(opt);
+  const double m1 = masses.m1, m2 = masses.m2, m3 = masses.m3, m4 = masses.m4, spin_factor = masses.spin_factor;
+  const double e_thr = masses.e_thr, e_zero = masses.e_zero;
+
+  const Evaluation ev = read_evaluation(mt);
+  const Tab1 &sig = ev.sig, &yield = ev.yield;
+  const double thr = ev.thr;
+  const std::vector<Dist>& dists = ev.dists;
+  const std::vector<long> &dnbt = ev.dnbt, &dlaw = ev.dlaw;
+  const std::vector<std::string>& report = ev.report;
+  const std::vector<std::pair<double, double>>& fits = ev.fits;
 
   // Angular coefficients at energy e (eV), interpolated between the distributions; below the
   // lowest distribution its coefficients, above the highest those of the highest.
@@ -819,12 +980,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  // What the table is to give at energy e: the integrated cross section (mb) and the
-  // normalised Legendre coefficients b_l of the distribution.
-  struct Target {
-    double s;
-    std::vector<double> b;
-  };
   auto target = [&](double e) -> Target {
     if (threshold_rows && e <= e_zero) return {0.0, b_at((have_reverse ? e_zero : anchor) * 1e6)};
     if (have_reverse && e < e_join) return {sigma_reverse(e), b_at(e * 1e6)};
@@ -833,51 +988,9 @@ int main(int argc, char** argv) {
     return {sigma_mb(e), b_at(e * 1e6)};
   };
 
-  // A row as written (two records) and the values the programs read back from it.
-  struct Row {
-    std::string text;
-    std::array<double, 20> v;
-    double s;  // integrated cross section of the target
-  };
   auto energy_text = [&](double e) { return in_fine(e) ? put_fine_energy(e).text : put_energy(e).text; };
   double worst_sum = 0;
-  auto make_row = [&](double e) {
-    const Target t = target(e);
-    if (t.s < 0) fail(0, "negative cross section at " + std::to_string(e) + " MeV");
-    double s0 = 0;
-    for (int l = 0; l <= lmax; ++l) s0 += (2 * l + 1) * t.b[l];
-    if (s0 <= 0)
-      fail(0, fstr("('at ',F10.6,' MeV the 18-order series is not positive at 0 degrees')", e).substr(0, 60));
-    Row r;
-    r.s = t.s;
-    const Written we = in_fine(e) ? put_fine_energy(e) : put_energy(e);
-    const Written ws = put_sigma(t.s * s0 / (4 * pi));
-    r.v[0] = we.back;
-    r.v[1] = ws.back;
-    // c1..c17 as written; c0 takes up the rounding so that the written values add up to 1.
-    // Orders below 1e-7 of the 0-degree value are rounding noise of the data (an isotropic
-    // tabulated distribution projects onto 1e-16 values): written as 0.
-    std::vector<std::string> txt(lmax + 1);
-    double sum = 0;
-    for (int l = 1; l <= lmax; ++l) {
-      double c = (2 * l + 1) * t.b[l] / s0;
-      if (std::fabs(c) < 1e-7) c = 0;
-      const Written w = put8(c, 5e-6);
-      txt[l] = w.text;
-      r.v[static_cast<std::size_t>(l + 2)] = w.back;
-      sum += w.back;
-    }
-    const Written c0 = put8(1 - sum, 5e-6);
-    txt[0] = c0.text;
-    r.v[2] = c0.back;
-    worst_sum = std::max(worst_sum, std::fabs(c0.back + sum - 1));
-    r.text = we.text + ws.text;
-    for (int l = 0; l <= 7; ++l) r.text += txt[l];
-    r.text += "\n";
-    for (int l = 8; l <= lmax; ++l) r.text += txt[l];
-    r.text += "\n";
-    return r;
-  };
+  auto make_row_at = [&](double e) { return make_row(e, target(e), in_fine(e), worst_sum); };
 
   // The programs' interpolation replayed: window and spline of the programs' own code over the
   // rows as written. Checked at every row midpoint and eleven points per row interval, and at
@@ -893,10 +1006,7 @@ int main(int argc, char** argv) {
       if (e > e_zero && e < e_join) extra_checks.push_back(e);
     }
   std::map<double, Row> made;
-  struct Worst {
-    double rel = 0, rel_e = 0, abs = 0, abs_e = 0, ang = 0, ang_e = 0, used = 0, used_e = 0;
-    std::string what;
-  } worst;
+  Worst worst;
   LegRows table;
   const Program own_program = program;
   // A miss of 5 % in the coefficient sums ends a series; as in the continuous-spectrum program
@@ -910,7 +1020,7 @@ int main(int argc, char** argv) {
     const double mus[3] = {1, 0, -1};
     for (double e : es) {
       auto it = made.find(e);
-      if (it == made.end()) it = made.emplace(e, make_row(e)).first;
+      if (it == made.end()) it = made.emplace(e, make_row_at(e)).first;
       table.rows.push_back(it->second.v);
       smax = std::max(smax, it->second.s);
       const Target t = target(e);
@@ -995,25 +1105,12 @@ int main(int argc, char** argv) {
   }
   program = own_program;
 
-  // Written to a temporary file beside the table and renamed at the end: a failed run leaves
-  // the old table in place.
-  const std::string tmp_name = out_name + ".tmp";
-  std::ofstream out(tmp_name, std::ios::binary);
-  if (!out) {
-    std::cerr << "endf2leg: " << tmp_name << ": cannot be written\n";
-    return 1;
-  }
-  out << energy_text(etmin) << energy_text(etmax) << energy_text(evlo) << energy_text(evhi)
-      << std::string(48, ' ');
-  if (!title.empty()) out << "  " << title;
-  out << "\n";
-  for (double e : grid) out << made.at(e).text;
-  out.close();
-  if (!out || std::rename(tmp_name.c_str(), out_name.c_str()) != 0) {
-    std::remove(tmp_name.c_str());
-    std::cerr << "endf2leg: " << out_name << ": could not be written completely\n";
-    return 1;
-  }
+  std::string header = energy_text(etmin) + energy_text(etmax) + energy_text(evlo) + energy_text(evhi) +
+                       std::string(48, ' ');
+  if (!title.empty()) header += "  " + title;
+  std::vector<std::string> rows;
+  for (double e : grid) rows.push_back(made.at(e).text);
+  write_table(out_name, header, rows);
   for (const std::string& s : report) std::cout << s;
   if (threshold_rows && !have_reverse)
     std::cout << "endf2leg: threshold " << fstr("(F11.7)", e_thr).substr(0, 11) << " MeV: zero row at "
@@ -1026,27 +1123,11 @@ int main(int argc, char** argv) {
               << " MT" << reverse_mt << " up to " << put_fine_energy(e_join).text << " MeV ("
               << fstr("(F9.6)", neutron_energy(e_join)).substr(0, 9) << " MeV neutrons), where the two evaluations cross"
               << fstr("(' (their ratio changes by ',F7.4,' across the evaluated interval)')", join_change);
-  std::cout << "endf2leg: interpolation check of " << out_name << " at " << checked << " energies: integrated cross section within "
-            << fstr("(F6.3)", 100 * worst.rel).substr(0, 6) << "% of the evaluation";
-  if (worst.rel_e > 0) std::cout << " (worst at " << fstr("(F10.6)", worst.rel_e).substr(0, 10) << " MeV)";
-  std::cout << " or " << fstr("(F6.3)", 100 * worst.abs).substr(0, 6) << "% of its largest value";
-  if (worst.abs_e > 0) std::cout << " (worst at " << fstr("(F10.6)", worst.abs_e).substr(0, 10) << " MeV)";
-  std::cout << ", 0/90/180 degrees within " << fstr("(F6.3)", 100 * worst.ang).substr(0, 6) << "% of their largest";
-  if (worst.ang_e > 0) std::cout << " (worst at " << fstr("(F10.6)", worst.ang_e).substr(0, 10) << " MeV)";
-  std::cout << "; " << fstr("(F5.1)", 100 * worst.used).substr(0, 5) << "% of the tolerance at most\n";
+  report_check(out_name, checked, worst);
   std::cout << "endf2leg: wrote " << out_name << ": MT=" << mt << ", " << grid.size() << " rows, "
             << energy_text(etmin) << " to " << energy_text(etmax) << " MeV, coefficient sums within "
             << fstr("(1PE8.1)", worst_sum).substr(0, 8) << " of 1";
-  // The worst fit among the distributions inside the table's range.
-  double worst_fit = 0, worst_fit_e = 0;
-  for (const auto& [e, rel] : fits)
-    if (e * 1e-6 >= etmin * (1 - 1e-9) && e * 1e-6 <= etmax * (1 + 1e-9) && rel > worst_fit) {
-      worst_fit = rel;
-      worst_fit_e = e;
-    }
-  if (worst_fit_e > 0)
-    std::cout << ", tabulated distributions fitted within " << fstr("(F6.3)", 100 * worst_fit).substr(0, 6)
-              << "% of their peak (worst at " << put_energy(worst_fit_e * 1e-6).text << " MeV)";
+  report_worst_fit(fits, etmin, etmax);
   std::cout << "\n";
   return 0;
 }

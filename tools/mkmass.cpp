@@ -17,6 +17,7 @@
 #include "common/fieldin.h"
 #include "common/fmt.h"
 #include "common/io.h"
+#include "tools/tool_error.h"
 
 namespace {
 
@@ -34,10 +35,7 @@ const char* usage =
     "without a spin gets a blank spin field.\n";
 
 [[noreturn]] void fail(const std::string& file, int line, const std::string& what) {
-  std::cerr << "mkmass: " << file;
-  if (line > 0) std::cerr << " line " << line;
-  std::cerr << ": " << what << "\n";
-  std::exit(1);
+  fail_input("mkmass", file, line, what);
 }
 
 // Ground-state spin from a NUBASE J-pi text: "3/2-*", "(5/2+)", "(1-,2-)", "0+ T=1", "1/2(+)".

@@ -28,6 +28,7 @@
 #include "common/fieldin.h"
 #include "common/fmt.h"
 #include "common/io.h"
+#include "tools/tool_error.h"
 
 namespace {
 
@@ -55,10 +56,7 @@ const char* usage =
     "to the beam by velocity scaling. The last line sums up what was written.\n";
 
 [[noreturn]] void fail(const std::string& file, int line, const std::string& what) {
-  std::cerr << "mkstop: " << file;
-  if (line > 0) std::cerr << " line " << line;
-  std::cerr << ": " << what << "\n";
-  std::exit(1);
+  fail_input("mkstop", file, line, what);
 }
 
 [[noreturn]] void usage_error(const std::string& what) {
@@ -211,14 +209,43 @@ struct Part {
   double count = 0, molar = 0;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+// What the command line asks for.
+struct Options {
   std::string beam, dir = ".", title, out_name;
-  int ap = 0, at = 0;
-  double emin = 0.001, emax = 30;
+  int ap = 0, at = 0;  // mass numbers of projectile and target of the reaction
+  double emin = 0.001, emax = 30;  // beam energy range, MeV
   std::vector<Part> parts;
+};
+
+// One --add value, SOURCE:ID:COUNT[:MOLAR-MASS].
+Part parse_part(const std::string& s) {
+  std::vector<std::string> f;
+  std::size_t p = 0;
+  while (true) {
+    std::size_t c = s.find(':', p);
+    f.push_back(s.substr(p, c == std::string::npos ? std::string::npos : c - p));
+    if (c == std::string::npos) break;
+    p = c + 1;
+  }
+  if (f.size() < 3 || f.size() > 4) usage_error("--add " + s + ": expected SOURCE:ID:COUNT[:MOLAR-MASS]");
+  Part pt;
+  pt.source = f[0];
+  pt.id = static_cast<int>(number_arg("--add", f[1]));
+  pt.count = number_arg("--add", f[2]);
+  if (pt.source != "pstar" && pt.source != "astar" && pt.source != "icru49")
+    usage_error("--add " + s + ": source must be pstar, astar or icru49");
+  if (pt.count <= 0) usage_error("--add " + s + ": the count must be positive");
+  if (pt.source != "icru49") {
+    pt.molar = f.size() == 4 ? number_arg("--add", f[3]) : molar_mass(pt.id);
+    if (pt.molar <= 0) usage_error("--add " + s + ": give the molar mass of material " + f[1]);
+  }
+  return pt;
+}
+
+// The options of the command line; --help prints the usage and ends the run, a call without
+// an output file, a beam, a part or the system prints it and exits with status 2.
+Options parse_options(const std::vector<std::string>& args) {
+  Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string& {
@@ -227,142 +254,164 @@ int main(int argc, char** argv) {
     };
     if (a == "--help" || a == "-h") {
       std::cout << usage;
-      return 0;
+      std::exit(0);
     } else if (a == "--beam") {
-      beam = value();
+      o.beam = value();
     } else if (a == "--system") {
-      ap = static_cast<int>(number_arg(a, value()));
-      at = static_cast<int>(number_arg(a, value()));
+      o.ap = static_cast<int>(number_arg(a, value()));
+      o.at = static_cast<int>(number_arg(a, value()));
     } else if (a == "--dir") {
-      dir = value();
+      o.dir = value();
     } else if (a == "--emin") {
-      emin = number_arg(a, value());
+      o.emin = number_arg(a, value());
     } else if (a == "--emax") {
-      emax = number_arg(a, value());
+      o.emax = number_arg(a, value());
     } else if (a == "--title") {
-      title = value();
+      o.title = value();
     } else if (a == "--add") {
-      std::string s = value();
-      std::vector<std::string> f;
-      std::size_t p = 0;
-      while (true) {
-        std::size_t c = s.find(':', p);
-        f.push_back(s.substr(p, c == std::string::npos ? std::string::npos : c - p));
-        if (c == std::string::npos) break;
-        p = c + 1;
-      }
-      if (f.size() < 3 || f.size() > 4) usage_error("--add " + s + ": expected SOURCE:ID:COUNT[:MOLAR-MASS]");
-      Part pt;
-      pt.source = f[0];
-      pt.id = static_cast<int>(number_arg("--add", f[1]));
-      pt.count = number_arg("--add", f[2]);
-      if (pt.source != "pstar" && pt.source != "astar" && pt.source != "icru49")
-        usage_error("--add " + s + ": source must be pstar, astar or icru49");
-      if (pt.count <= 0) usage_error("--add " + s + ": the count must be positive");
-      if (pt.source != "icru49") {
-        pt.molar = f.size() == 4 ? number_arg("--add", f[3]) : molar_mass(pt.id);
-        if (pt.molar <= 0) usage_error("--add " + s + ": give the molar mass of material " + f[1]);
-      }
-      parts.push_back(pt);
+      o.parts.push_back(parse_part(value()));
     } else if (!a.empty() && a[0] == '-') {
       usage_error("unknown option " + a);
     } else {
-      if (!out_name.empty()) usage_error("more than one output file given");
-      out_name = a;
+      if (!o.out_name.empty()) usage_error("more than one output file given");
+      o.out_name = a;
     }
   }
-  if (out_name.empty() || beam.empty() || parts.empty() || ap <= 0 || at <= 0) {
+  if (o.out_name.empty() || o.beam.empty() || o.parts.empty() || o.ap <= 0 || o.at <= 0) {
     std::cerr << usage;
-    return 2;
+    std::exit(2);
   }
+  return o;
+}
+
+// The rest energy of the beam (MeV), once the options are checked against each other.
+double check_options(const Options& o) {
   // The setup tables give the stopping table's name in twelve columns.
-  const std::string base_name = out_name.substr(out_name.find_last_of('/') + 1);
+  const std::string base_name = o.out_name.substr(o.out_name.find_last_of('/') + 1);
   if (base_name.empty() || base_name.size() > 12)
     usage_error("output name '" + base_name + "' has " + std::to_string(base_name.size()) +
                 " characters; the setup table's field for it holds 1 to 12");
   double m_beam = 0;
-  if (beam == "p") m_beam = m_p;
-  else if (beam == "d") m_beam = m_d;
-  else if (beam == "t") m_beam = m_t;
-  else if (beam == "a") m_beam = m_a;
-  else if (beam == "li7") m_beam = m_li7;
+  if (o.beam == "p") m_beam = m_p;
+  else if (o.beam == "d") m_beam = m_d;
+  else if (o.beam == "t") m_beam = m_t;
+  else if (o.beam == "a") m_beam = m_a;
+  else if (o.beam == "li7") m_beam = m_li7;
   else usage_error("--beam must be p, d, t, a or li7");
-  const bool alpha = beam == "a";
-  for (const Part& p : parts) {
+  const bool alpha = o.beam == "a";
+  for (const Part& p : o.parts) {
     if (alpha && p.source != "astar") usage_error("an alpha beam takes its stopping from astar parts");
     if (!alpha && p.source == "astar") usage_error("astar parts serve alpha beams only");
   }
-  if (emax <= emin || emin <= 0) usage_error("--emin must be positive and below --emax");
+  if (o.emax <= o.emin || o.emin <= 0) usage_error("--emin must be positive and below --emax");
+  return m_beam;
+}
 
-  // Table energy scale of the programs.
-  const double f_scale = (ap + at <= 5 && ap != 3) ? 2.9945 / ap : 1.0;
+// The source tables: the energy of the source particle at each grid point (MeV) and per part
+// its PSTAR/ASTAR block or its ICRU-49 coefficients.
+struct Sources {
+  std::vector<double> src_e;
+  std::vector<std::vector<double>> blocks;
+  std::vector<Icru> icru;
+};
 
+Sources read_sources(const Options& o) {
+  const bool alpha = o.beam == "a";
   // Source grid: proton energies (MeV) or alpha energies (MeV per nucleon, times 4).
-  const std::string grid_file = dir + (alpha ? "/astarEng.dat" : "/pstarEng.dat");
-  const std::string data_file = dir + (alpha ? "/ASTAR.dat" : "/PSTAR.dat");
-  std::vector<double> grid = read_grid(grid_file);
-  std::vector<double> src_e = grid;  // energy of the source particle at each grid point, MeV
+  const std::string grid_file = o.dir + (alpha ? "/astarEng.dat" : "/pstarEng.dat");
+  const std::string data_file = o.dir + (alpha ? "/ASTAR.dat" : "/PSTAR.dat");
+  Sources src;
+  const std::vector<double> grid = read_grid(grid_file);
+  src.src_e = grid;
   if (alpha)
-    for (double& e : src_e) e *= 4;
-  const double src_mass = alpha ? m_a : m_p;
-
-  std::vector<std::vector<double>> blocks(parts.size());
-  std::vector<Icru> icru(parts.size());
-  for (std::size_t k = 0; k < parts.size(); ++k) {
-    if (parts[k].source == "icru49") icru[k] = read_icru(dir + "/icru49_proton_coefficients.txt", parts[k].id);
-    else blocks[k] = read_block(data_file, parts[k].id, grid.size());
+    for (double& e : src.src_e) e *= 4;
+  src.blocks.resize(o.parts.size());
+  src.icru.resize(o.parts.size());
+  for (std::size_t k = 0; k < o.parts.size(); ++k) {
+    if (o.parts[k].source == "icru49") src.icru[k] = read_icru(o.dir + "/icru49_proton_coefficients.txt", o.parts[k].id);
+    else src.blocks[k] = read_block(data_file, o.parts[k].id, grid.size());
   }
+  return src;
+}
 
+// The table: energies on the programs' scale (f_scale times the beam energy) and S.
+struct Table {
   std::vector<double> t_e, t_s;
-  for (std::size_t i = 0; i < grid.size(); ++i) {
-    const double e_beam = src_e[i] * m_beam / src_mass;  // same velocity
-    if (e_beam < emin * (1 - 1e-12) || e_beam > emax * (1 + 1e-12)) continue;
+  double f_scale = 1;
+};
+
+Table make_rows(const Options& o, const Sources& src, double m_beam) {
+  Table t;
+  // Table energy scale of the programs.
+  t.f_scale = (o.ap + o.at <= 5 && o.ap != 3) ? 2.9945 / o.ap : 1.0;
+  const double src_mass = o.beam == "a" ? m_a : m_p;
+  for (std::size_t i = 0; i < src.src_e.size(); ++i) {
+    const double e_beam = src.src_e[i] * m_beam / src_mass;  // same velocity
+    if (e_beam < o.emin * (1 - 1e-12) || e_beam > o.emax * (1 + 1e-12)) continue;
     double eps = 0;  // 1e-15 eV cm2 per reacting nucleus, for the source particle
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-      if (parts[k].source == "icru49") {
-        eps += parts[k].count * icru_eps(icru[k], src_e[i] * 1000 / (m_p / u_mev));
+    for (std::size_t k = 0; k < o.parts.size(); ++k) {
+      if (o.parts[k].source == "icru49") {
+        eps += o.parts[k].count * icru_eps(src.icru[k], src.src_e[i] * 1000 / (m_p / u_mev));
       } else {
         // MeV cm2/g * g/mol / (1/mol) = MeV cm2 per atom; 1e21 turns it into 1e-15 eV cm2.
-        eps += parts[k].count * blocks[k][i] * parts[k].molar / avogadro * 1e21;
+        eps += o.parts[k].count * src.blocks[k][i] * o.parts[k].molar / avogadro * 1e21;
       }
     }
-    if (beam == "li7") {
-      const double tk = src_e[i] * 1000 / (m_p / u_mev);
+    if (o.beam == "li7") {
+      const double tk = src.src_e[i] * 1000 / (m_p / u_mev);
       const double g2 = 1 - std::exp(-(0.7138 + 0.002797 * tk + 1.348e-6 * tk * tk));
       eps *= 9 * g2;
     }
-    t_e.push_back(e_beam * f_scale);
-    t_s.push_back(unit_factor * eps);
+    t.t_e.push_back(e_beam * t.f_scale);
+    t.t_s.push_back(unit_factor * eps);
   }
-  if (t_e.size() < 2) usage_error("fewer than two grid energies in the beam energy range");
-  if (t_e.size() > 100)
-    usage_error("the range holds " + std::to_string(t_e.size()) +
+  if (t.t_e.size() < 2) usage_error("fewer than two grid energies in the beam energy range");
+  if (t.t_e.size() > 100)
+    usage_error("the range holds " + std::to_string(t.t_e.size()) +
                 " grid energies; the programs take at most 100: narrow --emin/--emax");
+  return t;
+}
 
-  // Written to a temporary file beside the table and renamed at the end: a failed run leaves
-  // the old table in place.
-  const std::string tmp_name = out_name + ".tmp";
+// Written to a temporary file beside the table and renamed at the end: a failed run leaves
+// the old table in place.
+void write_table(const Options& o, const Table& t) {
+  const std::string tmp_name = o.out_name + ".tmp";
   std::ofstream out(tmp_name, std::ios::binary);
   if (!out) fail(tmp_name, 0, "cannot be written");
-  fwrite(out, "(I8)", static_cast<int>(t_e.size()));
-  std::vector<FItem> ie(t_e.begin(), t_e.end()), is(t_s.begin(), t_s.end());
+  fwrite(out, "(I8)", static_cast<int>(t.t_e.size()));
+  std::vector<FItem> ie(t.t_e.begin(), t.t_e.end()), is(t.t_s.begin(), t.t_s.end());
   fwrite_items(out, "(1P5E14.6)", ie);
   fwrite_items(out, "(1P5E14.6)", is);
   out << "\n";
-  if (!title.empty()) out << title << "\n";
+  if (!o.title.empty()) out << o.title << "\n";
   out << "Unit: 597.63 * stopping cross section per reacting nucleus in 1e-15 eV cm2.\n";
-  out << "Table energy: " << (f_scale == 1.0 ? std::string("the beam energy")
-                                              : fstr("(F8.5)", f_scale).substr(0, 8) + " times the beam energy")
+  out << "Table energy: " << (t.f_scale == 1.0 ? std::string("the beam energy")
+                                                : fstr("(F8.5)", t.f_scale).substr(0, 8) + " times the beam energy")
       << ".\n";
   out.close();
-  if (!out || std::rename(tmp_name.c_str(), out_name.c_str()) != 0) {
+  if (!out || std::rename(tmp_name.c_str(), o.out_name.c_str()) != 0) {
     std::remove(tmp_name.c_str());
-    fail(out_name, 0, "could not be written completely");
+    fail(o.out_name, 0, "could not be written completely");
   }
-  std::cout << "mkstop: wrote " << out_name << ": " << t_e.size() << " points, beam " << beam << " "
-            << fstr("(1PE10.3)", t_e.front() / f_scale).substr(0, 10) << " to "
-            << fstr("(1PE10.3)", t_e.back() / f_scale).substr(0, 10) << " MeV, table energy "
-            << (f_scale == 1.0 ? std::string("= beam energy") : "= " + fstr("(F7.5)", f_scale).substr(0, 7) + " x beam energy")
+}
+
+// The last line: what was written.
+void report(const Options& o, const Table& t) {
+  std::cout << "mkstop: wrote " << o.out_name << ": " << t.t_e.size() << " points, beam " << o.beam << " "
+            << fstr("(1PE10.3)", t.t_e.front() / t.f_scale).substr(0, 10) << " to "
+            << fstr("(1PE10.3)", t.t_e.back() / t.f_scale).substr(0, 10) << " MeV, table energy "
+            << (t.f_scale == 1.0 ? std::string("= beam energy") : "= " + fstr("(F7.5)", t.f_scale).substr(0, 7) + " x beam energy")
             << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+  const double m_beam = check_options(o);
+  const Sources src = read_sources(o);
+  const Table t = make_rows(o, src, m_beam);
+  write_table(o, t);
+  report(o, t);
   return 0;
 }
