@@ -12,6 +12,9 @@
 // Fortran. A value too wide for its field fills the field with asterisks. Every record ends
 // with '\n'.
 //
+// The layout is a Layout (common/layout.h): a literal is parsed while compiling, so a mistyped
+// one does not build; Layout::runtime(text) takes a layout made at run time.
+//
 // List-directed records (lwrite): one leading blank, then the items separated by one blank.
 // Integers are written in full; reals with seven significant digits, in fixed point when
 // 0.001 <= |x| < 1e7 (trailing zeros dropped, at least one decimal), otherwise as x.xxxxxxE+yy.
@@ -22,6 +25,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/layout.h"
 
 struct FItem {
   enum Kind { Integer, Real, Text } kind;
@@ -38,25 +43,25 @@ struct FItem {
 };
 
 // The text of the records (each ending with '\n').
-std::string format_records(std::string_view layout, const std::vector<FItem>& items);
+std::string format_records(Layout layout, const std::vector<FItem>& items);
 // The records of items[0..n) appended to out.
-void append_records(std::string& out, std::string_view layout, const FItem* items, std::size_t n);
+void append_records(std::string& out, Layout layout, const FItem* items, std::size_t n);
 // The records of items[0..n) written to out.
-void write_records(std::ostream& out, std::string_view layout, const FItem* items, std::size_t n);
+void write_records(std::ostream& out, Layout layout, const FItem* items, std::size_t n);
 
 template <class... A>
-std::string fstr(std::string_view layout, const A&... a) {
+std::string fstr(Layout layout, const A&... a) {
   const std::array<FItem, sizeof...(A)> items{FItem(a)...};
   std::string s;
   append_records(s, layout, items.data(), items.size());
   return s;
 }
 template <class... A>
-void fwrite(std::ostream& out, std::string_view layout, const A&... a) {
+void fwrite(std::ostream& out, Layout layout, const A&... a) {
   const std::array<FItem, sizeof...(A)> items{FItem(a)...};
   write_records(out, layout, items.data(), items.size());
 }
-inline void fwrite_items(std::ostream& out, std::string_view layout,
+inline void fwrite_items(std::ostream& out, Layout layout,
                          const std::vector<FItem>& items) {
   write_records(out, layout, items.data(), items.size());
 }

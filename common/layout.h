@@ -1,7 +1,9 @@
 #pragma once
 // The parsed form of a Fortran record layout, shared by the writer (fmt) and the reader (fieldin).
 //
-// The parser is constexpr, so that it can also run while compiling.
+// One parser serves both times: a layout literal is parsed while compiling (the consteval
+// constructor of Layout), so a mistyped literal does not build; the records are written and
+// read from the same parser's result at run time (parse_layout).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -187,3 +189,17 @@ constexpr std::vector<Node> parse_nodes(std::string_view layout) {
 const std::vector<Node>& parse_layout(std::string_view layout);
 
 }  // namespace layout
+
+// A record layout as the writers and readers take it. A literal (or a constexpr pointer to one)
+// converts implicitly and is parsed while compiling; a layout known only at run time is named
+// so, Layout::runtime(text), and is parsed by the same parser when first used.
+class Layout {
+ public:
+  consteval Layout(const char* text) : text_(text) { static_cast<void>(layout::parse_nodes(text_)); }
+  static Layout runtime(std::string_view text) { return Layout(text, 0); }
+  constexpr std::string_view text() const { return text_; }
+
+ private:
+  constexpr Layout(std::string_view text, int) : text_(text) {}
+  std::string_view text_;
+};
