@@ -365,7 +365,7 @@ TEST(NsrunRun, ParallelRunsGetTheirOwnDirectories) {
   for (int k = 0; k < 4; ++k)
     s.push_back(start({kNsrun, "monoprod", "--id", "3", "--energy", "2", "--angles", "0",
                        "--data", kData, "--quiet"},
-                      tmp.path, {}, "p" + std::to_string(k)));
+                      tmp.path, {}, std::string(1, 'p') + std::to_string(k)));
   for (const auto& x : s) EXPECT_EQ(finish(x).status, 0);
   const auto dirs = run_dirs(tmp.path);
   ASSERT_EQ(dirs.size(), 4u);
