@@ -4,6 +4,8 @@
 // One parser serves both times: a layout literal is parsed while compiling (the consteval
 // constructor of Layout), so a mistyped literal does not build; the records are written and
 // read from the same parser's result at run time (parse_layout).
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -183,6 +185,71 @@ constexpr std::vector<Node> parse_nodes(std::string_view layout) {
     layout_fault(layout, "must be enclosed in parentheses");
   detail::Parser p{s.substr(1, s.size() - 2), 0, layout};
   return p.list(true);
+}
+
+// The kind of an item given to a layout, for the check of a call's items while compiling.
+enum class ItemKind { Integer, Real, Text };
+
+namespace detail {
+
+// The items of a write, taken by the data fields in the order and with the stops of the record
+// writer (fmt.cpp): an I field takes an integer, an A field a text, F, E and D a number.
+struct ItemCheck {
+  std::string_view layout;
+  const ItemKind* kinds;
+  std::size_t n;
+  std::size_t next = 0;
+  bool done = false;  // a data field found no item left
+
+  constexpr void take(Node::Kind field) {
+    const ItemKind k = kinds[next++];
+    if (field == Node::I && k != ItemKind::Integer)
+      layout_fault(layout, "I field needs an integer item");
+    if (field == Node::A && k != ItemKind::Text) layout_fault(layout, "A field needs a text item");
+    if (field != Node::I && field != Node::A && k == ItemKind::Text)
+      layout_fault(layout, "text item for a numeric field");
+  }
+  constexpr bool has_data(const std::vector<Node>& nodes) const {
+    for (const Node& nd : nodes)
+      if ((nd.kind >= Node::I && nd.kind <= Node::A) || (nd.kind == Node::Group && has_data(nd.kids)))
+        return true;
+    return false;
+  }
+  constexpr void run(const std::vector<Node>& nodes) {
+    for (const Node& nd : nodes) {
+      if (done) return;
+      if (nd.kind == Node::Colon) {
+        if (next >= n) done = true;
+      } else if (nd.kind == Node::Group) {
+        for (int r = 0; r < nd.rep && !done; ++r) run(nd.kids);
+      } else if (nd.kind >= Node::I && nd.kind <= Node::A) {
+        for (int r = 0; r < nd.rep && !done; ++r) {
+          if (next >= n) done = true;
+          else take(nd.kind);
+        }
+      }
+    }
+  }
+};
+
+}  // namespace detail
+
+// Parses the layout and checks that the items of these kinds fit it as the writer takes them
+// (items left over start again at the last top-level group).
+constexpr void check_items(std::string_view layout, std::initializer_list<ItemKind> kinds) {
+  const std::vector<Node> nodes = parse_nodes(layout);
+  detail::ItemCheck c{layout, kinds.begin(), kinds.size()};
+  c.run(nodes);
+  if (c.done || c.next >= c.n) return;
+  if (!c.has_data(nodes)) layout_fault(layout, "items but no data field");
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < nodes.size(); ++k)
+    if (nodes[k].kind == Node::Group) start = k;
+  std::vector<Node> tail = nodes;
+  if (!nodes.empty() && nodes[start].kind == Node::Group)
+    tail.erase(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(start));
+  if (!c.has_data(tail)) layout_fault(layout, "items left over for a group without data fields");
+  while (!c.done && c.next < c.n) c.run(tail);
 }
 
 // parse_nodes once per layout text, kept for the rest of the run.

@@ -1,6 +1,6 @@
 // Compiled, never linked, by the layout_literal tests (layout_literal.cmake). With MISTYPED
-// defined each call below carries one mistake in its layout literal, and the file must not
-// build, each call failing with the parser's reason; without it the same calls are well formed
+// defined each call below carries one mistake in its layout literal or in the kinds of its
+// items, and the file must not build, each call failing with the parser's reason; without it the same calls are well formed
 // and the file builds, so the failure comes from the layouts and from nothing else.
 #include <iostream>
 #include <string>
@@ -28,4 +28,8 @@ void write_and_read(double e, int id, std::string& reaction, std::vector<BackFie
   read_fields(s, GOOD_OR_BAD("(I5,3X,A36)", "(I5,3X,A36"), id, reaction);
   // field without a width
   read_back(s, GOOD_OR_BAD("(1P,E12.5)", "(1P,E.5)"), fields);
+  // a well-formed layout whose I field would get a real item
+  fwrite(std::cout, GOOD_OR_BAD("(' ENERGY',F9.3)", "(' ENERGY',I9)"), e);
+  // a text item for a numeric field, after format reversion
+  fwrite(std::cout, GOOD_OR_BAD("(' ID',I5)", "(' ID',F5.1)"), id, GOOD_OR_BAD(id, "text"));
 }
