@@ -231,8 +231,9 @@ struct Reader {
 
 }  // namespace
 
-bool read_items(std::string_view line, std::string_view layout, const std::vector<InItem>& items,
+bool read_items(std::string_view line, Layout checked, const std::vector<InItem>& items,
                 std::string* why) {
+  const std::string_view layout = checked.text();
   const std::vector<Node>& nodes = layout::parse_layout(layout);
   Reader r{line, layout, items};
   const bool ok = r.run(nodes);

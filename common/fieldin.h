@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/layout.h"
+
 struct InItem {
   enum Kind { Integer, Real, Text } kind;
   void* p;
@@ -23,11 +25,11 @@ struct InItem {
   InItem(std::string& v) : kind(Text), p(&v) {}
 };
 
-bool read_items(std::string_view line, std::string_view layout, const std::vector<InItem>& items,
+bool read_items(std::string_view line, Layout layout, const std::vector<InItem>& items,
                 std::string* why = nullptr);
 
 template <class... A>
-bool read_fields(std::string_view line, std::string_view layout, A&... a) {
+bool read_fields(std::string_view line, Layout layout, A&... a) {
   return read_items(line, layout, std::vector<InItem>{InItem(a)...});
 }
 

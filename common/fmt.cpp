@@ -438,8 +438,8 @@ struct Writer {
 
 }  // namespace
 
-void append_records(std::string& out, std::string_view layout, const FItem* items,
-                    std::size_t n) {
+void append_records(std::string& out, Layout checked, const FItem* items, std::size_t n) {
+  const std::string_view layout = checked.text();
   const std::vector<Node>& nodes = layout::parse_layout(layout);
   Writer w{layout, items, n, out};
   w.run(nodes);
@@ -459,14 +459,13 @@ void append_records(std::string& out, std::string_view layout, const FItem* item
   w.end_record();
 }
 
-std::string format_records(std::string_view layout, const std::vector<FItem>& items) {
+std::string format_records(Layout layout, const std::vector<FItem>& items) {
   std::string out;
   append_records(out, layout, items.data(), items.size());
   return out;
 }
 
-void write_records(std::ostream& out, std::string_view layout, const FItem* items,
-                   std::size_t n) {
+void write_records(std::ostream& out, Layout layout, const FItem* items, std::size_t n) {
   // One buffer for the records of every call: no allocation once it has grown.
   static std::string buf;
   buf.clear();

@@ -12,6 +12,11 @@
 // Fortran. A value too wide for its field fills the field with asterisks. Every record ends
 // with '\n'.
 //
+// The layout is a Layout (common/layout.h): a literal is parsed while compiling, so a mistyped
+// one does not build; Layout::runtime(text) takes a layout made at run time. fwrite and fstr
+// also check a literal against their items while compiling (an I field needs an integer, an A
+// field a text, F, E and D a number).
+//
 // List-directed records (lwrite): one leading blank, then the items separated by one blank.
 // Integers are written in full; reals with seven significant digits, in fixed point when
 // 0.001 <= |x| < 1e7 (trailing zeros dropped, at least one decimal), otherwise as x.xxxxxxE+yy.
@@ -21,7 +26,11 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "common/layout.h"
 
 struct FItem {
   enum Kind { Integer, Real, Text } kind;
@@ -38,25 +47,60 @@ struct FItem {
 };
 
 // The text of the records (each ending with '\n').
-std::string format_records(std::string_view layout, const std::vector<FItem>& items);
+std::string format_records(Layout layout, const std::vector<FItem>& items);
 // The records of items[0..n) appended to out.
-void append_records(std::string& out, std::string_view layout, const FItem* items, std::size_t n);
+void append_records(std::string& out, Layout layout, const FItem* items, std::size_t n);
 // The records of items[0..n) written to out.
-void write_records(std::ostream& out, std::string_view layout, const FItem* items, std::size_t n);
+void write_records(std::ostream& out, Layout layout, const FItem* items, std::size_t n);
+
+// The kind FItem gives an item of type T: the overloads of FItem's constructors, as tags.
+template <layout::ItemKind K>
+struct ItemTag {
+  static constexpr layout::ItemKind kind = K;
+};
+ItemTag<layout::ItemKind::Integer> item_tag(int);
+ItemTag<layout::ItemKind::Integer> item_tag(long);
+ItemTag<layout::ItemKind::Integer> item_tag(long long);
+ItemTag<layout::ItemKind::Real> item_tag(double);
+ItemTag<layout::ItemKind::Text> item_tag(const char*);
+ItemTag<layout::ItemKind::Text> item_tag(std::string);
+ItemTag<layout::ItemKind::Text> item_tag(std::string_view);
+template <class T>
+inline constexpr layout::ItemKind item_kind = decltype(item_tag(std::declval<const T&>()))::kind;
+
+// The layout of a write of items of types A...: a literal (or a constexpr pointer to one) is
+// parsed and checked against the items while compiling; a Layout (a constant, or one made at
+// run time) has its items checked when it is written.
+template <class... A>
+class WriteLayout {
+ public:
+  template <class S>
+    requires std::is_convertible_v<const S&, const char*>
+  consteval WriteLayout(const S& text) : layout_(text) {
+    layout::check_items(layout_.text(), {item_kind<A>...});
+  }
+  constexpr WriteLayout(Layout layout) : layout_(layout) {}
+  constexpr operator Layout() const { return layout_; }
+
+ private:
+  Layout layout_;
+};
+template <class... A>
+using LayoutFor = WriteLayout<std::type_identity_t<A>...>;
 
 template <class... A>
-std::string fstr(std::string_view layout, const A&... a) {
+std::string fstr(LayoutFor<A...> layout, const A&... a) {
   const std::array<FItem, sizeof...(A)> items{FItem(a)...};
   std::string s;
   append_records(s, layout, items.data(), items.size());
   return s;
 }
 template <class... A>
-void fwrite(std::ostream& out, std::string_view layout, const A&... a) {
+void fwrite(std::ostream& out, LayoutFor<A...> layout, const A&... a) {
   const std::array<FItem, sizeof...(A)> items{FItem(a)...};
   write_records(out, layout, items.data(), items.size());
 }
-inline void fwrite_items(std::ostream& out, std::string_view layout,
+inline void fwrite_items(std::ostream& out, Layout layout,
                          const std::vector<FItem>& items) {
   write_records(out, layout, items.data(), items.size());
 }

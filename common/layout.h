@@ -1,5 +1,11 @@
 #pragma once
 // The parsed form of a Fortran record layout, shared by the writer (fmt) and the reader (fieldin).
+//
+// One parser serves both times: a layout literal is parsed while compiling (the consteval
+// constructor of Layout), so a mistyped literal does not build; the records are written and
+// read from the same parser's result at run time (parse_layout).
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +20,253 @@ struct Node {
   std::vector<Node> kids;  // Group
 };
 
-// Parses "(...)"; a malformed layout is a programming fault and stops the program loudly.
-const std::vector<Node>& parse_layout(std::string_view layout);
-
+// Stops the program with the layout and what is wrong with it. Not usable while compiling: a
+// fault met by the parser there is a compile error that names this call and its reason.
 [[noreturn]] void layout_fault(std::string_view layout, const char* what);
 
+namespace detail {
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+constexpr Node make(Node::Kind k) {
+  Node n;
+  n.kind = k;
+  return n;
+}
+
+struct Parser {
+  std::string_view s;     // the layout between its outer parentheses
+  std::size_t i = 0;
+  std::string_view whole;  // the layout as written, for the messages
+
+  constexpr void blanks() {
+    while (i < s.size() && s[i] == ' ') ++i;
+  }
+  constexpr bool number(int& v) {
+    blanks();
+    std::size_t j = i;
+    int x = 0;
+    while (j < s.size() && is_digit(s[j])) x = 10 * x + (s[j++] - '0');
+    if (j == i) return false;
+    v = x;
+    i = j;
+    return true;
+  }
+
+  // A quoted text from its opening quote at s[i]; a doubled quote stands for one.
+  constexpr Node text() {
+    const char q = s[i++];
+    Node n = make(Node::Lit);
+    for (;;) {
+      if (i >= s.size()) layout_fault(whole, "unterminated text");
+      if (s[i] == q) {
+        if (i + 1 < s.size() && s[i + 1] == q) {
+          n.text.push_back(q);
+          i += 2;
+          continue;
+        }
+        ++i;
+        return n;
+      }
+      n.text.push_back(s[i++]);
+    }
+  }
+
+  // The width, decimals and exponent digits of a data field whose letter c has been read.
+  constexpr Node field(char c, int count) {
+    Node n = make(Node::Lit);
+    switch (c) {
+      case 'I': n.kind = Node::I; break;
+      case 'F': n.kind = Node::F; break;
+      case 'E': n.kind = Node::E; break;
+      case 'D': n.kind = Node::D; break;
+      case 'A': n.kind = Node::A; break;
+      default: layout_fault(whole, "unknown edit descriptor");
+    }
+    n.rep = count;
+    int w = -1;
+    if (number(w)) n.w = w;
+    else if (n.kind != Node::A) layout_fault(whole, "field without a width");
+    blanks();
+    if (i < s.size() && s[i] == '.') {
+      ++i;
+      if (!number(n.d)) layout_fault(whole, "field without decimals");
+    } else if (n.kind == Node::I) {
+      n.d = -1;  // no minimum digits
+    } else if (n.kind != Node::A) {
+      layout_fault(whole, "field without decimals");
+    }
+    blanks();
+    if (n.kind == Node::E && i < s.size() && upper(s[i]) == 'E') {
+      ++i;
+      if (!number(n.e)) layout_fault(whole, "exponent width missing");
+    }
+    return n;
+  }
+
+  // What follows a count (or stands without one): a group, nX, kP or a data field.
+  constexpr Node counted() {
+    int count = 1;
+    bool has_count = false;
+    bool negative = false;
+    if (s[i] == '-' || s[i] == '+') {
+      negative = s[i] == '-';
+      ++i;
+      if (!number(count)) layout_fault(whole, "sign without a scale factor");
+      has_count = true;
+    } else if (is_digit(s[i])) {
+      number(count);
+      has_count = true;
+    }
+    blanks();
+    if (i >= s.size()) layout_fault(whole, "count without a field");
+    const char c = upper(s[i++]);
+    if (c == '(') return group(count);
+    if (c == 'X') {
+      Node n = make(Node::Skip);
+      n.w = has_count ? count : 1;
+      return n;
+    }
+    if (c == 'P') {
+      Node n = make(Node::Scale);
+      n.w = negative ? -count : count;
+      return n;
+    }
+    if (negative) layout_fault(whole, "negative repeat count");
+    return field(c, count);
+  }
+
+  // A parenthesised group whose '(' has been read, repeated count times.
+  constexpr Node group(int count) {
+    Node g = make(Node::Group);
+    g.rep = count;
+    g.kids = list(false);
+    return g;
+  }
+
+  // The items up to the ')' that closes a group, or to the end of the layout (top).
+  constexpr std::vector<Node> list(bool top) {
+    std::vector<Node> out;
+    for (;;) {
+      blanks();
+      if (i >= s.size()) {
+        if (!top) layout_fault(whole, "unbalanced parentheses");
+        return out;
+      }
+      const char c = s[i];
+      if (c == ')') {
+        if (top) layout_fault(whole, "unbalanced parentheses");
+        ++i;
+        return out;
+      }
+      if (c == ',') {
+        ++i;
+      } else if (c == '/' || c == ':') {
+        ++i;
+        out.push_back(make(c == '/' ? Node::Slash : Node::Colon));
+      } else if (c == '\'' || c == '"') {
+        out.push_back(text());
+      } else {
+        out.push_back(counted());
+      }
+    }
+  }
+};
+
+}  // namespace detail
+
+// The nodes of "(...)" (blanks around the parentheses allowed); a malformed layout is a fault.
+constexpr std::vector<Node> parse_nodes(std::string_view layout) {
+  std::string_view s = layout;
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  if (s.size() < 2 || s.front() != '(' || s.back() != ')')
+    layout_fault(layout, "must be enclosed in parentheses");
+  detail::Parser p{s.substr(1, s.size() - 2), 0, layout};
+  return p.list(true);
+}
+
+// The kind of an item given to a layout, for the check of a call's items while compiling.
+enum class ItemKind { Integer, Real, Text };
+
+namespace detail {
+
+// The items of a write, taken by the data fields in the order and with the stops of the record
+// writer (fmt.cpp): an I field takes an integer, an A field a text, F, E and D a number.
+struct ItemCheck {
+  std::string_view layout;
+  const ItemKind* kinds;
+  std::size_t n;
+  std::size_t next = 0;
+  bool done = false;  // a data field found no item left
+
+  constexpr void take(Node::Kind field) {
+    const ItemKind k = kinds[next++];
+    if (field == Node::I && k != ItemKind::Integer)
+      layout_fault(layout, "I field needs an integer item");
+    if (field == Node::A && k != ItemKind::Text) layout_fault(layout, "A field needs a text item");
+    if (field != Node::I && field != Node::A && k == ItemKind::Text)
+      layout_fault(layout, "text item for a numeric field");
+  }
+  constexpr bool has_data(const std::vector<Node>& nodes) const {
+    for (const Node& nd : nodes)
+      if ((nd.kind >= Node::I && nd.kind <= Node::A) || (nd.kind == Node::Group && has_data(nd.kids)))
+        return true;
+    return false;
+  }
+  constexpr void run(const std::vector<Node>& nodes) {
+    for (const Node& nd : nodes) {
+      if (done) return;
+      if (nd.kind == Node::Colon) {
+        if (next >= n) done = true;
+      } else if (nd.kind == Node::Group) {
+        for (int r = 0; r < nd.rep && !done; ++r) run(nd.kids);
+      } else if (nd.kind >= Node::I && nd.kind <= Node::A) {
+        for (int r = 0; r < nd.rep && !done; ++r) {
+          if (next >= n) done = true;
+          else take(nd.kind);
+        }
+      }
+    }
+  }
+};
+
+}  // namespace detail
+
+// Parses the layout and checks that the items of these kinds fit it as the writer takes them
+// (items left over start again at the last top-level group).
+constexpr void check_items(std::string_view layout, std::initializer_list<ItemKind> kinds) {
+  const std::vector<Node> nodes = parse_nodes(layout);
+  detail::ItemCheck c{layout, kinds.begin(), kinds.size()};
+  c.run(nodes);
+  if (c.done || c.next >= c.n) return;
+  if (!c.has_data(nodes)) layout_fault(layout, "items but no data field");
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < nodes.size(); ++k)
+    if (nodes[k].kind == Node::Group) start = k;
+  std::vector<Node> tail = nodes;
+  if (!nodes.empty() && nodes[start].kind == Node::Group)
+    tail.erase(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(start));
+  if (!c.has_data(tail)) layout_fault(layout, "items left over for a group without data fields");
+  while (!c.done && c.next < c.n) c.run(tail);
+}
+
+// parse_nodes once per layout text, kept for the rest of the run.
+const std::vector<Node>& parse_layout(std::string_view layout);
+
 }  // namespace layout
+
+// A record layout as the writers and readers take it. A literal (or a constexpr pointer to one)
+// converts implicitly and is parsed while compiling; a layout known only at run time is named
+// so, Layout::runtime(text), and is parsed by the same parser when first used.
+class Layout {
+ public:
+  consteval Layout(const char* text) : text_(text) { static_cast<void>(layout::parse_nodes(text_)); }
+  static Layout runtime(std::string_view text) { return Layout(text, 0); }
+  constexpr std::string_view text() const { return text_; }
+
+ private:
+  constexpr Layout(std::string_view text, int) : text_(text) {}
+  std::string_view text_;
+};

@@ -44,11 +44,11 @@ ListDirected::Status ListDirected::next(double& v) {
         after_value_ = false;
         continue;
       }
-      tok_ = ",";
+      tok_.assign(1, ',');  // (not from a literal: gcc 12 -O3 warns falsely, -Wrestrict)
       return null;  // nothing since the last separator
     }
     if (c == '/') {
-      tok_ = "/";
+      tok_.assign(1, '/');
       slash_ = true;
       return null;
     }

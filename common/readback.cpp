@@ -125,14 +125,14 @@ struct Walker {
 
 }  // namespace
 
-bool read_back(std::string_view line, std::string_view layout, std::vector<BackField>& fields,
+bool read_back(std::string_view line, Layout layout, std::vector<BackField>& fields,
                int record) {
   fields.clear();
   Walker w;
   w.line = line;
   w.want = record;
   w.out = &fields;
-  w.walk(layout::parse_layout(layout));
+  w.walk(layout::parse_layout(layout.text()));
   if (w.bad) return false;
   if (w.record != record) return false;
   // Nothing may follow the layout's last column on the record read.

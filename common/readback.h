@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/layout.h"
+
 struct BackField {
   char kind = 'F';      // 'I', 'F', 'E', 'D' or 'A'
   std::string text;     // the field as printed, blanks removed (A fields: those at its ends)
@@ -20,5 +22,5 @@ struct BackField {
   bool stars = false;   // the field was filled with asterisks
 };
 
-bool read_back(std::string_view line, std::string_view layout, std::vector<BackField>& fields,
+bool read_back(std::string_view line, Layout layout, std::vector<BackField>& fields,
                int record = 0);

@@ -155,7 +155,7 @@ std::string find_on_path(const std::string& name) {
     std::size_t end = all.find(':', start);
     if (end == std::string::npos) end = all.size();
     std::string d = all.substr(start, end - start);
-    if (d.empty()) d = ".";
+    if (d.empty()) d.assign(1, '.');  // not from a literal: a false -Wrestrict of gcc 12 -O3
     const std::string full = d + "/" + name;
     if (::access(full.c_str(), X_OK) == 0) return full;
     start = end + 1;

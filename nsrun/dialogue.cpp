@@ -116,7 +116,10 @@ Reply Driver::on_line(const std::string& line) {
   if (starts(line, " NUMBER of ANGLES, NEGATIVE if C.M.")) {
     const std::size_t n = plan_.range_count > 0 ? static_cast<std::size_t>(plan_.range_count)
                                                 : plan_.angles.size();
-    return {Reply::type, (plan_.cm ? "-" : "") + std::to_string(n) + "\n"};
+    std::string count(plan_.cm ? 1 : 0, '-');  // appended: gcc 12 -O3 warns falsely on "-" + text
+    count += std::to_string(n);
+    count += '\n';
+    return {Reply::type, count};
   }
   if (starts(line, " NUMBER of ANGLES (lab.)")) {
     return {Reply::type, std::string(plan_.low_group ? "-1" : "1") + "\n"};

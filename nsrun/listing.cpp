@@ -73,8 +73,8 @@ struct Reader {
   std::size_t i = 0;
   std::vector<BackField> f;
 
-  bool match(const char* layout, int record = 0) { return read_back(lines[i], layout, f, record); }
-  bool any(std::initializer_list<std::pair<const char*, int>> known) {
+  bool match(Layout layout, int record = 0) { return read_back(lines[i], layout, f, record); }
+  bool any(std::initializer_list<std::pair<Layout, int>> known) {
     for (const auto& [l, r] : known)
       if (match(l, r)) return true;
     return false;
@@ -164,7 +164,7 @@ void read_mono(const std::vector<std::string>& lines, bool yields, Results& res)
       continue;
     if (common_lines(rd, en, res)) continue;
     bool angle = false;
-    for (const char* l : kMonoAngle) {
+    for (Layout l : kMonoAngle) {
       if (!rd.match(l)) continue;
       if (rd.f.size() != (yields ? 6u : 5u)) continue;
       RowMaker m(t);
@@ -218,7 +218,7 @@ void read_recip(const std::vector<std::string>& lines, Results& res) {
       continue;
     if (common_lines(rd, en, res)) continue;
     bool angle = false;
-    for (const char* l : kRecipAngle) {
+    for (Layout l : kRecipAngle) {
       if (!rd.match(l)) continue;
       const bool partner = rd.f.size() == 9;
       if (!partner && rd.f.size() != 7) continue;

@@ -93,7 +93,8 @@ std::string real_answer(double v) {
   std::string s(buf, res.ptr);
   const std::size_t e = s.find('e');
   std::string mant = e == std::string::npos ? s : s.substr(0, e);
-  std::string expo = e == std::string::npos ? "" : "E" + s.substr(e + 1);
+  std::string expo;  // appended, not "E" + text: gcc 12 at -O3 warns falsely (-Wrestrict)
+  if (e != std::string::npos) expo.append(1, 'E').append(s, e + 1);
   if (mant.find('.') == std::string::npos) mant += ".";
   return mant + expo;
 }

@@ -125,15 +125,11 @@ void output_mono(const double& eproj, const double& dekev, const int& nang, cons
     // choice follows the neutron energy and the centre-of-mass cross section.
     const bool high_energy = outp.elab(i) >= 1.0;
     const bool large_sigma = blank.sigcm(i) >= 0.1;
-    const char* layout;
-    if (high_energy && large_sigma)
-      layout = "(F11.2,F10.3,F10.5,F10.2,F10.3,10X,1P,E10.3)";
-    else if (high_energy)
-      layout = "(F11.2,1P,E10.3,0P,F10.5,F10.2,1P,E10.3,10X,E10.3)";
-    else if (large_sigma)
-      layout = "(F11.2,F10.3,1P,E10.3,0P,F10.2,F10.3,10X,1P,E10.3)";
-    else
-      layout = "(F11.2,1P,2E10.3,0P,F10.2,1P,E10.3,10X,E10.3)";
+    const Layout layout =
+        high_energy && large_sigma ? Layout("(F11.2,F10.3,F10.5,F10.2,F10.3,10X,1P,E10.3)")
+        : high_energy ? Layout("(F11.2,1P,E10.3,0P,F10.5,F10.2,1P,E10.3,10X,E10.3)")
+        : large_sigma ? Layout("(F11.2,F10.3,1P,E10.3,0P,F10.2,F10.3,10X,1P,E10.3)")
+                      : Layout("(F11.2,1P,2E10.3,0P,F10.2,1P,E10.3,10X,E10.3)");
     if (dekev != 0)
       fwrite(listing, layout, outp.thlab(i), outp.sglab(i), outp.elab(i), outp.thcm(i),
              blank.sigcm(i), blank.yld(i));

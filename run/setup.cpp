@@ -34,7 +34,7 @@ struct SetupFile {
   }
   // Fields of a line in a fixed-column layout; a non-numeric field is a damaged table.
   template <class... A>
-  void fields(const std::string& line, const char* layout, A&... a) {
+  void fields(const std::string& line, Layout layout, A&... a) {
     std::string why;
     if (!read_items(line, layout, std::vector<InItem>{InItem(a)...}, &why))
       io_error(name, "line " + std::to_string(line_no) + ": " + why);
@@ -110,7 +110,10 @@ void check_factor_line(const SetupFile& t, const std::string& line) {
 
 void prompt(int irecip, int iwhite, bool more) {
   if (irecip == 1 || iwhite == 1) {
-    fwrite(std::cout, more ? "(' Enter ID - blank continues the table: ')" : "(' Enter ID: ')");
+    if (more)
+      fwrite(std::cout, "(' Enter ID - blank continues the table: ')");
+    else
+      fwrite(std::cout, "(' Enter ID: ')");
   } else if (more) {
     fwrite(std::cout, "(' Enter ID, negative for YIELD calculation - blank ','continues table: ')");
   } else {

@@ -187,7 +187,7 @@ std::vector<Damage> damages() {
       {K::setup, "factor line lost", [](const Facts& f) { return lose(f.block + 3); },
        [](const Facts& f) { return refused(f.block + 3); }, "setyie.tab", kThin},
       {K::setup, "particle line shifted by a column",
-       [](const Facts& f) { return Edit([f](Lines& l) { at(l, f.block + 2).insert(0, " "); }); },
+       [](const Facts& f) { return Edit([f](Lines& l) { at(l, f.block + 2).insert(0, 1, ' '); }); },
        [](const Facts& f) { return refused(f.block + 2); }, "setyie.tab", kThin},
       {K::setup, "a decimal comma in the factor", [](const Facts& f) { return first_point_to_comma(f.block + 3); },
        [](const Facts& f) { return refused(f.block + 3); }, "setyie.tab", kThin},
@@ -206,7 +206,7 @@ std::vector<Damage> damages() {
 
       // The mass table: edition in line 1, then 1n, 1H, 2H, 3H, 3He, ...
       {K::mass, "a decimal comma in the 3H line", F(first_point_to_comma(5)), R(5), "mass.tab", kThin},
-      {K::mass, "the 3He line shifted by a column", F([](Lines& l) { at(l, 6).insert(0, " "); }), R(6),
+      {K::mass, "the 3He line shifted by a column", F([](Lines& l) { at(l, 6).insert(0, 1, ' '); }), R(6),
        "mass.tab", kThin},
       {K::mass, "text in place of the neutron", F(line_is(2, "neutron")), R(2), "mass.tab", kThin},
       {K::mass, "the 3He line lost", F(lose(6)),

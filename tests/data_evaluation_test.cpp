@@ -5,12 +5,12 @@
 // added channels and the yield unit of the listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +73,27 @@ std::vector<std::pair<double, double>> row_sigmas(const std::string& text) {
   return v;
 }
 
+// The number (digits and points, after blanks) that follows `before` in text and is followed by
+// `after`, at the first place where both stand; empty when there is none. Plain string search,
+// not <regex>: gcc 12 warns falsely inside <regex> in the sanitizer build.
+std::string number_between(const std::string& text, const std::string& before,
+                           const std::string& after) {
+  for (std::size_t at = text.find(before); at != std::string::npos; at = text.find(before, at + 1)) {
+    const std::size_t b = text.find_first_not_of(' ', at + before.size());
+    if (b == std::string::npos) break;
+    const std::size_t e = std::min(text.find_first_not_of("0123456789.", b), text.size());
+    if (e != b && text.compare(e, after.size(), after) == 0) return text.substr(b, e - b);
+  }
+  return "";
+}
+
+// The line of text that begins with start (from start on), or empty.
+std::string line_from(const std::string& text, const std::string& start) {
+  const std::size_t at = text.find(start);
+  if (at == std::string::npos) return "";
+  return text.substr(at, text.find('\n', at) - at);
+}
+
 }  // namespace
 
 TEST(DataEvaluation, ConverterAddsRowsUntilTheInterpolationFollowsTheEvaluation) {
@@ -120,10 +141,10 @@ TEST(DataEvaluation, ConvertersRefuseBadInputAndLeaveTheOldTable) {
     for (const char* s : c.said) EXPECT_NE(err.find(s), std::string::npos) << err;
     EXPECT_EQ(d.read("s.leg"), "the old table\n");
     EXPECT_FALSE(std::filesystem::exists(d.dir / "s.leg.tmp"));
-    std::smatch m;
     if (err.find("cannot lie closer") != std::string::npos) {
-      ASSERT_TRUE(std::regex_search(err, m, std::regex(R"(at +([0-9.]+) MeV)")));
-      EXPECT_NEAR(std::stod(m[1].str()), 2.5, 1e-3) << "the energy named is that of the step";
+      const std::string at = number_between(err, "at ", " MeV");
+      ASSERT_FALSE(at.empty()) << err;
+      EXPECT_NEAR(std::stod(at), 2.5, 1e-3) << "the energy named is that of the step";
     }
   }
   // The whole set: make-data.sh stops at the first converter that fails (here: no AME file)
@@ -165,9 +186,9 @@ TEST(DataEvaluation, NearThresholdRowsComeFromTheReverseReactionByDetailedBalanc
   };
   auto proton = [&](double e) { return 1000 * tab_value(pn, 2, e * 1e6); };
   const std::string log = d.read("out.txt");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(detailed balance from he3\.endf MT103 up to +([0-9.]+) MeV)"))) << log;
-  const double join = std::stod(m[1].str());
+  const std::string up_to = number_between(log, "detailed balance from he3.endf MT103 up to ", " MeV");
+  ASSERT_FALSE(up_to.empty()) << log;
+  const double join = std::stod(up_to);
   EXPECT_GT(join, 1.4);
   EXPECT_LT(join, 1.6);
   // No step at the join: both sources give the same cross section there.
@@ -227,16 +248,19 @@ TEST(DataEvaluation, LogShowsEveryTableWithinToleranceAndTheReadmeItsRows) {
     const std::string name = f.path().filename().string();
     SCOPED_TRACE(name);
     ++tables;
-    std::smatch m;
-    const std::string n = std::regex_replace(name, std::regex(R"(\.)"), R"(\.)");
-    ASSERT_TRUE(std::regex_search(log, m, std::regex("interpolation check of " + n + " at [0-9]+ energies:.*; +([0-9.]+)% of the tolerance at most")));
-    EXPECT_LE(std::stod(m[1].str()), 100.0);
-    ASSERT_TRUE(std::regex_search(log, m, std::regex("wrote " + n + ": MT=[0-9]+, ([0-9]+) rows")));
-    const int rows = std::stoi(m[1].str());
+    const std::string check = line_from(log, "interpolation check of " + name + " at ");
+    ASSERT_NE(check.find(" energies:"), std::string::npos) << check;
+    const std::string worst = number_between(check, "; ", "% of the tolerance at most");
+    ASSERT_FALSE(worst.empty()) << check;
+    EXPECT_LE(std::stod(worst), 100.0);
+    const std::string wrote = number_between(line_from(log, "wrote " + name + ": MT="), ", ", " rows");
+    ASSERT_FALSE(wrote.empty());
+    const int rows = std::stoi(wrote);
     EXPECT_EQ(static_cast<int>(lines_of(source_file("data/" + name)).size()), 1 + 2 * rows);
     // data/README.md lists the rows of every table (the tabulated-energy series steps by them).
-    ASSERT_TRUE(std::regex_search(readme, m, std::regex("\\| `" + n + "` \\| ([0-9]+) \\|"))) << "no row count in data/README.md";
-    EXPECT_EQ(std::stoi(m[1].str()), rows);
+    const std::string listed = number_between(readme, "| `" + name + "` | ", " |");
+    ASSERT_FALSE(listed.empty()) << "no row count in data/README.md";
+    EXPECT_EQ(std::stoi(listed), rows);
   }
   EXPECT_EQ(tables, 12);
 }

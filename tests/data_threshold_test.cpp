@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -183,10 +182,14 @@ std::vector<double> recipx_sigmas(const std::string& id, const std::vector<std::
   EXPECT_EQ(r.status, 0) << r.screen;
   screen = r.screen;
   std::vector<double> s;
-  static const std::regex integ(R"(INTEGR\. CROSS SECTION:\s*([-+0-9.E]+))");
+  // The number after each "INTEGR. CROSS SECTION:" of the listing.
+  const std::string key = "INTEGR. CROSS SECTION:";
   const std::string& listing = r.files["for002.dat"];
-  for (std::sregex_iterator it(listing.begin(), listing.end(), integ), end; it != end; ++it)
-    s.push_back(std::stod((*it)[1].str()));
+  for (std::size_t at = listing.find(key); at != std::string::npos; at = listing.find(key, at)) {
+    at = listing.find_first_not_of(" \t\n", at + key.size());
+    const std::size_t end = listing.find_first_not_of("-+0123456789.E", at);
+    if (at != std::string::npos && end != at) s.push_back(std::stod(listing.substr(at, end - at)));
+  }
   return s;
 }
 

@@ -42,7 +42,7 @@ TEST(FieldInput, RealFieldsMatchGfortran) {
   };
   for (const auto& c : cases) {
     double x = -999.0;
-    const bool ok = read_fields(c.text, c.layout, x);
+    const bool ok = read_fields(c.text, Layout::runtime(c.layout), x);
     if (std::isnan(c.gfortran)) {
       EXPECT_FALSE(ok) << c.layout << " '" << c.text << "'";
     } else {

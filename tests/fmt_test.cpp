@@ -111,7 +111,7 @@ TEST(NumberLayout, RealFieldsMatchGfortran) {
     EXPECT_EQ(got, c.gfortran) << c.layout << " of " << c.value;
     // The same field through a whole layout.
     std::string layout = std::string("(") + c.layout + ")";
-    EXPECT_EQ(fstr(layout, c.value), std::string(c.gfortran) + "\n") << layout;
+    EXPECT_EQ(fstr(Layout::runtime(layout), c.value), std::string(c.gfortran) + "\n") << layout;
   }
 }
 
@@ -125,7 +125,8 @@ TEST(NumberLayout, IntegerAndTextFieldsMatchGfortran) {
       {"(I3)", -100, "***"},    {"(I3)", 0, "  0"},      {"(I5.3)", 7, "  007"},
       {"(I5.3)", -7, " -007"},  {"(I3.0)", 0, "   "},    {"(I1)", 0, "0"},
   };
-  for (const auto& c : cases) EXPECT_EQ(fstr(c.layout, c.value), std::string(c.gfortran) + "\n");
+  for (const auto& c : cases)
+    EXPECT_EQ(fstr(Layout::runtime(c.layout), c.value), std::string(c.gfortran) + "\n");
   EXPECT_EQ(fstr("(A3)", "abcdef"), "abc\n");
   EXPECT_EQ(fstr("(A6)", "ab"), "    ab\n");
   EXPECT_EQ(fstr("(A)", "ab c"), "ab c\n");

@@ -27,7 +27,7 @@ std::vector<std::string> texts(const std::vector<BackField>& f) {
 TEST(ReadBack, OnlyTheLayoutThatWroteALineReadsIt) {
   // The four angle-line layouts of monoprod: the same columns, fixed point or scientific
   // notation by field. Each line is read by its own layout and refused by the three others.
-  const char* layouts[4] = {
+  const Layout layouts[4] = {
       "(F11.2,F10.3,F10.5,F10.2,F10.3,10X,1P,E10.3)",
       "(F11.2,1P,E10.3,0P,F10.5,F10.2,1P,E10.3,10X,E10.3)",
       "(F11.2,F10.3,1P,E10.3,0P,F10.2,F10.3,10X,1P,E10.3)",
@@ -70,8 +70,8 @@ TEST(ReadBack, TextsRecordsAsterisksAndShortRecords) {
   };
   const std::string inc = "(/,' INCIDENT LAB ENERGY',F12.6,' INT. CROSS SECT.=',1P,E12.5,' mb')";
   const std::vector<Case> cases = {
-      {inc, line(fstr(inc, 2.0, 432.0), 1), 1, true, {"2.000000", "4.32000E+02"}},
-      {inc, line(fstr(inc, 2.0, 432.0), 1), 0, false, {}},                 // the empty record
+      {inc, line(fstr(Layout::runtime(inc), 2.0, 432.0), 1), 1, true, {"2.000000", "4.32000E+02"}},
+      {inc, line(fstr(Layout::runtime(inc), 2.0, 432.0), 1), 0, false, {}},                 // the empty record
       {inc, " INCIDENT LAB ENERGY    2.000000 INT. CROSS SECT.= 4.32000E+02 mb!", 1, false, {}},
       {inc, " INCIDENT LAB ENERGX    2.000000 INT. CROSS SECT.= 4.32000E+02 mb", 1, false, {}},
       {"(F6.2,I4)", line(fstr("(F6.2,I4)", 12345.0, 7)), 0, true, {"*", "7"}},
@@ -88,7 +88,7 @@ TEST(ReadBack, TextsRecordsAsterisksAndShortRecords) {
   };
   for (const Case& c : cases) {
     std::vector<BackField> f;
-    EXPECT_EQ(read_back(c.line, c.layout, f, c.record), c.ok) << c.layout << " | " << c.line;
+    EXPECT_EQ(read_back(c.line, Layout::runtime(c.layout), f, c.record), c.ok) << c.layout << " | " << c.line;
     if (c.ok) {
       EXPECT_EQ(texts(f), c.fields) << c.line;
     }

@@ -34,7 +34,7 @@ inline const cf::Reaction kDdn{kD, kD, kN, kHe3};   // D(d,n)3He
 
 // One formatted record as a line (without its line end).
 template <class... A>
-std::string rec(std::string_view layout, const A&... a) {
+std::string rec(Layout layout, const A&... a) {
   std::string s = fstr(layout, a...);
   while (!s.empty() && s.back() == '\n') s.pop_back();
   return s;

@@ -23,7 +23,7 @@ struct Rec {
   double ang, en, yld, eprj, spac, nprod, sig;
 };
 
-inline const char* kScratchLayout = "(1P,E11.4,E12.6,2E12.5,E9.2,2E12.5)";
+inline constexpr Layout kScratchLayout = "(1P,E11.4,E12.6,2E12.5,E9.2,2E12.5)";
 
 // A scratch file as the listing procedures write it: header record, data records, the two
 // blank end records.

@@ -5,11 +5,11 @@
 // inside the tables, and end with status 3 wherever the keyboard input runs out.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,11 +22,28 @@ bool have_shipped_data() {
   return std::filesystem::exists(std::filesystem::path(SUITE_SOURCE_DIR) / "data" / "setyie.tab");
 }
 
-// A value that overflowed its field, or a floating-point value that is not finite.
+// A value that overflowed its field ("****"), or a floating-point value that is not finite (the
+// word nan, inf or infinity in any case). Plain string checks, not <regex>: gcc 12 warns falsely
+// inside <regex> in the sanitizer build.
+bool unphysical(const std::string& line) {
+  if (line.find("****") != std::string::npos) return true;
+  const auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t i = 0; i < line.size();) {
+    if (!word_char(line[i])) {
+      ++i;
+      continue;
+    }
+    std::string word;
+    for (; i < line.size() && word_char(line[i]); ++i)
+      word.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(line[i]))));
+    if (word == "nan" || word == "inf" || word == "infinity") return true;
+  }
+  return false;
+}
+
 std::string first_unphysical(const std::string& text) {
-  static const std::regex bad(R"(\b(nan|inf|infinity)\b|\*\*\*\*)", std::regex::icase);
   for (const std::string& line : lines_of(text))
-    if (std::regex_search(line, bad)) return line;
+    if (unphysical(line)) return line;
   return "";
 }
 

@@ -267,7 +267,7 @@ Written put8(double v, double tol) {
   Written best_blank, best_any;
   double err_blank = -1, err_any = -1;
   auto consider = [&](const std::string& lay) {
-    std::string s = fstr("(" + lay + ")", v);
+    std::string s = fstr(Layout::runtime("(" + lay + ")"), v);
     s.pop_back();  // the record end
     if (s.size() != 8 || s.find('*') != std::string::npos) return;
     double r = 0;

@@ -25,7 +25,11 @@ std::string field_text(const std::string& line, int k) {
   const std::size_t from = static_cast<std::size_t>(8 * (k - 1));
   std::string f = from < line.size() ? line.substr(from, 8) : std::string();
   const std::size_t a = f.find_first_not_of(' ');
-  return "'" + (a == std::string::npos ? std::string() : trim_right(f.substr(a))) + "'";
+  // Built by appending: gcc 12 at -O3 gives a false -Wrestrict for "'" + text.
+  std::string quoted(1, '\'');
+  if (a != std::string::npos) quoted += trim_right(f.substr(a));
+  quoted += '\'';
+  return quoted;
 }
 
 struct Checked {

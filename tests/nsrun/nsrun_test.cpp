@@ -365,7 +365,7 @@ TEST(NsrunRun, ParallelRunsGetTheirOwnDirectories) {
   for (int k = 0; k < 4; ++k)
     s.push_back(start({kNsrun, "monoprod", "--id", "3", "--energy", "2", "--angles", "0",
                        "--data", kData, "--quiet"},
-                      tmp.path, {}, "p" + std::to_string(k)));
+                      tmp.path, {}, std::string(1, 'p') + std::to_string(k)));
   for (const auto& x : s) EXPECT_EQ(finish(x).status, 0);
   const auto dirs = run_dirs(tmp.path);
   ASSERT_EQ(dirs.size(), 4u);
@@ -638,19 +638,19 @@ TEST(NsrunLayouts, EveryLayoutStandsInTheProgramsSources) {
     }
   }
   using namespace nsrun::layouts;
-  std::vector<const char*> ours = {
+  std::vector<Layout> ours = {
       kOutOfRange, kYieldLine, kTotalLine, kBelowEnergy, kBelowThreshold, kDoubleValued,
       kWhiteIncident, kWhiteHead1, kWhiteHead2, kWhiteHead3, kWhiteHead4, kWhiteAngle,
       kMonoReaction, kMonoIncident, kMonoYield, kMonoTotal, kMonoHead1, kMonoHead2, kMonoHead3,
       kMonoThickHead1, kMonoThickHead2, kMonoThickHead3, kMonoThickHead4, kMonoReminder,
       kRecipReaction, kRecipIncident, kRecipCentre, kRecipPage, kSpcPoint, kSpcLow, kSpcHigh,
       kSpcAverage};
-  for (const char* l : kMonoAngle) ours.push_back(l);
-  for (const char* l : kRecipMasses) ours.push_back(l);
-  for (const char* l : kRecipIntegral) ours.push_back(l);
-  for (const char* l : kRecipParts) ours.push_back(l);
-  for (const char* l : kRecipHead) ours.push_back(l);
-  for (const char* l : kRecipAngle) ours.push_back(l);
-  for (const char* l : ours)
-    EXPECT_NE(std::find(literals.begin(), literals.end(), l), literals.end()) << l;
+  for (Layout l : kMonoAngle) ours.push_back(l);
+  for (Layout l : kRecipMasses) ours.push_back(l);
+  for (Layout l : kRecipIntegral) ours.push_back(l);
+  for (Layout l : kRecipParts) ours.push_back(l);
+  for (Layout l : kRecipHead) ours.push_back(l);
+  for (Layout l : kRecipAngle) ours.push_back(l);
+  for (Layout l : ours)
+    EXPECT_NE(std::find(literals.begin(), literals.end(), l.text()), literals.end()) << l.text();
 }
