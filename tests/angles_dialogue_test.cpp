@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "capture.h"
-#include "common/program.h"
 #include "common/records.h"
 #include "dialogue/angles.h"
 #include "dialogue/dialogue.h"
 #include "tests/prompts.h"
+#include "program_scope.h"
 
 namespace {
 
@@ -30,9 +30,8 @@ struct AngleDialogue : ::testing::Test {
   void SetUp() override {
     blank.degrad = std::atan(1.0) / 45.0;
     allgdt.q_value = -1.6;  // endothermic: the low-energy group exists
-    program = Program::monoprod;
   }
-  void TearDown() override { program = Program::monoprod; }
+  ProgramScope as{Program::monoprod};
   // Runs anginp with the given typed lines; returns the screen.
   std::string dialogue(const std::vector<std::string>& typed) {
     KeyboardFeed keys(lines(typed));
@@ -55,7 +54,7 @@ void expect_list(const std::vector<double>& got, const std::vector<double>& want
 // ---------------------------------------------------------------- contspec
 
 TEST_F(AngleDialogue, ContspecCountSignIgnoredAndAnglesFolded) {
-  program = Program::contspec;
+  ProgramScope cs(Program::contspec);
   const std::string screen = dialogue({"-3", "10", "200", "-30"});
   EXPECT_EQ(screen, prompt::line(prompt::white_count) + prompt::line(prompt::white_lines));
   expect_list(list(), {10, 160, 30}, 0);
@@ -66,7 +65,7 @@ TEST_F(AngleDialogue, ContspecCountSignIgnoredAndAnglesFolded) {
 }
 
 TEST_F(AngleDialogue, ContspecCountCorrectedWithoutMessage) {
-  program = Program::contspec;
+  ProgramScope cs(Program::contspec);
   for (const char* count : {"", "0"}) {
     SCOPED_TRACE(count);
     allgdt.q_value = 2.0;  // no marker
@@ -83,7 +82,7 @@ TEST_F(AngleDialogue, ContspecCountCorrectedWithoutMessage) {
 }
 
 TEST_F(AngleDialogue, ContspecSingleAngle) {
-  program = Program::contspec;
+  ProgramScope cs(Program::contspec);
   struct {
     const char* typed;
     double q;

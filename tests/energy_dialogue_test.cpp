@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "common/io.h"
-#include "common/program.h"
 #include "common/records.h"
 #include "dialogue/dialogue.h"
 #include "tests/capture.h"
 #include "tests/energy_probe.h"
 #include "tests/prompts.h"
+#include "program_scope.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST_F(EnergyDialogue, StepSeriesOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.prog == Program::monoprod ? "monoprod " : "monoprev ") + c.steps);
-    program = c.prog;
+    ProgramScope as_case(c.prog);
     evals.clear();
     const std::string screen = dialogue(std::string("10\n") + c.steps + "\n\n");
     EXPECT_EQ(screen, std::string(kPrompt) + kStepPrompt + kPrompt);
@@ -108,7 +108,7 @@ TEST_F(EnergyDialogue, NeutronEnergySeries) {
 // recipx: no step prompt, one energy per answer, 0 taken as 1e-12 MeV; a reaction chosen with
 // the yield flag computes no thickness and no yields.
 TEST_F(EnergyDialogue, RecipxSingleEnergies) {
-  program = Program::recipx;
+  ProgramScope rx(Program::recipx);
   irecip = 1;
   ithick = 0;  // recipx never computes yields, whatever ID was typed
   set_reaction(kMn, kMhe3, kMp, kMt);  // 3He(n,p)t, exothermic
@@ -129,7 +129,7 @@ TEST_F(EnergyDialogue, RecipxSingleEnergies) {
 TEST_F(EnergyDialogue, ContspecDownwardSeries) {
   TempDir dir;
   open_output(listing, "for002.dat");
-  program = Program::contspec;
+  ProgramScope cs(Program::contspec);
   iwhite = 1;
   ithick = 1;
   set_reaction(kMd, kMt, kMn, kMhe4);  // exothermic: no threshold test
@@ -197,7 +197,7 @@ TEST_F(EnergyDialogue, TabulatedEnergies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    program = c.prog;
+    ProgramScope as_case(c.prog);
     evals.clear();
     dialogue(c.typed);
     const std::vector<double> full = full_energies();
@@ -212,7 +212,7 @@ TEST_F(EnergyDialogue, TabulatedEnergies) {
 TEST_F(EnergyDialogue, TabulatedSeriesThatDoesNotAdvanceStops) {
   TempDir dir;
   table_of_rows(dir, {"     2.0", "     5.0", "    15.0", "    10.0", "    20.0", "    25.0"});
-  program = Program::monoprod;
+  ProgramScope mp(Program::monoprod);
   EXPECT_EXIT(
       {
         std::cout.rdbuf(std::cerr.rdbuf());

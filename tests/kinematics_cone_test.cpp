@@ -11,6 +11,7 @@
 #include "run/run.h"
 #include "tests/capture.h"
 #include "tests/kinematics_closed_form.h"
+#include "tests/program_scope.h"
 
 namespace {
 using namespace cf;
@@ -43,7 +44,7 @@ class KinematicsCone : public ::testing::TestWithParam<ConeCase> {};
 
 TEST_P(KinematicsCone, HalfAngleMatchesClosedForm) {
   const ConeCase& c = GetParam();
-  ProgramGuard prog(c.p);
+  ProgramScope prog(c.p);
   lithium(c.t);
   phimax(3);
   EXPECT_NEAR(blank.thmax, double(cone_deg(kLi, c.t)), 1e-5);
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(KinematicsConeEdge, WideConeJustBelowTheUpperEnd) {
-  ProgramGuard prog(Program::monoprod);
+  ProgramScope prog(Program::monoprod);
   const double t = double(double_valued_end(kLi)) - 2e-6;
   lithium(t);
   phimax(3);
@@ -74,7 +75,7 @@ TEST(KinematicsConeEdge, NoConeAboveTheRange) {
   const double end = double(double_valued_end(kLi));
   for (Program p : {Program::monoprod, Program::monoprev}) {
     for (double t : {end + 1e-5, end + 1e-4, end + 1e-3, 2.5, 19.0}) {
-      ProgramGuard prog(p);
+      ProgramScope prog(p);
       lithium(t);
       SCOPED_TRACE("t = " + std::to_string(t) + ", betacm/beta3cm = " +
                    std::to_string(allgdt.betacm / allgdt.beta3cm));
@@ -88,7 +89,7 @@ TEST(KinematicsConeEdge, NoConeAboveTheRange) {
 }
 
 TEST(KinematicsConeEdge, InverseKinematicsCone) {
-  ProgramGuard prog(Program::monoprod);
+  ProgramScope prog(Program::monoprod);
   set_reaction(triton, proton, neutron, helion);
   reatyp(0, 1);
   evaluate(6.0, 1);
@@ -131,7 +132,7 @@ class KinematicsBranch : public ::testing::TestWithParam<BranchCase> {};
 
 TEST_P(KinematicsBranch, EnergyAndSolidAngleRatioMatchClosedForm) {
   const BranchCase& c = GetParam();
-  ProgramGuard prog(Program::monoprod);
+  ProgramScope prog(Program::monoprod);
   lithium(c.t);
   phimax(3);
   double thin = c.angle, thout = -1, thc = -1, y3 = 0, y4 = 0, xs = 0;
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Angles, KinematicsBranch, ::testing::ValuesIn(kBranches
 
 TEST(KinematicsBranchEdge, TinyLabAngleIsForwardEmission) {
   // Laboratory angles up to 1e-5 degrees are evaluated at CM angle 0, as 0 degrees.
-  ProgramGuard prog(Program::monoprod);
+  ProgramScope prog(Program::monoprod);
   for (double t : {1.90, 2.5}) {
     lithium(t);
     phimax(3);
@@ -174,7 +175,7 @@ TEST(KinematicsBranchEdge, TinyLabAngleIsForwardEmission) {
 }
 
 TEST(KinematicsBranchEdge, BeyondTheConeComesBackAtItsEdge) {
-  ProgramGuard prog(Program::monoprod);
+  ProgramScope prog(Program::monoprod);
   lithium(1.90);
   phimax(3);
   double thin = 60, thout = -1, thc = -1, y3 = 0, y4 = 0, xs = 0;
@@ -184,7 +185,7 @@ TEST(KinematicsBranchEdge, BeyondTheConeComesBackAtItsEdge) {
 
 TEST(KinematicsBranchEdge, ExothermicReactionHasOneBranch) {
   // d + T: no cone search; the angle loop sets thcmax to 180, thmax stays 0.
-  ProgramGuard prog(Program::monoprod);
+  ProgramScope prog(Program::monoprod);
   set_reaction(deuteron, triton, neutron, alpha);
   evaluate(0.5);
   blank.thcmax = 180;
@@ -200,7 +201,7 @@ TEST(KinematicsBranchEdge, ExothermicReactionHasOneBranch) {
 }
 
 TEST(KinematicsBranchEdge, CentreOfMassInput) {
-  ProgramGuard prog(Program::monoprod);
+  ProgramScope prog(Program::monoprod);
   for (double t : {1.90, 2.5}) {
     lithium(t);
     phimax(3);
@@ -245,7 +246,7 @@ TEST(KinematicsBranchEdge, SearchFindsTheHalvingsAngleToTheLastBit) {
   // The search starts from the closed-form angle; what it returns must be what the halving
   // gives, bit for bit: inside and outside cones, wide cones (thmax >= 88.5), at the cone edge,
   // exothermic reactions, both branches, in steps of 0.25 degree and just off whole degrees.
-  ProgramGuard prog(Program::monoprod);
+  ProgramScope prog(Program::monoprod);
   struct Energy {
     Reaction r;
     double t;
@@ -318,7 +319,7 @@ TEST(KinematicsBranchEdge, SearchPrintsWhatTheHalvingPrints) {
   // midpoint. Every printed field must agree over reactions of both signs of Q, inverse
   // kinematics, energies inside and outside the double-valued range, both branches, angles in
   // steps of 0.1 degree and at 0, 180 and the cone edge.
-  ProgramGuard prog(Program::monoprod);
+  ProgramScope prog(Program::monoprod);
   struct Energy {
     Reaction r;
     double t;

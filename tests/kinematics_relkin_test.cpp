@@ -15,6 +15,7 @@
 #include "run/run.h"
 #include "tests/capture.h"
 #include "tests/kinematics_closed_form.h"
+#include "tests/program_scope.h"
 
 namespace {
 using namespace cf;
@@ -52,7 +53,7 @@ class KinematicsRelkinQuiet : public ::testing::TestWithParam<QuietCase> {};
 
 TEST_P(KinematicsRelkinQuiet, MatchesClosedFormAndWritesNothing) {
   const QuietCase& c = GetParam();
-  ProgramGuard prog(Program::monoprod);
+  ProgramScope prog{Program::monoprod};
   set_reaction(c.m1, c.m2, c.m3, c.m4);
   TempDir dir;
   open_output(listing, "for002.dat");
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Reactions, KinematicsRelkinQuiet, ::testing::ValuesIn(k
 
 class KinematicsRelkin : public ::testing::Test {
  protected:
-  ProgramGuard prog{Program::monoprod};
+  ProgramScope prog{Program::monoprod};
   Reaction r{proton, li7, neutron, be7};
   TempDir dir;
   void SetUp() override {
@@ -246,7 +247,7 @@ struct ConeCase {
 class KinematicsRelkinCone : public ::testing::TestWithParam<ConeCase> {};
 
 TEST_P(KinematicsRelkinCone, LineAtEveryEvaluationInsideTheRange) {
-  ProgramGuard prog(GetParam().p);
+  ProgramScope prog(GetParam().p);
   set_reaction(proton, li7, neutron, be7);
   reatyp(0, 0);
   Reaction r{proton, li7, neutron, be7};
@@ -318,7 +319,7 @@ TEST_F(KinematicsRelkin, NoConeLineOutsideTheRangeOrForExothermic) {
 }
 
 TEST_F(KinematicsRelkin, ContspecReportsTheConeOnlyOncePerRun) {
-  ProgramGuard cs(Program::contspec);
+  ProgramScope cs(Program::contspec);
   const double expect = double(cone_deg(r, 1.90)) - margin(0);
   {
     ScreenCapture screen;
@@ -341,7 +342,7 @@ TEST_F(KinematicsRelkin, ContspecReportsTheConeOnlyOncePerRun) {
 }
 
 TEST_F(KinematicsRelkin, ContspecStartEnergyWithoutConeUsesUpTheReport) {
-  ProgramGuard cs(Program::contspec);
+  ProgramScope cs(Program::contspec);
   ScreenCapture screen;
   Call quiet;
   quiet.eproj = 1.90;
@@ -358,7 +359,7 @@ TEST_F(KinematicsRelkin, ContspecStartEnergyWithoutConeUsesUpTheReport) {
 
 TEST_F(KinematicsRelkin, InverseKinematicsWidensTheMargin) {
   // Triton beam on hydrogen: neutrons in a forward cone, no finite range (dblinv 0).
-  ProgramGuard mp(Program::monoprev);
+  ProgramScope mp(Program::monoprev);
   set_reaction(triton, proton, neutron, helion);
   reatyp(0, 1);
   ScreenCapture screen;
@@ -405,7 +406,7 @@ R jacobian4(const Reaction& r, R t, R thc) {
 
 class KinematicsPartd : public ::testing::Test {
  protected:
-  ProgramGuard prog{Program::recipx};
+  ProgramScope prog{Program::recipx};
   // Entrance n + 7Be, exit p + 7Li: particle 3 the proton, particle 4 the 7Li.
   Reaction r{neutron, be7, proton, li7};
   const double tn = 1.0;

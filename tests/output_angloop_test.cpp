@@ -14,13 +14,13 @@
 #include "capture.h"
 #include "common/fieldin.h"
 #include "common/io.h"
-#include "common/program.h"
 #include "common/records.h"
 #include "harness.h"
 #include "kinematics/kinematics.h"
 #include "kinematics_closed_form.h"
 #include "tests/masses.h"
 #include "xsdata_fixture.h"
+#include "program_scope.h"
 
 namespace {
 
@@ -43,10 +43,8 @@ struct AngleLoop : ::testing::Test {
   TempDir dir;
   int kstep = 0, kgroup = 0, idbl = 0, iover = 0;
   double yang1 = -1, en3 = -1, dekev = 0, yfac = 1;
-  void SetUp() override {
-    program = Program::monoprod;
-    start();
-  }
+  ProgramScope as{Program::monoprod};
+  void SetUp() override { start(); }
   // The run as it stands before the first energy: tables, texts and the listing file.
   void start() {
     blank.degrad = std::atan(1.0) / 45.0;
@@ -59,7 +57,6 @@ struct AngleLoop : ::testing::Test {
     dir.write("tpn.leg", table_text(0.5, 10.0, -1, -1, rows));
     open_output(listing, "for002.dat");
   }
-  void TearDown() override { program = Program::monoprod; }
   void reaction(double m1, double m2, double m3, double m4) {
     blank.amass(1) = m1;
     blank.amass(2) = m2;
@@ -205,7 +202,7 @@ TEST_F(AngleLoop, InverseKinematicsEntersTheMirroredTable) {
 
 TEST_F(AngleLoop, SingleAngleInTheDoubleValuedRangeAsksForTheLowEnergyGroup) {
   for (Program p : {Program::monoprod, Program::recipx}) {
-    program = p;
+    ProgramScope as_p(p);
     reset_state();
     start();
     reaction(kP, kT, kN, kHe3);
@@ -232,7 +229,7 @@ TEST_F(AngleLoop, LowEnergyGroupRequestAtALaterEnergyPerProgram) {
   for (const Case& c : {Case{Program::monoprod, 1}, Case{Program::monoprev, 1},
                         Case{Program::contspec, 0}, Case{Program::recipx, 0}}) {
     SCOPED_TRACE(static_cast<int>(c.p));
-    program = c.p;
+    ProgramScope as_case(c.p);
     reset_state();
     blank.degrad = std::atan(1.0) / 45.0;
     loss.elfac = 1;
@@ -255,7 +252,7 @@ TEST_F(AngleLoop, LowEnergyGroupRequestAtALaterEnergyPerProgram) {
 
 TEST_F(AngleLoop, ReciprocalReactionCrossSectionsByDetailedBalance) {
   // 3He(n,p)t evaluated from the t(p,n)3He table; all four spins 1/2, adjustment factor 1.
-  program = Program::recipx;
+  ProgramScope rx(Program::recipx);
   reaction(kP, kT, kN, kHe3);
   masse.iap = 1;  // setup numbers of p + t: the pair the neutron makes is not identical
   masse.izp = 1;
@@ -304,7 +301,7 @@ TEST_F(AngleLoop, ReciprocalReactionCrossSectionsByDetailedBalance) {
 }
 
 TEST_F(AngleLoop, ContspecSeriesWritesScratchRecordsEnergyByEnergy) {
-  program = Program::contspec;
+  ProgramScope cs(Program::contspec);
   open_output(scratch, "for001.dat");
   reaction(kP, kT, kN, kHe3);
   dekev = 10;
@@ -337,7 +334,7 @@ TEST_F(AngleLoop, ContspecSeriesWritesScratchRecordsEnergyByEnergy) {
 }
 
 TEST_F(AngleLoop, ContspecSingle180DegreeAngleIsACentreOfMassAngle) {
-  program = Program::contspec;
+  ProgramScope cs(Program::contspec);
   open_output(scratch, "for001.dat");
   reaction(kP, kT, kN, kHe3);
   evaluate(3.0, "1\n180\n");

@@ -6,29 +6,31 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "capture.h"
 #include "common/fieldin.h"
 #include "common/io.h"
-#include "common/program.h"
 #include "common/records.h"
 #include "harness.h"
 #include "output/output.h"
 #include "tests/masses.h"
+#include "program_scope.h"
 
 namespace {
 
 struct Listing : ::testing::Test {
   TempDir dir;
+  std::optional<ProgramScope> as;
   void start(Program p) {
     reset_state();
-    program = p;
+    as.reset();
+    as.emplace(p);
     open_output(listing, "for002.dat");
     if (p == Program::contspec) open_output(scratch, "for001.dat");
   }
-  void TearDown() override { program = Program::monoprod; }
   std::vector<std::string> listing_lines() {
     close_files();
     return lines_of(dir.read("for002.dat"));

@@ -10,11 +10,11 @@
 
 #include "capture.h"
 #include "common/io.h"
-#include "common/program.h"
 #include "common/records.h"
 #include "kinematics/kinematics.h"
 #include "kinematics_closed_form.h"
 #include "tests/masses.h"
+#include "program_scope.h"
 
 namespace {
 
@@ -41,10 +41,7 @@ const Source kSources[] = {
 
 struct Reciprocal : ::testing::Test {
   TempDir dir;
-  void SetUp() override {
-    program = Program::recipx;
-  }
-  void TearDown() override { program = Program::monoprod; }
+  ProgramScope as{Program::recipx};
   // The reversed evaluation of relkin at neutron energy e, from closed-form kinematics.
   void reversed(const Source& s, double e) {
     blank.amass(1) = s.m1;
@@ -132,7 +129,7 @@ TEST_F(Reciprocal, SourceReactionItselfReturnsItsOwnEnergy) {
 
 TEST_F(Reciprocal, OtherProgramsLeaveEverythingAlone) {
   for (Program p : {Program::monoprod, Program::monoprev, Program::contspec}) {
-    program = p;
+    ProgramScope other(p);
     reversed(kSources[0], 2.0);
     double esig = 1.25, yf = 7.5;
     timrev(2.0, esig, yf, allgdt.pincm, allgdt.poutcm, loss.recfac);

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "capture.h"
-#include "common/program.h"
 #include "common/records.h"
 #include "spectrum/spectrum.h"
+#include "program_scope.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ struct End {
 
 void run_end(const End& e) {
   std::cout.rdbuf(std::cerr.rdbuf());
-  program = Program::contspec;
+  ProgramScope cs(Program::contspec);
   reset_state();
   TempDir dir;  // no scratch file: the post-processing, when it runs, cannot end normally
   blank.nang = e.nang;
@@ -61,7 +61,7 @@ TEST(RunMainLoopDeathTest, AverageUndividedWithoutWeight) {
   EXPECT_EXIT(
       {
         std::cout.rdbuf(std::cerr.rdbuf());
-        program = Program::contspec;
+        ProgramScope cs(Program::contspec);
         reset_state();
         blank.nang = 3;
         masse.ang1 = 12.5;

@@ -15,12 +15,12 @@
 #include "common/fieldin.h"
 #include "common/fmt.h"
 #include "common/io.h"
-#include "common/program.h"
 #include "common/records.h"
 #include "spectrum/spectrum.h"
 #include "spectrum/spectrum_internal.h"
 
 #include "spectrum_model.h"
+#include "program_scope.h"
 
 namespace {
 
@@ -28,11 +28,8 @@ using namespace spectrum_model;
 
 class SpectrumPost : public ::testing::Test {
  protected:
-  void SetUp() override {
-    program = Program::contspec;
-    char_.legfile = "abcdn.leg ";
-  }
-  void TearDown() override { program = Program::monoprod; }
+  ProgramScope as{Program::contspec};
+  void SetUp() override { char_.legfile = "abcdn.leg "; }
   TempDir dir;
 };
 
@@ -341,7 +338,7 @@ TEST(SpectrumFileName, FromTableNameAndBeamEnergy) {
 
 // In the other programs there is no post-processing: nothing is read or written.
 TEST_F(SpectrumPost, EmptyOutsideContspec) {
-  program = Program::monoprod;
+  ProgramScope mp(Program::monoprod);
   int idbl = 0, iinv = 0;
   ScreenCapture screen;
   whispc(idbl, iinv);  // no scratch file: would stop in contspec

@@ -8,19 +8,16 @@
 
 #include "capture.h"
 #include "common/io.h"
-#include "common/program.h"
 #include "common/records.h"
 #include "target/target.h"
+#include "program_scope.h"
 
 namespace {
 
 struct YieldSum : ::testing::Test {
   TempDir dir;
-  void SetUp() override {
-    program = Program::monoprod;
-    open_output(listing, "for002.dat");
-  }
-  void TearDown() override { program = Program::monoprod; }
+  ProgramScope as{Program::monoprod};
+  void SetUp() override { open_output(listing, "for002.dat"); }
   // The sums as the energy dialogue builds them: first point halved, the others in full.
   void sum_series(const std::vector<double>& y, const std::vector<double>& yint) {
     for (std::size_t i = 0; i < y.size(); ++i) {
@@ -89,7 +86,7 @@ TEST_F(YieldSum, YieldLineOnlyWhereTheAngleIsMeaningful) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     reset_state();
-    program = c.prog;
+    ProgramScope as_case(c.prog);
     open_output(listing, "for002.dat");
     sum_series({1, 2, 3, 4}, {10, 20, 30, 40});
     masse.ang1 = c.ang1;

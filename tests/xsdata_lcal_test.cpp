@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "capture.h"
-#include "common/program.h"
 #include "common/records.h"
 #include "xsdata/xsdata.h"
 #include "xsdata_fixture.h"
+#include "program_scope.h"
 
 namespace {
 
@@ -122,8 +122,7 @@ TEST(XsdataLcal, AnnouncementOnlyWhenAsked) {
 TEST(XsdataLcal, FailedInterpolationIsReported) {
   // Coefficients 6 % too large (contspec: no question): the preparation reports the failure
   // and gives no integrated cross section; an angle with a negative series is reported too.
-  Program own = program;
-  program = Program::contspec;
+  ProgramScope cs(Program::contspec);
   TempDir dir;
   reset_state();
   double sigtot = -1;
@@ -152,7 +151,6 @@ TEST(XsdataLcal, FailedInterpolationIsReported) {
                         " 0 deg cross section of     -0.57000 at projectile energy   2.500 MeV"
                         " set to zero\n");
   }
-  program = own;
 }
 
 TEST(XsdataCoef, AddsToTheValueOnEntryAndSumsNothingForNoTerms) {

@@ -7,18 +7,12 @@
 #include <vector>
 
 #include "capture.h"
-#include "common/program.h"
 #include "common/records.h"
 #include "xsdata/xsdata.h"
 #include "xsdata_fixture.h"
+#include "program_scope.h"
 
 namespace {
-
-struct ProgramScope {
-  Program saved = program;
-  explicit ProgramScope(Program p) { program = p; }
-  ~ProgramScope() { program = saved; }
-};
 
 // Load the window for en from the table text and interpolate.
 void load_and_interpolate(const TempDir& dir, const std::string& text, double en, int& ifail) {
