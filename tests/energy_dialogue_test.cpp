@@ -11,8 +11,8 @@
 #include "dialogue/dialogue.h"
 #include "tests/capture.h"
 #include "tests/energy_probe.h"
+#include "tests/program_for.h"
 #include "tests/prompts.h"
-#include "program_scope.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST_F(EnergyDialogue, StepSeriesOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.prog == Program::monoprod ? "monoprod " : "monoprev ") + c.steps);
-    ProgramScope as_case(c.prog);
+    if (c.prog != program) continue;
     evals.clear();
     const std::string screen = dialogue(std::string("10\n") + c.steps + "\n\n");
     EXPECT_EQ(screen, std::string(kPrompt) + kStepPrompt + kPrompt);
@@ -64,6 +64,7 @@ TEST_F(EnergyDialogue, StepSeriesOrder) {
 
 // An empty first answer ends the loop at once.
 TEST_F(EnergyDialogue, EmptyAnswerEnds) {
+  ONLY_FOR(Program::monoprod);
   EXPECT_EQ(dialogue("\n"), kPrompt);
   EXPECT_TRUE(evals.empty());
 }
@@ -72,6 +73,7 @@ TEST_F(EnergyDialogue, EmptyAnswerEnds) {
 // a neutron energy is taken without the test; the double-valued range (up to 1.148 MeV) sets
 // the flag.
 TEST_F(EnergyDialogue, ThresholdAndDoubleValuedRange) {
+  ONLY_FOR(Program::monoprod);
   allgdt.ethr = 1.019;
   const std::string screen = dialogue("1.019\n0\n1.0191\n\n\n");
   EXPECT_EQ(screen, std::string(kPrompt) +
@@ -98,6 +100,7 @@ TEST_F(EnergyDialogue, ThresholdAndDoubleValuedRange) {
 // A neutron-energy answer with a step: the series runs in neutron energy, upwards as typed
 // (also in monoprod).
 TEST_F(EnergyDialogue, NeutronEnergySeries) {
+  ONLY_FOR(Program::monoprod);
   dialogue("-2\n0.5,3\n\n");
   const std::vector<double> full = full_energies();
   ASSERT_EQ(full.size(), 3u);
@@ -108,7 +111,7 @@ TEST_F(EnergyDialogue, NeutronEnergySeries) {
 // recipx: no step prompt, one energy per answer, 0 taken as 1e-12 MeV; a reaction chosen with
 // the yield flag computes no thickness and no yields.
 TEST_F(EnergyDialogue, RecipxSingleEnergies) {
-  ProgramScope rx(Program::recipx);
+  ONLY_FOR(Program::recipx);
   irecip = 1;
   ithick = 0;  // recipx never computes yields, whatever ID was typed
   set_reaction(kMn, kMhe3, kMp, kMt);  // 3He(n,p)t, exothermic
@@ -127,9 +130,9 @@ TEST_F(EnergyDialogue, RecipxSingleEnergies) {
 // contspec: a beam energy starts the series at its 0-degree neutron energy; too few steps are
 // raised to 3, too small a spacing is asked again.
 TEST_F(EnergyDialogue, ContspecDownwardSeries) {
+  ONLY_FOR(Program::contspec);
   TempDir dir;
   open_output(listing, "for002.dat");
-  ProgramScope cs(Program::contspec);
   iwhite = 1;
   ithick = 1;
   set_reaction(kMd, kMt, kMn, kMhe4);  // exothermic: no threshold test
@@ -197,7 +200,7 @@ TEST_F(EnergyDialogue, TabulatedEnergies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    ProgramScope as_case(c.prog);
+    if (c.prog != program) continue;
     evals.clear();
     dialogue(c.typed);
     const std::vector<double> full = full_energies();
@@ -210,9 +213,9 @@ TEST_F(EnergyDialogue, TabulatedEnergies) {
 // 15 MeV with a step back to 10, and would repeat 15 MeV for ever. The series stops instead,
 // naming the table.
 TEST_F(EnergyDialogue, TabulatedSeriesThatDoesNotAdvanceStops) {
+  ONLY_FOR(Program::monoprod);
   TempDir dir;
   table_of_rows(dir, {"     2.0", "     5.0", "    15.0", "    10.0", "    20.0", "    25.0"});
-  ProgramScope mp(Program::monoprod);
   EXPECT_EXIT(
       {
         std::cout.rdbuf(std::cerr.rdbuf());
@@ -227,6 +230,7 @@ TEST_F(EnergyDialogue, TabulatedSeriesThatDoesNotAdvanceStops) {
 // same integral (the sums start from zero at each answer); a series of beam energies enters
 // no sums and reports no integral.
 TEST_F(EnergyDialogue, ThickTargetAnswersIntegrateSeparately) {
+  ONLY_FOR(Program::monoprod);
   TempDir dir;
   open_output(listing, "for002.dat");
   ithick = 1;

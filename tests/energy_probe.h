@@ -15,7 +15,6 @@
 #include "dialogue/dialogue.h"
 #include "kinematics/kinematics.h"
 #include "tests/kinematics_closed_form.h"
-#include "program_scope.h"
 
 namespace energy_probe {
 
@@ -90,7 +89,6 @@ inline void set_reaction(double m1, double m2, double m3, double m4) {
 
 class EnergySeries : public ::testing::Test {
  protected:
-  ProgramScope as{Program::monoprod};
   void SetUp() override {
     evals.clear();
     probe_no_cone_below = -1;

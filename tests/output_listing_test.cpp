@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,17 +16,14 @@
 #include "harness.h"
 #include "output/output.h"
 #include "tests/masses.h"
-#include "program_scope.h"
+#include "tests/program_for.h"
 
 namespace {
 
 struct Listing : ::testing::Test {
   TempDir dir;
-  std::optional<ProgramScope> as;
   void start(Program p) {
     reset_state();
-    as.reset();
-    as.emplace(p);
     open_output(listing, "for002.dat");
     if (p == Program::contspec) open_output(scratch, "for001.dat");
   }
@@ -60,6 +56,7 @@ void mono_energy() {
 }
 
 TEST_F(Listing, MonoprodHeaderThickTarget) {
+  ONLY_FOR(Program::monoprod);
   start(Program::monoprod);
   mono_energy();
   ausg.legout = 1;
@@ -86,6 +83,7 @@ TEST_F(Listing, MonoprodHeaderThickTarget) {
 }
 
 TEST_F(Listing, MonoprodHeaderThinTarget) {
+  ONLY_FOR(Program::monoprev);
   start(Program::monoprev);  // the earlier build shares the layout
   mono_energy();
   masse.yint = -1;
@@ -120,6 +118,7 @@ void mono_angles() {
 }
 
 TEST_F(Listing, MonoprodAngleLinesWithYield) {
+  ONLY_FOR(Program::monoprod);
   start(Program::monoprod);
   mono_angles();
   const double ratio[] = {0.5, 2.0, -0.25, 0.8, 1.25, 1e-3};
@@ -142,6 +141,7 @@ TEST_F(Listing, MonoprodAngleLinesWithYield) {
 }
 
 TEST_F(Listing, MonoprodAngleLinesThinTargetEndAfterCentreOfMassCrossSection) {
+  ONLY_FOR(Program::monoprod);
   start(Program::monoprod);
   mono_angles();
   blank.yld(1) = -7;
@@ -158,6 +158,7 @@ TEST_F(Listing, MonoprodAngleLinesThinTargetEndAfterCentreOfMassCrossSection) {
 }
 
 TEST_F(Listing, MonoprodEnergyReminderBeforeAngles45And95) {
+  ONLY_FOR(Program::monoprod);
   for (int n : {44, 50, 95}) {
     SCOPED_TRACE(n);
     start(Program::monoprod);
@@ -184,6 +185,7 @@ TEST_F(Listing, MonoprodEnergyReminderBeforeAngles45And95) {
 // ------------------------------------------------------------------------------ contspec
 
 TEST_F(Listing, ContspecHeaderLinesAndScratchRecords) {
+  ONLY_FOR(Program::contspec);
   start(Program::contspec);
   masse.sigint = 56.789;
   masse.enspac = 0.05;
@@ -237,6 +239,7 @@ TEST_F(Listing, ContspecHeaderLinesAndScratchRecords) {
 }
 
 TEST_F(Listing, ContspecZeroCrossSectionWritesLinesButNoDataRecords) {
+  ONLY_FOR(Program::contspec);
   start(Program::contspec);
   // First energy: integrated cross section 0 (thin target, no column header).
   masse.sigint = 0;
@@ -324,6 +327,7 @@ const std::vector<std::string> kRecipColumns = {
 };
 
 TEST_F(Listing, RecipxHeader) {
+  ONLY_FOR(Program::recipx);
   start(Program::recipx);
   recip_energy();
   heaout(0.5, 0.0, 1.5);
@@ -363,6 +367,7 @@ void set_partner(int i, double th4, double el4, double dom4, double p4) {
 }
 
 TEST_F(Listing, RecipxAngleLinesInTheirThreeForms) {
+  ONLY_FOR(Program::recipx);
   start(Program::recipx);
   // yfac 1.5, sigma_cm 20 mb/sr: lab cross sections 1.5*20/|ratio|
   set_angle(1, 9.5, 0.8, 20.0, 1.234, 10.0);
@@ -384,6 +389,7 @@ TEST_F(Listing, RecipxAngleLinesInTheirThreeForms) {
 }
 
 TEST_F(Listing, RecipxPageBreakAfterFortyAngles) {
+  ONLY_FOR(Program::recipx);
   for (int n : {40, 41, 81}) {
     SCOPED_TRACE(n);
     start(Program::recipx);
@@ -411,6 +417,7 @@ TEST_F(Listing, RecipxPageBreakAfterFortyAngles) {
 }
 
 TEST_F(Listing, RecipxZeroSolidAngleRatioShowsNoStaleValue) {
+  ONLY_FOR(Program::recipx);
   start(Program::recipx);
   set_angle(1, 10.0, 0.5, 4.0, 1.0, 11.0);
   set_partner(1, 170.0, 0.1, 2.0, 3.0);

@@ -9,14 +9,13 @@
 #include "capture.h"
 #include "common/io.h"
 #include "common/records.h"
+#include "program_for.h"
 #include "target/target.h"
-#include "program_scope.h"
 
 namespace {
 
 struct YieldSum : ::testing::Test {
   TempDir dir;
-  ProgramScope as{Program::monoprod};
   void SetUp() override { open_output(listing, "for002.dat"); }
   // The sums as the energy dialogue builds them: first point halved, the others in full.
   void sum_series(const std::vector<double>& y, const std::vector<double>& yint) {
@@ -45,6 +44,7 @@ const std::string kWarn =
     "  If chosen angle outside dbl valued range above value \n  might be too small!\n";
 
 TEST_F(YieldSum, TrapezoidOverTheSeriesAtZeroDegrees) {
+  ONLY_FOR(Program::monoprod);
   // steps of 0.05 MeV = 5 units of 10 keV: 5*(1/2 + 2 + 3 + 4/2) = 37.5 and
   // 5*(10/2 + 20 + 30/2) = 200
   for (double dstep : {0.05, -0.05}) {
@@ -86,7 +86,7 @@ TEST_F(YieldSum, YieldLineOnlyWhereTheAngleIsMeaningful) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     reset_state();
-    ProgramScope as_case(c.prog);
+    if (c.prog != program) continue;
     open_output(listing, "for002.dat");
     sum_series({1, 2, 3, 4}, {10, 20, 30, 40});
     masse.ang1 = c.ang1;
@@ -105,6 +105,7 @@ TEST_F(YieldSum, YieldLineOnlyWhereTheAngleIsMeaningful) {
 }
 
 TEST_F(YieldSum, SeriesWithoutSummedPointsReportsNothing) {
+  ONLY_FOR(Program::monoprod);
   masse.ang1 = 0.0;
   masse.yint = 7.0;  // the last point's value, not part of any sum
   std::string list;
@@ -116,6 +117,7 @@ TEST_F(YieldSum, SeriesWithoutSummedPointsReportsNothing) {
 }
 
 TEST_F(YieldSum, SinglePointSpansNoRangeAndReportsNothing) {
+  ONLY_FOR(Program::monoprod);
   // One point, halved in place as the first term (the dialogue hands the halved yield back):
   // over no neutron-energy range there is no integral to report.
   sum_series({4.0}, {10.0});

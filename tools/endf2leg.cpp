@@ -779,10 +779,11 @@ ReactionMasses reaction_masses(const Options& o) {
   return r;
 }
 
+// The interpolation is replayed as the continuous-spectrum program runs it: a miss of 5 % in the
+// coefficient sums ends a series and the replay goes on without asking.
+const Program program = Program::contspec;
+
 int main(int argc, char** argv) {
-  // The interpolation is replayed as the continuous-spectrum program runs it: a miss of 5 % in
-  // the coefficient sums ends a series and the replay goes on without asking.
-  program = Program::contspec;
   const Options opt = parse_options(std::vector<std::string>(argv + 1, argv + argc));
   const double emin = opt.emin, emax = opt.emax, vlo = opt.vlo, vhi = opt.vhi;
   const std::string &title = opt.title, &reverse_file = opt.reverse_file, &out_name = opt.out_name;
