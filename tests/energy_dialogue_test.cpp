@@ -35,6 +35,7 @@ class EnergyDialogue : public EnergySeries {
 
 // The order of the energies of a step series (start energy 10).
 TEST_F(EnergyDialogue, StepSeriesOrder) {
+  ONLY_FOR(Program::monoprod, Program::monoprev);
   struct Case {
     Program prog;
     const char* steps;
@@ -183,6 +184,7 @@ void table_of_rows(const TempDir& dir, std::initializer_list<const char*> energi
 // The maximum with the count -2: the series runs through the energies of the Legendre table
 // (2, 5, 10, 15, 20, 25 MeV here) up to the maximum, in monoprod upwards too.
 TEST_F(EnergyDialogue, TabulatedEnergies) {
+  ONLY_FOR(Program::monoprod, Program::monoprev);
   TempDir dir;
   table_of_rows(dir, {"     2.0", "     5.0", "    10.0", "    15.0", "    20.0", "    25.0"});
   struct Case {

@@ -70,6 +70,7 @@ TEST(KinematicsConeEdge, WideConeJustBelowTheUpperEnd) {
 }
 
 TEST(KinematicsConeEdge, NoConeAboveTheRange) {
+  ONLY_FOR(Program::monoprod, Program::monoprev);
   // Just above the double-valued range the CM frame is barely slower than the neutron in it
   // (betacm/beta3cm within 1e-3 of 1: the bisection decides); far above, clearly slower.
   const double end = double(double_valued_end(kLi));

@@ -208,6 +208,7 @@ TEST_F(AngleLoop, InverseKinematicsEntersTheMirroredTable) {
 }
 
 TEST_F(AngleLoop, SingleAngleInTheDoubleValuedRangeAsksForTheLowEnergyGroup) {
+  ONLY_FOR(Program::monoprod, Program::recipx);
   for (Program p : {Program::monoprod, Program::recipx}) {
     if (p != program) continue;
     reset_state();

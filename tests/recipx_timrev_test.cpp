@@ -131,6 +131,7 @@ TEST_F(Reciprocal, SourceReactionItselfReturnsItsOwnEnergy) {
 }
 
 TEST_F(Reciprocal, OtherProgramsLeaveEverythingAlone) {
+  ONLY_FOR(Program::monoprod, Program::monoprev, Program::contspec);
   for (Program p : {Program::monoprod, Program::monoprev, Program::contspec}) {
     if (p != program) continue;
     reversed(kSources[0], 2.0);

@@ -63,6 +63,7 @@ TEST_F(YieldSum, TrapezoidOverTheSeriesAtZeroDegrees) {
 }
 
 TEST_F(YieldSum, YieldLineOnlyWhereTheAngleIsMeaningful) {
+  ONLY_FOR(Program::monoprod, Program::monoprev, Program::contspec);
   struct {
     const char* name;
     Program prog;
