@@ -1,8 +1,9 @@
 #pragma once
-// Which of the four programs this process is. Each main sets it once, before anything else;
-// procedures with per-program variants switch on it.
+// Which of the four programs this executable is. Fixed when it is linked: each programs/*.cpp
+// defines it, and so does every other executable that links the procedures (the converters,
+// the test executables); procedures with per-program variants switch on it.
 enum class Program { contspec, recipx, monoprod, monoprev };
 
-extern Program program;  // set by main(); monoprod until then
+extern const Program program;  // defined once per executable
 
 inline bool is_program(Program p) { return program == p; }

@@ -1,11 +1,12 @@
-// contspec: entry point. Sets the program identity and the run-mode flags, runs the main loop,
+// contspec: entry point. Defines the program identity, sets the run-mode flags, runs the main loop,
 // then the post-processing of the spectrum library (linked into contspec alone).
 #include "common/program.h"
 #include "run/run.h"
 #include "spectrum/spectrum.h"
 
+const Program program = Program::contspec;
+
 int main() {
-  program = Program::contspec;
   const int irecip = 0;  // 1: reciprocal-reaction program
   const int iwhite = 1;  // 1: continuous-spectrum program
   int iinv = 0, idbl = 0;

@@ -1,9 +1,10 @@
-// monoprod: entry point. Sets the program identity and the run-mode flags, then runs the main loop.
+// monoprod: entry point. Defines the program identity, sets the run-mode flags, then runs the main loop.
 #include "common/program.h"
 #include "run/run.h"
 
+const Program program = Program::monoprod;
+
 int main() {
-  program = Program::monoprod;
   const int irecip = 0;  // 1: reciprocal-reaction program
   const int iwhite = 0;  // 1: continuous-spectrum program
   int iinv = 0, idbl = 0;

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "capture.h"
-#include "common/program.h"
 #include "common/records.h"
 #include "dialogue/angles.h"
 #include "dialogue/dialogue.h"
+#include "tests/program_for.h"
 #include "tests/prompts.h"
 
 namespace {
@@ -30,9 +30,7 @@ struct AngleDialogue : ::testing::Test {
   void SetUp() override {
     blank.degrad = std::atan(1.0) / 45.0;
     allgdt.q_value = -1.6;  // endothermic: the low-energy group exists
-    program = Program::monoprod;
   }
-  void TearDown() override { program = Program::monoprod; }
   // Runs anginp with the given typed lines; returns the screen.
   std::string dialogue(const std::vector<std::string>& typed) {
     KeyboardFeed keys(lines(typed));
@@ -55,7 +53,7 @@ void expect_list(const std::vector<double>& got, const std::vector<double>& want
 // ---------------------------------------------------------------- contspec
 
 TEST_F(AngleDialogue, ContspecCountSignIgnoredAndAnglesFolded) {
-  program = Program::contspec;
+  ONLY_FOR(Program::contspec);
   const std::string screen = dialogue({"-3", "10", "200", "-30"});
   EXPECT_EQ(screen, prompt::line(prompt::white_count) + prompt::line(prompt::white_lines));
   expect_list(list(), {10, 160, 30}, 0);
@@ -66,7 +64,7 @@ TEST_F(AngleDialogue, ContspecCountSignIgnoredAndAnglesFolded) {
 }
 
 TEST_F(AngleDialogue, ContspecCountCorrectedWithoutMessage) {
-  program = Program::contspec;
+  ONLY_FOR(Program::contspec);
   for (const char* count : {"", "0"}) {
     SCOPED_TRACE(count);
     allgdt.q_value = 2.0;  // no marker
@@ -83,7 +81,7 @@ TEST_F(AngleDialogue, ContspecCountCorrectedWithoutMessage) {
 }
 
 TEST_F(AngleDialogue, ContspecSingleAngle) {
-  program = Program::contspec;
+  ONLY_FOR(Program::contspec);
   struct {
     const char* typed;
     double q;
@@ -129,6 +127,7 @@ TEST_F(AngleDialogue, ContspecSingleAngle) {
 // ---------------------------------------------------------------- option dialogue
 
 TEST_F(AngleDialogue, NegativeCountTypedListIsCentreOfMass) {
+  ONLY_FOR(Program::monoprod);
   const std::string screen = dialogue({"-4", "10", "200", "-30", "300"});
   EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::list));  // no low-energy option after a typed list
   expect_list(list(), {10, 160, 30, 60}, 0);
@@ -138,6 +137,7 @@ TEST_F(AngleDialogue, NegativeCountTypedListIsCentreOfMass) {
 }
 
 TEST_F(AngleDialogue, TypedListFoldsOnceAndIgnoresSecondNumber) {
+  ONLY_FOR(Program::monoprod);
   dialogue({"3", "400", "", "7,99"});
   expect_list(list(), {-40, 0, 7}, 0);
   EXPECT_EQ(ausg.icm, 0);
@@ -145,6 +145,7 @@ TEST_F(AngleDialogue, TypedListFoldsOnceAndIgnoresSecondNumber) {
 }
 
 TEST_F(AngleDialogue, FiveAnglesOverTheDefaultRange) {
+  ONLY_FOR(Program::monoprod);
   const std::string screen = dialogue({"5", "", "", ""});
   EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::list) + prompt::line(prompt::spacing) + prompt::line(prompt::range) +
                         " Const. spacing OPTION: RANGE from   0.00 to 180.00 is divided into   4 "
@@ -154,6 +155,7 @@ TEST_F(AngleDialogue, FiveAnglesOverTheDefaultRange) {
 }
 
 TEST_F(AngleDialogue, RangeAboveHalfCircleAskedAgainAndDescendingRange) {
+  ONLY_FOR(Program::monoprod);
   const std::string screen = dialogue({"3", "", "", "200,10", "10,181", "90,30", ""});
   EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::list) + prompt::line(prompt::spacing) + prompt::line(prompt::range) + prompt::line(prompt::range) + prompt::line(prompt::range) +
                         " Const. spacing OPTION: RANGE from  90.00 to  30.00 is divided into   2 "
@@ -162,6 +164,7 @@ TEST_F(AngleDialogue, RangeAboveHalfCircleAskedAgainAndDescendingRange) {
 }
 
 TEST_F(AngleDialogue, CosineOptionEqualCosineSteps) {
+  ONLY_FOR(Program::monoprod);
   allgdt.q_value = 1.0;  // no low-energy option
   const std::string screen = dialogue({"3", "", "2", "0,90"});
   EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::list) + prompt::line(prompt::spacing) + prompt::line(prompt::range) +
@@ -171,6 +174,7 @@ TEST_F(AngleDialogue, CosineOptionEqualCosineSteps) {
 }
 
 TEST_F(AngleDialogue, CosineToHalfCircleStaysANumber) {
+  ONLY_FOR(Program::monoprod);
   // Successive cosine differences can end a hair below -1 at a range end of 180 degrees.
   for (int n = 2; n <= 181; ++n) {
     KeyboardFeed keys("0,180\n");
@@ -183,6 +187,7 @@ TEST_F(AngleDialogue, CosineToHalfCircleStaysANumber) {
 }
 
 TEST_F(AngleDialogue, CountAbove181AskedAgain) {
+  ONLY_FOR(Program::monoprod);
   const std::string screen = dialogue({"182", "-181", "", "", ""});
   EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::count) + prompt::line(prompt::list) + prompt::line(prompt::spacing) + prompt::line(prompt::range) +
                         " Const. spacing OPTION: RANGE from   0.00 to 180.00 is divided into 180 "
@@ -195,6 +200,7 @@ TEST_F(AngleDialogue, CountAbove181AskedAgain) {
 }
 
 TEST_F(AngleDialogue, SingleAngleMustBeTyped) {
+  ONLY_FOR(Program::monoprod);
   for (const char* count : {"1", "0"}) {
     const std::string screen = dialogue({count, "", "", "-20"});
     EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::one) + prompt::line(prompt::one) + prompt::line(prompt::one));
@@ -203,6 +209,7 @@ TEST_F(AngleDialogue, SingleAngleMustBeTyped) {
 }
 
 TEST_F(AngleDialogue, LowEnergyGroupOption) {
+  ONLY_FOR(Program::monoprod);
   struct {
     const char* name;
     double q;
@@ -245,6 +252,7 @@ TEST_F(AngleDialogue, LowEnergyGroupOption) {
 // ---------------------------------------------------------------- angle file
 
 TEST_F(AngleDialogue, AngleFileCountSignIgnoredValuesAsTheyStand) {
+  ONLY_FOR(Program::monoprod);
   TempDir dir;
   dir.write("cm.ang", "   -3 rest of the record is not read\n10 20\r\n30 abc\n");
   dir.write("raw.ang", "    4\n-10,200\n\n 400 1.5E1\n");
@@ -259,6 +267,7 @@ TEST_F(AngleDialogue, AngleFileCountSignIgnoredValuesAsTheyStand) {
 }
 
 TEST_F(AngleDialogue, AngleFileOf181AnglesIsUsed) {
+  ONLY_FOR(Program::monoprod);
   TempDir dir;
   std::string text = "  181\n";
   for (int i = 1; i <= 181; ++i) text += std::to_string(i - 1) + (i % 10 ? " " : "\n");
@@ -269,6 +278,7 @@ TEST_F(AngleDialogue, AngleFileOf181AnglesIsUsed) {
 }
 
 TEST_F(AngleDialogue, UnusableAngleFileAsksForAnotherName) {
+  ONLY_FOR(Program::monoprod);
   TempDir dir;
   dir.write("good.ang", "    2\n5 6\n");
   struct {
@@ -303,6 +313,7 @@ TEST_F(AngleDialogue, UnusableAngleFileAsksForAnotherName) {
 // The file is read list-directed: r*value repeats a value, a null value keeps the angle the
 // list in force holds at that place, a slash makes every angle after it null.
 TEST_F(AngleDialogue, AngleFileRepeatCountsAndNullValues) {
+  ONLY_FOR(Program::monoprod);
   TempDir dir;
   dir.write("rep.ang", "    4\n2*10,,30\n");
   dir.write("null.ang", "    4\n,40/\n");
@@ -315,6 +326,7 @@ TEST_F(AngleDialogue, AngleFileRepeatCountsAndNullValues) {
 }
 
 TEST_F(AngleDialogue, BlankFileNameReturnsToTheCount) {
+  ONLY_FOR(Program::monoprod);
   TempDir dir;
   // blank name at once; then a missing file given up with a name blank in its first five
   const std::string screen =
@@ -325,6 +337,7 @@ TEST_F(AngleDialogue, BlankFileNameReturnsToTheCount) {
 }
 
 TEST_F(AngleDialogue, EndOfInputAtTheFileNameEndsTheRun) {
+  ONLY_FOR(Program::monoprod);
   EXPECT_EXIT(
       {
         KeyboardFeed keys("\n");

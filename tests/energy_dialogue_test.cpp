@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "common/io.h"
-#include "common/program.h"
 #include "common/records.h"
 #include "dialogue/dialogue.h"
 #include "tests/capture.h"
 #include "tests/energy_probe.h"
+#include "tests/program_for.h"
 #include "tests/prompts.h"
 
 namespace {
@@ -35,6 +35,7 @@ class EnergyDialogue : public EnergySeries {
 
 // The order of the energies of a step series (start energy 10).
 TEST_F(EnergyDialogue, StepSeriesOrder) {
+  ONLY_FOR(Program::monoprod, Program::monoprev);
   struct Case {
     Program prog;
     const char* steps;
@@ -51,7 +52,7 @@ TEST_F(EnergyDialogue, StepSeriesOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.prog == Program::monoprod ? "monoprod " : "monoprev ") + c.steps);
-    program = c.prog;
+    if (c.prog != program) continue;
     evals.clear();
     const std::string screen = dialogue(std::string("10\n") + c.steps + "\n\n");
     EXPECT_EQ(screen, std::string(kPrompt) + kStepPrompt + kPrompt);
@@ -64,6 +65,7 @@ TEST_F(EnergyDialogue, StepSeriesOrder) {
 
 // An empty first answer ends the loop at once.
 TEST_F(EnergyDialogue, EmptyAnswerEnds) {
+  ONLY_FOR(Program::monoprod);
   EXPECT_EQ(dialogue("\n"), kPrompt);
   EXPECT_TRUE(evals.empty());
 }
@@ -72,6 +74,7 @@ TEST_F(EnergyDialogue, EmptyAnswerEnds) {
 // a neutron energy is taken without the test; the double-valued range (up to 1.148 MeV) sets
 // the flag.
 TEST_F(EnergyDialogue, ThresholdAndDoubleValuedRange) {
+  ONLY_FOR(Program::monoprod);
   allgdt.ethr = 1.019;
   const std::string screen = dialogue("1.019\n0\n1.0191\n\n\n");
   EXPECT_EQ(screen, std::string(kPrompt) +
@@ -98,6 +101,7 @@ TEST_F(EnergyDialogue, ThresholdAndDoubleValuedRange) {
 // A neutron-energy answer with a step: the series runs in neutron energy, upwards as typed
 // (also in monoprod).
 TEST_F(EnergyDialogue, NeutronEnergySeries) {
+  ONLY_FOR(Program::monoprod);
   dialogue("-2\n0.5,3\n\n");
   const std::vector<double> full = full_energies();
   ASSERT_EQ(full.size(), 3u);
@@ -108,7 +112,7 @@ TEST_F(EnergyDialogue, NeutronEnergySeries) {
 // recipx: no step prompt, one energy per answer, 0 taken as 1e-12 MeV; a reaction chosen with
 // the yield flag computes no thickness and no yields.
 TEST_F(EnergyDialogue, RecipxSingleEnergies) {
-  program = Program::recipx;
+  ONLY_FOR(Program::recipx);
   irecip = 1;
   ithick = 0;  // recipx never computes yields, whatever ID was typed
   set_reaction(kMn, kMhe3, kMp, kMt);  // 3He(n,p)t, exothermic
@@ -127,9 +131,9 @@ TEST_F(EnergyDialogue, RecipxSingleEnergies) {
 // contspec: a beam energy starts the series at its 0-degree neutron energy; too few steps are
 // raised to 3, too small a spacing is asked again.
 TEST_F(EnergyDialogue, ContspecDownwardSeries) {
+  ONLY_FOR(Program::contspec);
   TempDir dir;
   open_output(listing, "for002.dat");
-  program = Program::contspec;
   iwhite = 1;
   ithick = 1;
   set_reaction(kMd, kMt, kMn, kMhe4);  // exothermic: no threshold test
@@ -180,6 +184,7 @@ void table_of_rows(const TempDir& dir, std::initializer_list<const char*> energi
 // The maximum with the count -2: the series runs through the energies of the Legendre table
 // (2, 5, 10, 15, 20, 25 MeV here) up to the maximum, in monoprod upwards too.
 TEST_F(EnergyDialogue, TabulatedEnergies) {
+  ONLY_FOR(Program::monoprod, Program::monoprev);
   TempDir dir;
   table_of_rows(dir, {"     2.0", "     5.0", "    10.0", "    15.0", "    20.0", "    25.0"});
   struct Case {
@@ -197,7 +202,7 @@ TEST_F(EnergyDialogue, TabulatedEnergies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    program = c.prog;
+    if (c.prog != program) continue;
     evals.clear();
     dialogue(c.typed);
     const std::vector<double> full = full_energies();
@@ -210,9 +215,9 @@ TEST_F(EnergyDialogue, TabulatedEnergies) {
 // 15 MeV with a step back to 10, and would repeat 15 MeV for ever. The series stops instead,
 // naming the table.
 TEST_F(EnergyDialogue, TabulatedSeriesThatDoesNotAdvanceStops) {
+  ONLY_FOR(Program::monoprod);
   TempDir dir;
   table_of_rows(dir, {"     2.0", "     5.0", "    15.0", "    10.0", "    20.0", "    25.0"});
-  program = Program::monoprod;
   EXPECT_EXIT(
       {
         std::cout.rdbuf(std::cerr.rdbuf());
@@ -227,6 +232,7 @@ TEST_F(EnergyDialogue, TabulatedSeriesThatDoesNotAdvanceStops) {
 // same integral (the sums start from zero at each answer); a series of beam energies enters
 // no sums and reports no integral.
 TEST_F(EnergyDialogue, ThickTargetAnswersIntegrateSeparately) {
+  ONLY_FOR(Program::monoprod);
   TempDir dir;
   open_output(listing, "for002.dat");
   ithick = 1;

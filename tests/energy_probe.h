@@ -11,7 +11,6 @@
 #include <cmath>
 #include <vector>
 
-#include "common/program.h"
 #include "common/records.h"
 #include "dialogue/dialogue.h"
 #include "kinematics/kinematics.h"
@@ -91,7 +90,6 @@ inline void set_reaction(double m1, double m2, double m3, double m4) {
 class EnergySeries : public ::testing::Test {
  protected:
   void SetUp() override {
-    program = Program::monoprod;
     evals.clear();
     probe_no_cone_below = -1;
     probe_iover_at = -1;
@@ -99,7 +97,6 @@ class EnergySeries : public ::testing::Test {
     set_reaction(kMp, kMt, kMn, kMhe3);
     blank.dblinv = 1 / 1.148;
   }
-  void TearDown() override { program = Program::monoprod; }
 
   // Series values as the dialogue hands them over.
   int irecip = 0, nosetup = 0, iquiet = 1, iinv = 0, iover = 0, kstep = 0, ineu = 1, iloss = 0,

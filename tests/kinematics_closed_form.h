@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "common/records.h"
-#include "common/program.h"
 #include "tests/masses.h"
 
 namespace cf {
@@ -148,11 +147,4 @@ inline void set_reaction(double m1, double m2, double m3, double m4) {
   blank.amass(4) = m4;
   allgdt.q_value = m1 + m2 - m3 - m4;
 }
-
-// Keeps the process-wide program identity as it was.
-struct ProgramGuard {
-  Program saved = program;
-  explicit ProgramGuard(Program p) { program = p; }
-  ~ProgramGuard() { program = saved; }
-};
 }  // namespace cf

@@ -11,6 +11,7 @@
 #include "run/run.h"
 #include "tests/capture.h"
 #include "tests/kinematics_closed_form.h"
+#include "tests/program_for.h"
 
 namespace {
 using namespace cf;
@@ -43,7 +44,7 @@ class KinematicsCone : public ::testing::TestWithParam<ConeCase> {};
 
 TEST_P(KinematicsCone, HalfAngleMatchesClosedForm) {
   const ConeCase& c = GetParam();
-  ProgramGuard prog(c.p);
+  ONLY_FOR(c.p);
   lithium(c.t);
   phimax(3);
   EXPECT_NEAR(blank.thmax, double(cone_deg(kLi, c.t)), 1e-5);
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(KinematicsConeEdge, WideConeJustBelowTheUpperEnd) {
-  ProgramGuard prog(Program::monoprod);
+  ONLY_FOR(Program::monoprod);
   const double t = double(double_valued_end(kLi)) - 2e-6;
   lithium(t);
   phimax(3);
@@ -69,12 +70,13 @@ TEST(KinematicsConeEdge, WideConeJustBelowTheUpperEnd) {
 }
 
 TEST(KinematicsConeEdge, NoConeAboveTheRange) {
+  ONLY_FOR(Program::monoprod, Program::monoprev);
   // Just above the double-valued range the CM frame is barely slower than the neutron in it
   // (betacm/beta3cm within 1e-3 of 1: the bisection decides); far above, clearly slower.
   const double end = double(double_valued_end(kLi));
   for (Program p : {Program::monoprod, Program::monoprev}) {
     for (double t : {end + 1e-5, end + 1e-4, end + 1e-3, 2.5, 19.0}) {
-      ProgramGuard prog(p);
+      if (p != program) continue;
       lithium(t);
       SCOPED_TRACE("t = " + std::to_string(t) + ", betacm/beta3cm = " +
                    std::to_string(allgdt.betacm / allgdt.beta3cm));
@@ -88,7 +90,7 @@ TEST(KinematicsConeEdge, NoConeAboveTheRange) {
 }
 
 TEST(KinematicsConeEdge, InverseKinematicsCone) {
-  ProgramGuard prog(Program::monoprod);
+  ONLY_FOR(Program::monoprod);
   set_reaction(triton, proton, neutron, helion);
   reatyp(0, 1);
   evaluate(6.0, 1);
@@ -130,8 +132,8 @@ const BranchCase kBranches[] = {
 class KinematicsBranch : public ::testing::TestWithParam<BranchCase> {};
 
 TEST_P(KinematicsBranch, EnergyAndSolidAngleRatioMatchClosedForm) {
+  ONLY_FOR(Program::monoprod);
   const BranchCase& c = GetParam();
-  ProgramGuard prog(Program::monoprod);
   lithium(c.t);
   phimax(3);
   double thin = c.angle, thout = -1, thc = -1, y3 = 0, y4 = 0, xs = 0;
@@ -158,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Angles, KinematicsBranch, ::testing::ValuesIn(kBranches
                          [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(KinematicsBranchEdge, TinyLabAngleIsForwardEmission) {
+  ONLY_FOR(Program::monoprod);
   // Laboratory angles up to 1e-5 degrees are evaluated at CM angle 0, as 0 degrees.
-  ProgramGuard prog(Program::monoprod);
   for (double t : {1.90, 2.5}) {
     lithium(t);
     phimax(3);
@@ -174,7 +176,7 @@ TEST(KinematicsBranchEdge, TinyLabAngleIsForwardEmission) {
 }
 
 TEST(KinematicsBranchEdge, BeyondTheConeComesBackAtItsEdge) {
-  ProgramGuard prog(Program::monoprod);
+  ONLY_FOR(Program::monoprod);
   lithium(1.90);
   phimax(3);
   double thin = 60, thout = -1, thc = -1, y3 = 0, y4 = 0, xs = 0;
@@ -183,8 +185,8 @@ TEST(KinematicsBranchEdge, BeyondTheConeComesBackAtItsEdge) {
 }
 
 TEST(KinematicsBranchEdge, ExothermicReactionHasOneBranch) {
+  ONLY_FOR(Program::monoprod);
   // d + T: no cone search; the angle loop sets thcmax to 180, thmax stays 0.
-  ProgramGuard prog(Program::monoprod);
   set_reaction(deuteron, triton, neutron, alpha);
   evaluate(0.5);
   blank.thcmax = 180;
@@ -200,7 +202,7 @@ TEST(KinematicsBranchEdge, ExothermicReactionHasOneBranch) {
 }
 
 TEST(KinematicsBranchEdge, CentreOfMassInput) {
-  ProgramGuard prog(Program::monoprod);
+  ONLY_FOR(Program::monoprod);
   for (double t : {1.90, 2.5}) {
     lithium(t);
     phimax(3);
@@ -242,10 +244,10 @@ bool halving(double lo, double hi, bool rising, double thin, Found& f) {
 }  // namespace
 
 TEST(KinematicsBranchEdge, SearchFindsTheHalvingsAngleToTheLastBit) {
+  ONLY_FOR(Program::monoprod);
   // The search starts from the closed-form angle; what it returns must be what the halving
   // gives, bit for bit: inside and outside cones, wide cones (thmax >= 88.5), at the cone edge,
   // exothermic reactions, both branches, in steps of 0.25 degree and just off whole degrees.
-  ProgramGuard prog(Program::monoprod);
   struct Energy {
     Reaction r;
     double t;
@@ -314,11 +316,11 @@ std::string printed(const Found& f) {
 }
 
 TEST(KinematicsBranchEdge, SearchPrintsWhatTheHalvingPrints) {
+  ONLY_FOR(Program::monoprod);
   // The search takes its sides from the closed-form CM angle; the plain halving evaluates every
   // midpoint. Every printed field must agree over reactions of both signs of Q, inverse
   // kinematics, energies inside and outside the double-valued range, both branches, angles in
   // steps of 0.1 degree and at 0, 180 and the cone edge.
-  ProgramGuard prog(Program::monoprod);
   struct Energy {
     Reaction r;
     double t;
@@ -394,6 +396,7 @@ const ListCase kLists[] = {
 class KinematicsAngleList : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(KinematicsAngleList, DropsOutsideAndAddsLowBranch) {
+  ONLY_FOR(Program::monoprod);
   const ListCase& c = GetParam();
   reset_state();
   blank.thmax = 30;
@@ -413,6 +416,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, KinematicsAngleList, ::testing::ValuesIn(kLists)
                          [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(KinematicsAngleListEdge, SnappedValueStaysInTheList) {
+  ONLY_FOR(Program::monoprod);
   blank.thmax = 30;
   blank.nang = 2;
   blank.ang(1) = 10;
@@ -424,6 +428,7 @@ TEST(KinematicsAngleListEdge, SnappedValueStaysInTheList) {
 }
 
 TEST(KinematicsAngleListEdge, NoMoreThan181Entries) {
+  ONLY_FOR(Program::monoprod);
   // 91 angles inside a 30-degree cone and one outside: only 90 low-branch entries fit.
   blank.thmax = 30;
   blank.nang = 92;
@@ -438,6 +443,7 @@ TEST(KinematicsAngleListEdge, NoMoreThan181Entries) {
 }
 
 TEST(KinematicsAngleListEdge, EmptyListIsLeftAlone) {
+  ONLY_FOR(Program::monoprod);
   blank.thmax = 30;
   int nang = 1;
   outp.thlab(1) = 50;

@@ -15,6 +15,7 @@
 #include "run/run.h"
 #include "tests/capture.h"
 #include "tests/kinematics_closed_form.h"
+#include "tests/program_for.h"
 
 namespace {
 using namespace cf;
@@ -51,8 +52,8 @@ const QuietCase kQuiet[] = {
 class KinematicsRelkinQuiet : public ::testing::TestWithParam<QuietCase> {};
 
 TEST_P(KinematicsRelkinQuiet, MatchesClosedFormAndWritesNothing) {
+  ONLY_FOR(Program::monoprod);
   const QuietCase& c = GetParam();
-  ProgramGuard prog(Program::monoprod);
   set_reaction(c.m1, c.m2, c.m3, c.m4);
   TempDir dir;
   open_output(listing, "for002.dat");
@@ -99,7 +100,6 @@ INSTANTIATE_TEST_SUITE_P(Reactions, KinematicsRelkinQuiet, ::testing::ValuesIn(k
 
 class KinematicsRelkin : public ::testing::Test {
  protected:
-  ProgramGuard prog{Program::monoprod};
   Reaction r{proton, li7, neutron, be7};
   TempDir dir;
   void SetUp() override {
@@ -115,6 +115,7 @@ class KinematicsRelkin : public ::testing::Test {
 };
 
 TEST_F(KinematicsRelkin, QuietBelowThresholdWritesNothing) {
+  ONLY_FOR(Program::monoprod);
   Call k;
   k.eproj = 1.5;
   ScreenCapture screen;
@@ -126,6 +127,7 @@ TEST_F(KinematicsRelkin, QuietBelowThresholdWritesNothing) {
 }
 
 TEST_F(KinematicsRelkin, BelowThresholdReportsAtEveryCall) {
+  ONLY_FOR(Program::monoprod);
   Call above;
   above.eproj = 2.0;
   above.run();
@@ -156,6 +158,7 @@ TEST_F(KinematicsRelkin, BelowThresholdReportsAtEveryCall) {
 }
 
 TEST_F(KinematicsRelkin, RoundingJustBelowThresholdIsReportedWithoutCounterReset) {
+  ONLY_FOR(Program::monoprod);
   // 5e-8 MeV below the exact threshold, W is about 4.4e-8 MeV short of m3 + m4: within the
   // rounding allowance, but the exit channel is still closed.
   const double t = double(threshold(r)) - 5e-8;
@@ -179,6 +182,7 @@ TEST_F(KinematicsRelkin, RoundingJustBelowThresholdIsReportedWithoutCounterReset
 }
 
 TEST_F(KinematicsRelkin, RoundingAtThresholdQuietWritesNothing) {
+  ONLY_FOR(Program::monoprod);
   Call k;
   k.eproj = double(threshold(r)) - 5e-8;
   ScreenCapture screen;
@@ -190,6 +194,7 @@ TEST_F(KinematicsRelkin, RoundingAtThresholdQuietWritesNothing) {
 }
 
 TEST_F(KinematicsRelkin, ExitChannelWithoutMomentumIsBelowThresholdNotNaN) {
+  ONLY_FOR(Program::monoprod);
   // Rest energies chosen exactly representable, m1 = m3 and m2 = m4, at T = 0: every step of the
   // arithmetic is exact, W = m3 + m4 to the last bit and the CM momentum of the exit channel is
   // exactly 0; particle 3 would rest in the CM frame.
@@ -214,6 +219,7 @@ TEST_F(KinematicsRelkin, ExitChannelWithoutMomentumIsBelowThresholdNotNaN) {
 }
 
 TEST_F(KinematicsRelkin, InverseKinematicsScalesOnlyTheCrossSectionEnergy) {
+  ONLY_FOR(Program::monoprod);
   set_reaction(triton, proton, neutron, helion);
   Call k;
   k.eproj = 4.0;
@@ -246,7 +252,7 @@ struct ConeCase {
 class KinematicsRelkinCone : public ::testing::TestWithParam<ConeCase> {};
 
 TEST_P(KinematicsRelkinCone, LineAtEveryEvaluationInsideTheRange) {
-  ProgramGuard prog(GetParam().p);
+  ONLY_FOR(GetParam().p);
   set_reaction(proton, li7, neutron, be7);
   reatyp(0, 0);
   Reaction r{proton, li7, neutron, be7};
@@ -279,6 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, KinematicsRelkinCone,
                          [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(KinematicsRelkin, ConeLineWithHandWorkedLayout) {
+  ONLY_FOR(Program::monoprod);
   // p + 7Li at 1.90 MeV: closed-form cone about 44.56 degrees (tan = 1/(gamma sqrt(g^2 - 1))).
   ScreenCapture screen;
   Call k;
@@ -295,6 +302,7 @@ TEST_F(KinematicsRelkin, ConeLineWithHandWorkedLayout) {
 }
 
 TEST_F(KinematicsRelkin, NoConeLineOutsideTheRangeOrForExothermic) {
+  ONLY_FOR(Program::monoprod);
   {
     ScreenCapture screen;
     Call k;
@@ -318,7 +326,7 @@ TEST_F(KinematicsRelkin, NoConeLineOutsideTheRangeOrForExothermic) {
 }
 
 TEST_F(KinematicsRelkin, ContspecReportsTheConeOnlyOncePerRun) {
-  ProgramGuard cs(Program::contspec);
+  ONLY_FOR(Program::contspec);
   const double expect = double(cone_deg(r, 1.90)) - margin(0);
   {
     ScreenCapture screen;
@@ -341,7 +349,7 @@ TEST_F(KinematicsRelkin, ContspecReportsTheConeOnlyOncePerRun) {
 }
 
 TEST_F(KinematicsRelkin, ContspecStartEnergyWithoutConeUsesUpTheReport) {
-  ProgramGuard cs(Program::contspec);
+  ONLY_FOR(Program::contspec);
   ScreenCapture screen;
   Call quiet;
   quiet.eproj = 1.90;
@@ -357,8 +365,8 @@ TEST_F(KinematicsRelkin, ContspecStartEnergyWithoutConeUsesUpTheReport) {
 }
 
 TEST_F(KinematicsRelkin, InverseKinematicsWidensTheMargin) {
+  ONLY_FOR(Program::monoprev);
   // Triton beam on hydrogen: neutrons in a forward cone, no finite range (dblinv 0).
-  ProgramGuard mp(Program::monoprev);
   set_reaction(triton, proton, neutron, helion);
   reatyp(0, 1);
   ScreenCapture screen;
@@ -405,7 +413,6 @@ R jacobian4(const Reaction& r, R t, R thc) {
 
 class KinematicsPartd : public ::testing::Test {
  protected:
-  ProgramGuard prog{Program::recipx};
   // Entrance n + 7Be, exit p + 7Li: particle 3 the proton, particle 4 the 7Li.
   Reaction r{neutron, be7, proton, li7};
   const double tn = 1.0;
@@ -427,6 +434,7 @@ class KinematicsPartd : public ::testing::Test {
 };
 
 TEST_F(KinematicsPartd, EnergyAndMomentumBalance) {
+  ONLY_FOR(Program::recipx);
   for (double thc_deg : {20.0, 75.0, 130.0}) {
     const R thc = thc_deg * M_PIl / 180;
     const LabPair l = lab_pair(r, tn, thc);
@@ -452,6 +460,7 @@ TEST_F(KinematicsPartd, EnergyAndMomentumBalance) {
 }
 
 TEST_F(KinematicsPartd, RightAngleAndRestingPartner) {
+  ONLY_FOR(Program::recipx);
   ScreenCapture screen;
   partd(2, 2, resn.etot - li7 - 1.0, 0.0, 0.5);
   EXPECT_EQ(outp2.th4lab(2), 90.0);
@@ -465,6 +474,7 @@ TEST_F(KinematicsPartd, RightAngleAndRestingPartner) {
 }
 
 TEST_F(KinematicsPartd, NegativeSquareIsReportedAndMirrored) {
+  ONLY_FOR(Program::recipx);
   ScreenCapture screen;
   const double e4 = li7 - 0.5;
   partd(4, 2, resn.etot - e4, 0.3, 0.5);

@@ -14,12 +14,12 @@
 #include "capture.h"
 #include "common/fieldin.h"
 #include "common/io.h"
-#include "common/program.h"
 #include "common/records.h"
 #include "harness.h"
 #include "kinematics/kinematics.h"
 #include "kinematics_closed_form.h"
 #include "tests/masses.h"
+#include "tests/program_for.h"
 #include "xsdata_fixture.h"
 
 namespace {
@@ -43,10 +43,7 @@ struct AngleLoop : ::testing::Test {
   TempDir dir;
   int kstep = 0, kgroup = 0, idbl = 0, iover = 0;
   double yang1 = -1, en3 = -1, dekev = 0, yfac = 1;
-  void SetUp() override {
-    program = Program::monoprod;
-    start();
-  }
+  void SetUp() override { start(); }
   // The run as it stands before the first energy: tables, texts and the listing file.
   void start() {
     blank.degrad = std::atan(1.0) / 45.0;
@@ -59,7 +56,6 @@ struct AngleLoop : ::testing::Test {
     dir.write("tpn.leg", table_text(0.5, 10.0, -1, -1, rows));
     open_output(listing, "for002.dat");
   }
-  void TearDown() override { program = Program::monoprod; }
   void reaction(double m1, double m2, double m3, double m4) {
     blank.amass(1) = m1;
     blank.amass(2) = m2;
@@ -102,6 +98,7 @@ void expect_angle(int i, double m1, double m2, double m3, double m4, double e, d
 }
 
 TEST_F(AngleLoop, LabAnglesGiveClosedFormEnergiesAndCrossSections) {
+  ONLY_FOR(Program::monoprod);
   reaction(kP, kT, kN, kHe3);
   const double e = 3.0;
   evaluate(e, "4\n0\n30\n60\n120\n");
@@ -120,6 +117,7 @@ TEST_F(AngleLoop, LabAnglesGiveClosedFormEnergiesAndCrossSections) {
 }
 
 TEST_F(AngleLoop, LaterEnergiesReuseTheAngleSet) {
+  ONLY_FOR(Program::monoprod);
   reaction(kP, kT, kN, kHe3);
   evaluate(3.0, "2\n15\n45\n");
   // the next energy of the same answer: no dialogue (no keyboard), the same angles
@@ -130,6 +128,7 @@ TEST_F(AngleLoop, LaterEnergiesReuseTheAngleSet) {
 }
 
 TEST_F(AngleLoop, CentreOfMassAnglesAreTakenAsTyped) {
+  ONLY_FOR(Program::monoprod);
   reaction(kP, kT, kN, kHe3);
   evaluate(3.0, "-3\n0\n90\n180\n");
   EXPECT_EQ(ausg.icm, 1);
@@ -140,6 +139,7 @@ TEST_F(AngleLoop, CentreOfMassAnglesAreTakenAsTyped) {
 }
 
 TEST_F(AngleLoop, AnglesBeyondTheConeAddTheLowEnergyBranch) {
+  ONLY_FOR(Program::monoprod);
   reaction(kP, kT, kN, kHe3);
   const double e = 1.1;  // just above the 1.019 MeV threshold: a forward cone
   const std::string screen = evaluate(e, "3\n5\n10\n80\n");
@@ -152,6 +152,7 @@ TEST_F(AngleLoop, AnglesBeyondTheConeAddTheLowEnergyBranch) {
 }
 
 TEST_F(AngleLoop, NoAngleInsideTheConeEndsTheSeries) {
+  ONLY_FOR(Program::monoprod);
   reaction(kP, kT, kN, kHe3);
   masse.nstep = 7;
   const std::string screen = evaluate(1.1, "2\n70\n80\n");
@@ -161,6 +162,7 @@ TEST_F(AngleLoop, NoAngleInsideTheConeEndsTheSeries) {
 }
 
 TEST_F(AngleLoop, QuietEvaluationGivesOnlyTheZeroDegreeEnergy) {
+  ONLY_FOR(Program::monoprod);
   reaction(kP, kT, kN, kHe3);
   for (double e : {1.05, 3.0}) {
     ScreenCapture screen;
@@ -174,6 +176,7 @@ TEST_F(AngleLoop, QuietEvaluationGivesOnlyTheZeroDegreeEnergy) {
 }
 
 TEST_F(AngleLoop, NoSetupEvaluatesOneCentreOfMassZeroAngleWithoutHeader) {
+  ONLY_FOR(Program::monoprod);
   reaction(kP, kT, kN, kHe3);
   evaluate(3.0, "2\n15\n45\n");
   close_files();
@@ -187,6 +190,7 @@ TEST_F(AngleLoop, NoSetupEvaluatesOneCentreOfMassZeroAngleWithoutHeader) {
 }
 
 TEST_F(AngleLoop, InverseKinematicsEntersTheMirroredTable) {
+  ONLY_FOR(Program::monoprod);
   // p(t,n)3He: a triton beam on hydrogen; the table is that of t(p,n)3He.
   reaction(kT, kP, kN, kHe3);
   const double e = 9.0;
@@ -204,8 +208,9 @@ TEST_F(AngleLoop, InverseKinematicsEntersTheMirroredTable) {
 }
 
 TEST_F(AngleLoop, SingleAngleInTheDoubleValuedRangeAsksForTheLowEnergyGroup) {
+  ONLY_FOR(Program::monoprod, Program::recipx);
   for (Program p : {Program::monoprod, Program::recipx}) {
-    program = p;
+    if (p != program) continue;
     reset_state();
     start();
     reaction(kP, kT, kN, kHe3);
@@ -232,7 +237,7 @@ TEST_F(AngleLoop, LowEnergyGroupRequestAtALaterEnergyPerProgram) {
   for (const Case& c : {Case{Program::monoprod, 1}, Case{Program::monoprev, 1},
                         Case{Program::contspec, 0}, Case{Program::recipx, 0}}) {
     SCOPED_TRACE(static_cast<int>(c.p));
-    program = c.p;
+    if (c.p != program) continue;
     reset_state();
     blank.degrad = std::atan(1.0) / 45.0;
     loss.elfac = 1;
@@ -254,8 +259,8 @@ TEST_F(AngleLoop, LowEnergyGroupRequestAtALaterEnergyPerProgram) {
 }
 
 TEST_F(AngleLoop, ReciprocalReactionCrossSectionsByDetailedBalance) {
+  ONLY_FOR(Program::recipx);
   // 3He(n,p)t evaluated from the t(p,n)3He table; all four spins 1/2, adjustment factor 1.
-  program = Program::recipx;
   reaction(kP, kT, kN, kHe3);
   masse.iap = 1;  // setup numbers of p + t: the pair the neutron makes is not identical
   masse.izp = 1;
@@ -304,7 +309,7 @@ TEST_F(AngleLoop, ReciprocalReactionCrossSectionsByDetailedBalance) {
 }
 
 TEST_F(AngleLoop, ContspecSeriesWritesScratchRecordsEnergyByEnergy) {
-  program = Program::contspec;
+  ONLY_FOR(Program::contspec);
   open_output(scratch, "for001.dat");
   reaction(kP, kT, kN, kHe3);
   dekev = 10;
@@ -337,7 +342,7 @@ TEST_F(AngleLoop, ContspecSeriesWritesScratchRecordsEnergyByEnergy) {
 }
 
 TEST_F(AngleLoop, ContspecSingle180DegreeAngleIsACentreOfMassAngle) {
-  program = Program::contspec;
+  ONLY_FOR(Program::contspec);
   open_output(scratch, "for001.dat");
   reaction(kP, kT, kN, kHe3);
   evaluate(3.0, "1\n180\n");

@@ -12,11 +12,11 @@
 #include "capture.h"
 #include "common/fieldin.h"
 #include "common/io.h"
-#include "common/program.h"
 #include "common/records.h"
 #include "harness.h"
 #include "output/output.h"
 #include "tests/masses.h"
+#include "tests/program_for.h"
 
 namespace {
 
@@ -24,11 +24,9 @@ struct Listing : ::testing::Test {
   TempDir dir;
   void start(Program p) {
     reset_state();
-    program = p;
     open_output(listing, "for002.dat");
     if (p == Program::contspec) open_output(scratch, "for001.dat");
   }
-  void TearDown() override { program = Program::monoprod; }
   std::vector<std::string> listing_lines() {
     close_files();
     return lines_of(dir.read("for002.dat"));
@@ -58,6 +56,7 @@ void mono_energy() {
 }
 
 TEST_F(Listing, MonoprodHeaderThickTarget) {
+  ONLY_FOR(Program::monoprod);
   start(Program::monoprod);
   mono_energy();
   ausg.legout = 1;
@@ -84,6 +83,7 @@ TEST_F(Listing, MonoprodHeaderThickTarget) {
 }
 
 TEST_F(Listing, MonoprodHeaderThinTarget) {
+  ONLY_FOR(Program::monoprev);
   start(Program::monoprev);  // the earlier build shares the layout
   mono_energy();
   masse.yint = -1;
@@ -118,6 +118,7 @@ void mono_angles() {
 }
 
 TEST_F(Listing, MonoprodAngleLinesWithYield) {
+  ONLY_FOR(Program::monoprod);
   start(Program::monoprod);
   mono_angles();
   const double ratio[] = {0.5, 2.0, -0.25, 0.8, 1.25, 1e-3};
@@ -140,6 +141,7 @@ TEST_F(Listing, MonoprodAngleLinesWithYield) {
 }
 
 TEST_F(Listing, MonoprodAngleLinesThinTargetEndAfterCentreOfMassCrossSection) {
+  ONLY_FOR(Program::monoprod);
   start(Program::monoprod);
   mono_angles();
   blank.yld(1) = -7;
@@ -156,6 +158,7 @@ TEST_F(Listing, MonoprodAngleLinesThinTargetEndAfterCentreOfMassCrossSection) {
 }
 
 TEST_F(Listing, MonoprodEnergyReminderBeforeAngles45And95) {
+  ONLY_FOR(Program::monoprod);
   for (int n : {44, 50, 95}) {
     SCOPED_TRACE(n);
     start(Program::monoprod);
@@ -182,6 +185,7 @@ TEST_F(Listing, MonoprodEnergyReminderBeforeAngles45And95) {
 // ------------------------------------------------------------------------------ contspec
 
 TEST_F(Listing, ContspecHeaderLinesAndScratchRecords) {
+  ONLY_FOR(Program::contspec);
   start(Program::contspec);
   masse.sigint = 56.789;
   masse.enspac = 0.05;
@@ -235,6 +239,7 @@ TEST_F(Listing, ContspecHeaderLinesAndScratchRecords) {
 }
 
 TEST_F(Listing, ContspecZeroCrossSectionWritesLinesButNoDataRecords) {
+  ONLY_FOR(Program::contspec);
   start(Program::contspec);
   // First energy: integrated cross section 0 (thin target, no column header).
   masse.sigint = 0;
@@ -322,6 +327,7 @@ const std::vector<std::string> kRecipColumns = {
 };
 
 TEST_F(Listing, RecipxHeader) {
+  ONLY_FOR(Program::recipx);
   start(Program::recipx);
   recip_energy();
   heaout(0.5, 0.0, 1.5);
@@ -361,6 +367,7 @@ void set_partner(int i, double th4, double el4, double dom4, double p4) {
 }
 
 TEST_F(Listing, RecipxAngleLinesInTheirThreeForms) {
+  ONLY_FOR(Program::recipx);
   start(Program::recipx);
   // yfac 1.5, sigma_cm 20 mb/sr: lab cross sections 1.5*20/|ratio|
   set_angle(1, 9.5, 0.8, 20.0, 1.234, 10.0);
@@ -382,6 +389,7 @@ TEST_F(Listing, RecipxAngleLinesInTheirThreeForms) {
 }
 
 TEST_F(Listing, RecipxPageBreakAfterFortyAngles) {
+  ONLY_FOR(Program::recipx);
   for (int n : {40, 41, 81}) {
     SCOPED_TRACE(n);
     start(Program::recipx);
@@ -409,6 +417,7 @@ TEST_F(Listing, RecipxPageBreakAfterFortyAngles) {
 }
 
 TEST_F(Listing, RecipxZeroSolidAngleRatioShowsNoStaleValue) {
+  ONLY_FOR(Program::recipx);
   start(Program::recipx);
   set_angle(1, 10.0, 0.5, 4.0, 1.0, 11.0);
   set_partner(1, 170.0, 0.1, 2.0, 3.0);

@@ -10,11 +10,11 @@
 
 #include "capture.h"
 #include "common/io.h"
-#include "common/program.h"
 #include "common/records.h"
 #include "kinematics/kinematics.h"
 #include "kinematics_closed_form.h"
 #include "tests/masses.h"
+#include "tests/program_for.h"
 
 namespace {
 
@@ -41,10 +41,6 @@ const Source kSources[] = {
 
 struct Reciprocal : ::testing::Test {
   TempDir dir;
-  void SetUp() override {
-    program = Program::recipx;
-  }
-  void TearDown() override { program = Program::monoprod; }
   // The reversed evaluation of relkin at neutron energy e, from closed-form kinematics.
   void reversed(const Source& s, double e) {
     blank.amass(1) = s.m1;
@@ -65,6 +61,7 @@ double reciprocal_threshold(const Source& s) {
 }
 
 TEST_F(Reciprocal, SourceEnergyReproducesTheInvariantMass) {
+  ONLY_FOR(Program::recipx);
   for (const Source& s : kSources) {
     // neutron energies above the reciprocal threshold, from just above it to 20 MeV more
     const double ethr = reciprocal_threshold(s);
@@ -85,6 +82,7 @@ TEST_F(Reciprocal, SourceEnergyReproducesTheInvariantMass) {
 // iteration's 3e-7 MeV of invariant mass (up to 4e-7 MeV of energy, the whole distance to the
 // threshold for 1 eV neutrons). Closed form: T = (W^2 - (m1 + m2)^2) / (2 m2).
 TEST_F(Reciprocal, SourceEnergyOfSlowNeutronsIsExact) {
+  ONLY_FOR(Program::recipx);
   for (const Source& s : kSources) {
     for (double de : {1e-12, 25.3e-9, 1e-6, 1e-4}) {
       const double e = reciprocal_threshold(s) + de;  // slow neutrons, or just above threshold
@@ -100,6 +98,7 @@ TEST_F(Reciprocal, SourceEnergyOfSlowNeutronsIsExact) {
 }
 
 TEST_F(Reciprocal, DetailedBalanceFactor) {
+  ONLY_FOR(Program::recipx);
   for (const Source& s : kSources) {
     SCOPED_TRACE(s.name);
     const double e = reciprocal_threshold(s) + 2.5;
@@ -117,6 +116,7 @@ TEST_F(Reciprocal, DetailedBalanceFactor) {
 }
 
 TEST_F(Reciprocal, SourceReactionItselfReturnsItsOwnEnergy) {
+  ONLY_FOR(Program::recipx);
   // relkin ran 1 on 2 itself: the same invariant mass belongs to the energy it was passed.
   const Source& s = kSources[0];
   reversed(s, 0);
@@ -131,8 +131,9 @@ TEST_F(Reciprocal, SourceReactionItselfReturnsItsOwnEnergy) {
 }
 
 TEST_F(Reciprocal, OtherProgramsLeaveEverythingAlone) {
+  ONLY_FOR(Program::monoprod, Program::monoprev, Program::contspec);
   for (Program p : {Program::monoprod, Program::monoprev, Program::contspec}) {
-    program = p;
+    if (p != program) continue;
     reversed(kSources[0], 2.0);
     double esig = 1.25, yf = 7.5;
     timrev(2.0, esig, yf, allgdt.pincm, allgdt.poutcm, loss.recfac);
@@ -142,6 +143,7 @@ TEST_F(Reciprocal, OtherProgramsLeaveEverythingAlone) {
 }
 
 TEST_F(Reciprocal, NegativeStartValueClimbsBackWithoutNan) {
+  ONLY_FOR(Program::recipx);
   // A starting value below zero (here from an understated Q) stands at the source threshold
   // and climbs to the root instead of taking the square root of a negative number.
   const Source& s = kSources[1];
@@ -154,6 +156,7 @@ TEST_F(Reciprocal, NegativeStartValueClimbsBackWithoutNan) {
 }
 
 TEST_F(Reciprocal, FailureStopsTheRun) {
+  ONLY_FOR(Program::recipx);
   open_output(listing, "for002.dat");
   const Source& s = kSources[0];
   struct Case {

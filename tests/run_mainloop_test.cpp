@@ -7,8 +7,8 @@
 #include <string>
 
 #include "capture.h"
-#include "common/program.h"
 #include "common/records.h"
+#include "program_for.h"
 #include "spectrum/spectrum.h"
 
 namespace {
@@ -21,7 +21,6 @@ struct End {
 
 void run_end(const End& e) {
   std::cout.rdbuf(std::cerr.rdbuf());
-  program = Program::contspec;
   reset_state();
   TempDir dir;  // no scratch file: the post-processing, when it runs, cannot end normally
   blank.nang = e.nang;
@@ -40,6 +39,7 @@ bool not_a_normal_end(int status) { return !(WIFEXITED(status) && WEXITSTATUS(st
 }  // namespace
 
 TEST(RunMainLoopDeathTest, PostProcessingSkippedForOtherAngleSets) {
+  ONLY_FOR(Program::contspec);
   // esum / wsum = 6 / 2 = 3 MeV; scans = nscan - 1 = 3.
   const char* lines =
       "^ AVERAGE neutron energy at   0.0 deg    3.000 MeV, using    3. scans\n"
@@ -51,6 +51,7 @@ TEST(RunMainLoopDeathTest, PostProcessingSkippedForOtherAngleSets) {
 }
 
 TEST(RunMainLoopDeathTest, PostProcessingRunsForOneAngleOrOneWithItsLowGroup) {
+  ONLY_FOR(Program::contspec);
   for (End e : {End{1, 2.0, 0, 0}, End{0, 2.0, 0, 0}, End{2, 0.0, 1, 0}, End{2, -1.0, 0, 1}}) {
     SCOPED_TRACE(e.nang);
     EXPECT_EXIT(run_end(e), not_a_normal_end, "");
@@ -58,10 +59,10 @@ TEST(RunMainLoopDeathTest, PostProcessingRunsForOneAngleOrOneWithItsLowGroup) {
 }
 
 TEST(RunMainLoopDeathTest, AverageUndividedWithoutWeight) {
+  ONLY_FOR(Program::contspec);
   EXPECT_EXIT(
       {
         std::cout.rdbuf(std::cerr.rdbuf());
-        program = Program::contspec;
         reset_state();
         blank.nang = 3;
         masse.ang1 = 12.5;

@@ -15,11 +15,11 @@
 #include "common/fieldin.h"
 #include "common/fmt.h"
 #include "common/io.h"
-#include "common/program.h"
 #include "common/records.h"
 #include "spectrum/spectrum.h"
 #include "spectrum/spectrum_internal.h"
 
+#include "program_for.h"
 #include "spectrum_model.h"
 
 namespace {
@@ -28,11 +28,7 @@ using namespace spectrum_model;
 
 class SpectrumPost : public ::testing::Test {
  protected:
-  void SetUp() override {
-    program = Program::contspec;
-    char_.legfile = "abcdn.leg ";
-  }
-  void TearDown() override { program = Program::monoprod; }
+  void SetUp() override { char_.legfile = "abcdn.leg "; }
   TempDir dir;
 };
 
@@ -44,6 +40,7 @@ const std::vector<Rec> kOneGroup = {
 };
 
 TEST_F(SpectrumPost, OneGroupAtZeroDegrees) {
+  ONLY_FOR(Program::contspec);
   dir.write("for001.dat", scratch_text(kOneGroup));
   int idbl = 0, iinv = 0;
   ScreenCapture screen;
@@ -72,6 +69,7 @@ TEST_F(SpectrumPost, OneGroupAtZeroDegrees) {
 // the value might be too small; the notes for inverse kinematics and doubtful data appear. The
 // first row of a pass is kept even without yield.
 TEST_F(SpectrumPost, NoHeaderAngleWarningAndNotes) {
+  ONLY_FOR(Program::contspec);
   std::vector<Rec> recs = kOneGroup;
   for (Rec& r : recs) r.ang = 10.0;
   recs[0].yld = 0;
@@ -99,6 +97,7 @@ TEST_F(SpectrumPost, NoHeaderAngleWarningAndNotes) {
 // the high group follows reversed. One high-group record has no yield and is dropped, so the
 // table has 9 rows: the group averages use rows 1-4 and 5-8, the ninth takes part in neither.
 TEST_F(SpectrumPost, TwoGroupsOrderedAndOddRowCount) {
+  ONLY_FOR(Program::contspec);
   const std::vector<Rec> high = {
       {10, 2.0, 3.0e-3, 3.0, 0.1, 2.0e5, 40}, {10, 1.9, 3.2e-3, 2.95, 0.1, 2.1e5, 41},
       {10, 1.82, 0.0, 2.9, 0.1, 2.2e5, 42},   {10, 1.7, 3.1e-3, 2.85, 0.1, 2.0e5, 43},
@@ -140,6 +139,7 @@ TEST_F(SpectrumPost, TwoGroupsOrderedAndOddRowCount) {
 // Energies 2.0 and 0.9 MeV in the first two records mark the low-energy group even without the
 // double-valued flag; with CM angles (icm = 1) and the flag set, close energies do not.
 TEST_F(SpectrumPost, LowGroupDetection) {
+  ONLY_FOR(Program::contspec);
   struct Case {
     double e2;
     int idbl, icm;
@@ -172,6 +172,7 @@ TEST_F(SpectrumPost, LowGroupDetection) {
 // record with the neutron energy of the row before is dropped silently (the first row's width
 // then comes from the next record).
 TEST_F(SpectrumPost, DefaultSpacingGapsAndEqualEnergies) {
+  ONLY_FOR(Program::contspec);
   const std::vector<Rec> recs = {
       {0, 5.0, 2.0e-3, 10.0, 0.0, 1.0e4, 50}, {0, 5.0, 2.1e-3, 9.95, 0.0, 1.0e4, 50},
       {0, 4.9, 2.2e-3, 9.9, 0.0, 1.0e4, 55},  {0, 4.85, 2.4e-3, 9.8, 0.05, 1.4e4, 60},
@@ -197,6 +198,7 @@ TEST_F(SpectrumPost, DefaultSpacingGapsAndEqualEnergies) {
 // A record rejected for lack of yield leaves its energy as the neighbour of the next one: when
 // that next record has the same energy its width is 0 and no spectrum file is written.
 TEST_F(SpectrumPost, ZeroWidthEndsWithoutFile) {
+  ONLY_FOR(Program::contspec);
   const std::vector<Rec> recs = {{0, 5.0, 2.0e-3, 10.0, 0.1, 1.0e4, 50}, {0, 4.9, 0.0, 9.9, 0.1, 1.0e4, 50},
                                  {0, 4.9, 2.2e-3, 9.8, 0.1, 1.0e4, 55}, {0, 4.8, 2.0e-3, 9.7, 0.1, 1.0e4, 58}};
   dir.write("for001.dat", scratch_text(recs));
@@ -219,6 +221,7 @@ TEST_F(SpectrumPost, ZeroWidthEndsWithoutFile) {
 // Sorted 4.75, 4.9, 5.0; trapezoid weights 0.075, 0.125, 0.05: Sy = 3750 + 12500 + 5000 = 21250,
 // Sey = 17812.5 + 61250 + 25000 = 104062.5, mean 4.8970588, mean value 21250/0.25 = 85000.
 TEST_F(SpectrumPost, LastRowWidthReachesDroppedRecord) {
+  ONLY_FOR(Program::contspec);
   const std::vector<Rec> recs = {{0, 5.0, 1.0e-3, 10.0, 0.1, 0, 50},
                                  {0, 4.9, 1.0e-3, 9.9, 0.1, 0, 50},
                                  {0, 4.75, 1.0e-3, 9.8, 0.1, 0, 50},
@@ -240,6 +243,7 @@ TEST_F(SpectrumPost, LastRowWidthReachesDroppedRecord) {
 
 // Records of another angle in the group end the post-processing without a file.
 TEST_F(SpectrumPost, AngleMismatchEndsWithoutFile) {
+  ONLY_FOR(Program::contspec);
   std::vector<Rec> recs = kOneGroup;
   recs[2].ang = 20.0;
   dir.write("for001.dat", scratch_text(recs));
@@ -257,6 +261,7 @@ TEST_F(SpectrumPost, AngleMismatchEndsWithoutFile) {
 // spectrum of the rows kept is written, with the end correction on row 1000. With two groups
 // each group keeps half of the table.
 TEST_F(SpectrumPost, TableFullKeepsThousandRows) {
+  ONLY_FOR(Program::contspec);
   std::vector<Rec> recs;
   for (int i = 0; i < 1005; ++i)
     recs.push_back({0, 20.0 - 0.01 * i, 1.0e-3 + 1.0e-6 * (i % 7), 30.0 - 0.01 * i, 0.01, 1.0e2, 30});
@@ -277,6 +282,7 @@ TEST_F(SpectrumPost, TableFullKeepsThousandRows) {
 }
 
 TEST_F(SpectrumPost, TableFullTwoGroupsKeepHalfEach) {
+  ONLY_FOR(Program::contspec);
   std::vector<Rec> high, low, all;
   for (int i = 0; i < 520; ++i) {
     high.push_back({0, 20.0 - 0.01 * i, 1.0e-3, 30.0 - 0.01 * i, 0.01, 1.0e2, 30});
@@ -302,6 +308,7 @@ TEST_F(SpectrumPost, TableFullTwoGroupsKeepHalfEach) {
 
 // A scratch file that is missing, empty, or holds no data record ends the run in order.
 TEST_F(SpectrumPost, NoDataStopsInOrder) {
+  ONLY_FOR(Program::contspec);
   int idbl = 0, iinv = 0;
   EXPECT_EXIT(
       {
@@ -324,6 +331,7 @@ TEST_F(SpectrumPost, NoDataStopsInOrder) {
 // The spectrum-file name: four characters of the Legendre table name and the tens and units of
 // the beam energy written with three decimals.
 TEST(SpectrumFileName, FromTableNameAndBeamEnergy) {
+  ONLY_FOR(Program::monoprod);
   struct Case {
     const char* leg;
     double e;
@@ -341,7 +349,7 @@ TEST(SpectrumFileName, FromTableNameAndBeamEnergy) {
 
 // In the other programs there is no post-processing: nothing is read or written.
 TEST_F(SpectrumPost, EmptyOutsideContspec) {
-  program = Program::monoprod;
+  ONLY_FOR(Program::monoprod);
   int idbl = 0, iinv = 0;
   ScreenCapture screen;
   whispc(idbl, iinv);  // no scratch file: would stop in contspec

@@ -8,19 +8,15 @@
 
 #include "capture.h"
 #include "common/io.h"
-#include "common/program.h"
 #include "common/records.h"
+#include "program_for.h"
 #include "target/target.h"
 
 namespace {
 
 struct YieldSum : ::testing::Test {
   TempDir dir;
-  void SetUp() override {
-    program = Program::monoprod;
-    open_output(listing, "for002.dat");
-  }
-  void TearDown() override { program = Program::monoprod; }
+  void SetUp() override { open_output(listing, "for002.dat"); }
   // The sums as the energy dialogue builds them: first point halved, the others in full.
   void sum_series(const std::vector<double>& y, const std::vector<double>& yint) {
     for (std::size_t i = 0; i < y.size(); ++i) {
@@ -48,6 +44,7 @@ const std::string kWarn =
     "  If chosen angle outside dbl valued range above value \n  might be too small!\n";
 
 TEST_F(YieldSum, TrapezoidOverTheSeriesAtZeroDegrees) {
+  ONLY_FOR(Program::monoprod);
   // steps of 0.05 MeV = 5 units of 10 keV: 5*(1/2 + 2 + 3 + 4/2) = 37.5 and
   // 5*(10/2 + 20 + 30/2) = 200
   for (double dstep : {0.05, -0.05}) {
@@ -66,6 +63,7 @@ TEST_F(YieldSum, TrapezoidOverTheSeriesAtZeroDegrees) {
 }
 
 TEST_F(YieldSum, YieldLineOnlyWhereTheAngleIsMeaningful) {
+  ONLY_FOR(Program::monoprod, Program::monoprev, Program::contspec);
   struct {
     const char* name;
     Program prog;
@@ -89,7 +87,7 @@ TEST_F(YieldSum, YieldLineOnlyWhereTheAngleIsMeaningful) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     reset_state();
-    program = c.prog;
+    if (c.prog != program) continue;
     open_output(listing, "for002.dat");
     sum_series({1, 2, 3, 4}, {10, 20, 30, 40});
     masse.ang1 = c.ang1;
@@ -108,6 +106,7 @@ TEST_F(YieldSum, YieldLineOnlyWhereTheAngleIsMeaningful) {
 }
 
 TEST_F(YieldSum, SeriesWithoutSummedPointsReportsNothing) {
+  ONLY_FOR(Program::monoprod);
   masse.ang1 = 0.0;
   masse.yint = 7.0;  // the last point's value, not part of any sum
   std::string list;
@@ -119,6 +118,7 @@ TEST_F(YieldSum, SeriesWithoutSummedPointsReportsNothing) {
 }
 
 TEST_F(YieldSum, SinglePointSpansNoRangeAndReportsNothing) {
+  ONLY_FOR(Program::monoprod);
   // One point, halved in place as the first term (the dialogue hands the halved yield back):
   // over no neutron-energy range there is no integral to report.
   sum_series({4.0}, {10.0});

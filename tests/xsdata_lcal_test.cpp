@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "common/program.h"
 #include "common/records.h"
+#include "program_for.h"
 #include "xsdata/xsdata.h"
 #include "xsdata_fixture.h"
 
@@ -41,6 +41,7 @@ double at(double ang, double en, double& sigtot) {
 }  // namespace
 
 TEST(XsdataLcal, SeriesAtForwardSidewaysAndBackwardAngles) {
+  ONLY_FOR(Program::monoprod);
   // c0..c5 sum to 1. At 3.3 MeV sigma0 = 11.9 and a_l = c_l * 11.9.
   const std::vector<double> c{0.3, 0.25, 0.2, 0.15, 0.06, 0.04};
   TempDir dir;
@@ -61,6 +62,7 @@ TEST(XsdataLcal, SeriesAtForwardSidewaysAndBackwardAngles) {
 }
 
 TEST(XsdataLcal, AllEighteenOrdersAgainstIndependentLegendrePolynomials) {
+  ONLY_FOR(Program::monoprod);
   std::vector<double> c(18, 0.05);
   c[0] = 0.15;  // sum 1
   TempDir dir;
@@ -78,6 +80,7 @@ TEST(XsdataLcal, AllEighteenOrdersAgainstIndependentLegendrePolynomials) {
 }
 
 TEST(XsdataLcal, OrdersAboveTheLastOneOfTheHighestRowAreNotSummed) {
+  ONLY_FOR(Program::monoprod);
   struct C { std::vector<double> c_last; int nterm; };
   // Rows 1..7 carry orders 0..2; the highest row, which decides the number of terms, carries
   // orders up to nterm - 1 only.
@@ -100,6 +103,7 @@ TEST(XsdataLcal, OrdersAboveTheLastOneOfTheHighestRowAreNotSummed) {
 }
 
 TEST(XsdataLcal, NonPositiveResultsBecomeZeroSilently) {
+  ONLY_FOR(Program::monoprod);
   // c0 < 0: the integrated cross section is 0; at 180 deg the series is negative.
   TempDir dir;
   double sigtot = -1;
@@ -113,6 +117,7 @@ TEST(XsdataLcal, NonPositiveResultsBecomeZeroSilently) {
 }
 
 TEST(XsdataLcal, AnnouncementOnlyWhenAsked) {
+  ONLY_FOR(Program::monoprod);
   TempDir dir;
   double sigtot = 0;
   EXPECT_EQ(prepare(dir, {1.0}, 2.5, sigtot, {}, 1), " Looks for    2.50000 MeV in LEGENDRE table\n");
@@ -120,10 +125,9 @@ TEST(XsdataLcal, AnnouncementOnlyWhenAsked) {
 }
 
 TEST(XsdataLcal, FailedInterpolationIsReported) {
+  ONLY_FOR(Program::contspec);
   // Coefficients 6 % too large (contspec: no question): the preparation reports the failure
   // and gives no integrated cross section; an angle with a negative series is reported too.
-  Program own = program;
-  program = Program::contspec;
   TempDir dir;
   reset_state();
   double sigtot = -1;
@@ -152,10 +156,10 @@ TEST(XsdataLcal, FailedInterpolationIsReported) {
                         " 0 deg cross section of     -0.57000 at projectile energy   2.500 MeV"
                         " set to zero\n");
   }
-  program = own;
 }
 
 TEST(XsdataCoef, AddsToTheValueOnEntryAndSumsNothingForNoTerms) {
+  ONLY_FOR(Program::monoprod);
   for (int j = 3; j <= 20; ++j) int_.legtab(1, j) = 1.0;
   const double degrad = std::atan(1.0) / 45.0;
   double dsig = 2.5;

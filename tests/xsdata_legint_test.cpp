@@ -7,18 +7,12 @@
 #include <vector>
 
 #include "capture.h"
-#include "common/program.h"
 #include "common/records.h"
+#include "program_for.h"
 #include "xsdata/xsdata.h"
 #include "xsdata_fixture.h"
 
 namespace {
-
-struct ProgramScope {
-  Program saved = program;
-  explicit ProgramScope(Program p) { program = p; }
-  ~ProgramScope() { program = saved; }
-};
 
 // Load the window for en from the table text and interpolate.
 void load_and_interpolate(const TempDir& dir, const std::string& text, double en, int& ifail) {
@@ -46,6 +40,7 @@ std::string linear_table(int n, const std::vector<double>& c) {
 }  // namespace
 
 TEST(XsdataLegint, SameNormalisedCoefficientsScaleWithSigma0) {
+  ONLY_FOR(Program::monoprod);
   // c_l equal at every energy and sigma0 linear in energy: the spline reproduces the line
   // (end slopes from the neighbouring rows, or free ends, on straight data), inside the table
   // and extrapolated beyond both ends; every coefficient is c_l * sigma0(E), no message.
@@ -68,6 +63,7 @@ TEST(XsdataLegint, SameNormalisedCoefficientsScaleWithSigma0) {
 }
 
 TEST(XsdataLegint, AtATabulatedEnergyTheRowIsReturned) {
+  ONLY_FOR(Program::monoprod);
   // Non-linear sigma0 and coefficients that change from row to row (no shortcut).
   std::vector<TabRow> rows;
   for (int k = 1; k <= 8; ++k) {
@@ -90,6 +86,7 @@ TEST(XsdataLegint, AtATabulatedEnergyTheRowIsReturned) {
 }
 
 TEST(XsdataLegint, CoefficientZeroUpToTheEnergyStaysZero) {
+  ONLY_FOR(Program::monoprod);
   // c3 is 0 at rows 1..6 and non-zero from row 7 on; at 4.5 MeV (rows 4 and 5 around it, the
   // spline window reaching row 6 and its end slope row 7) it must come out exactly 0.
   std::vector<TabRow> rows;
@@ -106,6 +103,7 @@ TEST(XsdataLegint, CoefficientZeroUpToTheEnergyStaysZero) {
 }
 
 TEST(XsdataLegint, ThresholdRowWithZeroCrossSection) {
+  ONLY_FOR(Program::monoprod);
   // sigma0 = 0 at the first row (reaction threshold): its coefficients are 0 too. Between it
   // and the next row the columns are splined; everything stays finite and consistent.
   std::vector<TabRow> rows;
@@ -143,6 +141,7 @@ const std::string zeros8 = "  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000  0.
 }  // namespace
 
 TEST(XsdataLegerr, SumOffByLessThanOnePerMilleIsQuiet) {
+  ONLY_FOR(Program::monoprod);
   TempDir dir;
   int ifail = 0;
   EXPECT_EQ(interpolate(dir, deviating_table(0.5009, 0.5), 2.5, ifail), "");
@@ -150,6 +149,7 @@ TEST(XsdataLegerr, SumOffByLessThanOnePerMilleIsQuiet) {
 }
 
 TEST(XsdataLegerr, SumOffByMoreThanOnePerMilleWarnsAndGoesOn) {
+  ONLY_FOR(Program::monoprod);
   TempDir dir;
   masse.nstep = 4;
   int ifail = 0;
@@ -171,7 +171,7 @@ TEST(XsdataLegerr, FivePercentErrorEndsTheSeries) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
-    ProgramScope ps(c.prog);
+    if (c.prog != program) continue;
     TempDir dir;
     reset_state();
     masse.nstep = 4;
@@ -192,9 +192,9 @@ TEST(XsdataLegerr, FivePercentErrorEndsTheSeries) {
 }
 
 TEST(XsdataLegerrDeathTest, AnswerOtherThanYStops) {
+  ONLY_FOR(Program::monoprod);
   for (const char* answer : {"n\n", "\n", " y\n"}) {
     SCOPED_TRACE(answer);
-    ProgramScope ps(Program::monoprod);
     TempDir dir;
     reset_state();
     int ifail = 0;
@@ -209,7 +209,7 @@ TEST(XsdataLegerrDeathTest, AnswerOtherThanYStops) {
 }
 
 TEST(XsdataLegerrDeathTest, EndOfInputAtTheQuestionEndsTheRun) {
-  ProgramScope ps(Program::recipx);
+  ONLY_FOR(Program::recipx);
   TempDir dir;
   reset_state();
   int ifail = 0;
@@ -225,6 +225,7 @@ TEST(XsdataLegerrDeathTest, EndOfInputAtTheQuestionEndsTheRun) {
 // Windows that cannot be splined.
 
 TEST(XsdataLegintDeathTest, FewerThanFourRows) {
+  ONLY_FOR(Program::monoprod);
   TempDir dir;
   std::vector<TabRow> rows;
   for (int k = 1; k <= 3; ++k) rows.push_back({double(k), 5.0, {1.0}});
@@ -238,6 +239,7 @@ TEST(XsdataLegintDeathTest, FewerThanFourRows) {
 }
 
 TEST(XsdataLegintDeathTest, RepeatedRowAfterTheWindowStopsWithDiagnostic) {
+  ONLY_FOR(Program::monoprod);
   // Rows 5 and 6 both at 5 MeV: the end slope of the window 1..5 would divide by zero.
   TempDir dir;
   std::vector<TabRow> rows;
@@ -254,6 +256,7 @@ TEST(XsdataLegintDeathTest, RepeatedRowAfterTheWindowStopsWithDiagnostic) {
 }
 
 TEST(XsdataLegint, ZeroLengthIntervalPausesAndTakesTheMean) {
+  ONLY_FOR(Program::monoprod);
   // Two rows at 1 MeV (sigma0 5 and 7) and an energy below the table: the extrapolation
   // interval has no length. After the pause sigma0 is the mean of the two rows.
   std::vector<TabRow> rows{{1.0, 5.0, {1.0}}, {1.0, 7.0, {1.0}}};
@@ -269,6 +272,7 @@ TEST(XsdataLegint, ZeroLengthIntervalPausesAndTakesTheMean) {
 }
 
 TEST(XsdataLegint, BetweenRowsTheColumnIsTheSplineWithSlopesFromTheNeighbouringRows) {
+  ONLY_FOR(Program::monoprod);
   // sigma0 = 10 + E^3 at E = 1..8 (11, 18, 37, 74, 135, 226, 353, 522), c0 = 1 at every row,
   // so a0 = sigma0(en). Expected values worked out by hand in the slope form of the cubic
   // spline (knot slopes m_i, unit spacing: m_(i-1) + 4 m_i + m_(i+1) = 3 (y_(i+1) - y_(i-1));

@@ -779,6 +779,10 @@ ReactionMasses reaction_masses(const Options& o) {
   return r;
 }
 
+// The interpolation is replayed as the continuous-spectrum program runs it: a miss of 5 % in the
+// coefficient sums ends a series and the replay goes on without asking.
+const Program program = Program::contspec;
+
 int main(int argc, char** argv) {
   const Options opt = parse_options(std::vector<std::string>(argv + 1, argv + argc));
   const double emin = opt.emin, emax = opt.emax, vlo = opt.vlo, vhi = opt.vhi;
@@ -1008,10 +1012,6 @@ int main(int argc, char** argv) {
   std::map<double, Row> made;
   Worst worst;
   LegRows table;
-  const Program own_program = program;
-  // A miss of 5 % in the coefficient sums ends a series; as in the continuous-spectrum program
-  // the replay then goes on without asking.
-  program = Program::contspec;
   std::size_t checked = 0;
   for (int pass = 0;; ++pass) {
     table.rows.clear();
@@ -1093,7 +1093,6 @@ int main(int argc, char** argv) {
       const double mid = std::round((es[i] + es[i + 1]) / 2 / 1e-6) * 1e-6;
       const double m = in_fine(mid) ? put_fine_energy(mid).back : as_written(mid);
       if (!(m - es[i] >= min_gap(es[i], m) && es[i + 1] - m >= min_gap(m, es[i + 1])) || pass > 60) {
-        program = own_program;
         fail(0, "table " + out_name + ": at " + fstr("(F10.6)", bad_e).substr(0, 10) + " MeV the " + bad_what +
                     " of the programs' interpolation misses the evaluation by " +
                     fstr("(F6.2)", bad_used).substr(0, 6) + " times the tolerance, and the rows there cannot lie closer");
@@ -1103,7 +1102,6 @@ int main(int argc, char** argv) {
     if (split.empty()) break;
     grid.insert(split.begin(), split.end());
   }
-  program = own_program;
 
   std::string header = energy_text(etmin) + energy_text(etmax) + energy_text(evlo) + energy_text(evhi) +
                        std::string(48, ' ');

@@ -1,3 +1,0 @@
-#include "common/program.h"
-
-Program program = Program::monoprod;
