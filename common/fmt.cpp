@@ -180,6 +180,48 @@ bool fixed_count(double v, int d, unsigned long long& q) {
   return true;
 }
 
+// Two decimal digits of 0..99, for writing numbers two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The n lowest decimal digits of v (n >= 0, leading zeros kept), written backwards before p and
+// removed from v; returns the new start.
+char* put_digits_back(char* p, unsigned long long& v, int n) {
+  for (; n >= 2; n -= 2) {
+    const auto r = static_cast<unsigned>(v % 100);
+    v /= 100;
+    p -= 2;
+    p[0] = kDigitPairs[2 * r];
+    p[1] = kDigitPairs[2 * r + 1];
+  }
+  if (n == 1) {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return p;
+}
+
+// The decimal digits of v (at least one), written backwards before p; returns the new start.
+char* put_number_back(char* p, unsigned long long v) {
+  while (v >= 100) {
+    const auto r = static_cast<unsigned>(v % 100);
+    v /= 100;
+    p -= 2;
+    p[0] = kDigitPairs[2 * r];
+    p[1] = kDigitPairs[2 * r + 1];
+  }
+  if (v >= 10) {
+    p -= 2;
+    p[0] = kDigitPairs[2 * v];
+    p[1] = kDigitPairs[2 * v + 1];
+  } else {
+    *--p = static_cast<char>('0' + v);
+  }
+  return p;
+}
+
 void put_f(std::string& out, double x, int w, int d, int scale) {
   if (!std::isfinite(x)) return put_non_finite(out, x, w);
   const bool neg = std::signbit(x);
@@ -192,15 +234,9 @@ void put_f(std::string& out, double x, int w, int d, int scale) {
   char* p = end;
   unsigned long long q = 0;
   if (fixed_count(v, d, q)) {
-    for (int k = 0; k < d; ++k) {
-      *--p = static_cast<char>('0' + q % 10);
-      q /= 10;
-    }
+    p = put_digits_back(p, q, d);
     *--p = '.';
-    do {
-      *--p = static_cast<char>('0' + q % 10);
-      q /= 10;
-    } while (q != 0);
+    p = put_number_back(p, q);
   } else {
     char* s = buf + 1;
     const auto r = std::to_chars(s, buf + kFieldBuf, v, std::chars_format::fixed, d);

@@ -101,15 +101,16 @@ bool halve(double lo, double hi, const double& thin, const double& msq, double& 
   double mid = 0, width = 0;
   bool closed = false;
   // The sides follow the binary digits of the root and cannot be predicted: the end that the
-  // midpoint replaces is chosen arithmetically, not by a branch. With t = 1 or 0, lo + t (mid -
-  // lo) is mid or lo exactly when mid - lo is exact, which holds for mid in [lo, 2 lo]
-  // (Sterbenz): for lo = 0, or hi <= 3 lo at the start; hi - mid is exact for any lo >= 0.
+  // midpoint replaces is chosen by a select, not by a branch or arithmetic: nothing is added
+  // to the chain from one midpoint to the next. The halving's ends are mid or lo and hi or
+  // mid as they stand: with t = 1 or 0, lo + t (mid - lo) is mid or lo exactly when mid - lo is
+  // exact, which holds for mid in [lo, 2 lo] (Sterbenz): for lo = 0, or hi <= 3 lo at the start;
+  // hi - mid is exact for any lo >= 0.
   for (int it = 1; it <= 40 && !closed; ++it) {
     mid = (lo + hi) / 2;
-    const double up = mid < root ? 1.0 : 0.0;  // laboratory angle at mid on the side of lo
-    const double new_lo = lo + up * (mid - lo), new_hi = mid + up * (hi - mid);
-    lo = new_lo;
-    hi = new_hi;
+    const bool up = mid < root;  // laboratory angle at mid on the side of lo
+    lo = up ? mid : lo;
+    hi = up ? hi : mid;
     width = std::fabs(lo - hi);
     closed = width <= 1e-7 && (narrow || width < 1e-10);
   }
