@@ -1,5 +1,5 @@
-// contspec post-processing: the scratch results file "for001.dat" read back into the spectrum
-// work table, one pass per neutron group, with the beam attenuation and the step widths.
+// Spectra of contspec, first step: the scratch results file "for001.dat" read back into the
+// spectrum work table, one pass per neutron group, with the beam attenuation and the step widths.
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -100,7 +100,7 @@ void read_detection_row(int m) {
 }  // namespace
 
 void whispc(int& idbl, const int& iinv) {
-  if (!is_program(Program::contspec)) return;  // only contspec post-processes its scratch file
+  if (!is_program(Program::contspec)) return;  // only contspec turns its scratch file into spectra
   ScratchReader& unit1 = saved.whispc.unit1;
 
   int iread1 = 1, istep = 1, npass = 2, ioff = 0, jmax = 0, istat = 0;

@@ -1,5 +1,5 @@
-// contspec post-processing: spectrum values from the yields of the table, group averages and the
-// spectrum file.
+// Spectra of contspec, second step: spectrum values from the yields of the work table, group
+// averages and the spectrum file.
 #include <cmath>
 #include <fstream>
 #include <iostream>

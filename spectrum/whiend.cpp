@@ -1,4 +1,4 @@
-// contspec's end of run: the post-processing of the scratch file when the angle set allows it,
+// contspec's end of run: spectra from the scratch file when the angle set allows them,
 // the average neutron energy and the closing comment.
 #include <iostream>
 

@@ -243,6 +243,34 @@ bool halving(double lo, double hi, bool rising, double thin, Found& f) {
 }
 }  // namespace
 
+namespace {
+// One energy of a reaction evaluated and its cone found (or none for exothermic reactions), as
+// the angle loop has them before its searches.
+void prepare(const Reaction& r, double t, int iinv = 0) {
+  set_reaction(double(r.m1), double(r.m2), double(r.m3), double(r.m4));
+  reatyp(0, 0);
+  evaluate(t, iinv);
+  if (allgdt.q_value < 0) {
+    phimax(3);
+  } else {
+    blank.thcmax = 180;
+    blank.thmax = 0;
+  }
+}
+
+// The plain halving for a laboratory angle on one branch, as the angle loop enters it: the
+// low-energy branch with 180 - |angle| of the angle as held in the list (held = lab - 180), also
+// after a failed high-energy search. False where no search applies (the CM-angle fallback).
+bool plain_search(double lab, bool low, double& held, Found& want) {
+  held = low ? lab - 180 : lab;
+  bool done = !low && halving(0, blank.degrad * blank.thcmax, true, lab, want);
+  if (!done)
+    done = halving(blank.degrad * blank.thcmax, blank.degrad * 180, false, 180 - std::fabs(held),
+                   want);
+  return done;
+}
+}  // namespace
+
 TEST(KinematicsBranchEdge, SearchFindsTheHalvingsAngleToTheLastBit) {
   ONLY_FOR(Program::monoprod);
   // The search starts from the closed-form angle; what it returns must be what the halving
@@ -259,15 +287,7 @@ TEST(KinematicsBranchEdge, SearchFindsTheHalvingsAngleToTheLastBit) {
                              {{deuteron, triton, neutron, alpha}, 0.5}};
   int compared = 0;
   for (const Energy& en : energies) {
-    set_reaction(double(en.r.m1), double(en.r.m2), double(en.r.m3), double(en.r.m4));
-    reatyp(0, 0);
-    evaluate(en.t);
-    if (allgdt.q_value < 0) {
-      phimax(3);
-    } else {
-      blank.thcmax = 180;
-      blank.thmax = 0;
-    }
+    prepare(en.r, en.t);
     std::vector<double> angles{blank.thmax, blank.thmax - 1e-7, blank.thmax - 1e-4};
     for (int k = 1; k <= 720; ++k) angles.push_back(k * 0.25);
     for (int k = 1; k <= 180; ++k) angles.push_back(k + 1e-6);
@@ -277,15 +297,9 @@ TEST(KinematicsBranchEdge, SearchFindsTheHalvingsAngleToTheLastBit) {
         if (lab <= 1e-5 || lab > 180 || (low && lab >= 180)) continue;
         SCOPED_TRACE("t = " + std::to_string(en.t) + ", lab angle " + std::to_string(lab) +
                      (low ? " low" : " high"));
-        // The low-energy branch is entered with 180 - |angle| of the angle as held in the list
-        // (after a failed high-energy search: 180 - the laboratory angle).
         Found want;
-        const double held = low ? lab - 180 : lab;
-        bool done = !low && halving(0, blank.degrad * blank.thcmax, true, lab, want);
-        if (!done)
-          done = halving(blank.degrad * blank.thcmax, blank.degrad * 180, false,
-                         180 - std::fabs(held), want);
-        if (!done) continue;  // the CM-angle fallback, not a search
+        double held = 0;
+        if (!plain_search(lab, low, held, want)) continue;  // the CM-angle fallback
         double thin = held, thout = -1, thc = -1, y3 = 0, y4 = 0, xs = 0;
         fndang(thin, thout, 0, thc, y3, y4, xs, 3);
         ASSERT_EQ(thc, want.thc);
@@ -335,15 +349,7 @@ TEST(KinematicsBranchEdge, SearchPrintsWhatTheHalvingPrints) {
       {dtn, 0.02, 0},    {dtn, 5.0, 0},    {ddn, 0.1, 0},    {ddn, 9.0, 0}};
   int compared = 0;
   for (const Energy& en : energies) {
-    set_reaction(double(en.r.m1), double(en.r.m2), double(en.r.m3), double(en.r.m4));
-    reatyp(0, 0);
-    evaluate(en.t, en.iinv);
-    if (allgdt.q_value < 0) {
-      phimax(3);
-    } else {
-      blank.thcmax = 180;
-      blank.thmax = 0;
-    }
+    prepare(en.r, en.t, en.iinv);
     std::vector<double> angles{2e-5, 1e-4, 0.01, 179.99, 180 - 1e-6, 180};
     for (double d : {1e-7, 3e-7, 1e-6, 1e-5, 1e-4, 1e-3, 0.1})
       if (blank.thmax > d) angles.push_back(blank.thmax - d);
@@ -356,12 +362,8 @@ TEST(KinematicsBranchEdge, SearchPrintsWhatTheHalvingPrints) {
         SCOPED_TRACE("t = " + std::to_string(en.t) + ", lab angle " + std::to_string(lab) +
                      (low ? " low" : " high"));
         Found want;
-        const double held = low ? lab - 180 : lab;
-        bool done = !low && halving(0, blank.degrad * blank.thcmax, true, lab, want);
-        if (!done)
-          done = halving(blank.degrad * blank.thcmax, blank.degrad * 180, false,
-                         180 - std::fabs(held), want);
-        if (!done) continue;  // the CM-angle fallback, not a search
+        double held = 0;
+        if (!plain_search(lab, low, held, want)) continue;  // the CM-angle fallback
         Found got;
         double thin = held;
         fndang(thin, got.thout, 0, got.thc, got.y3, got.y4, got.xs, 3);
