@@ -2,6 +2,8 @@
 // Legendre table, so these layers sit on the hot path of long series.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+
 #include "common/fieldin.h"
 #include "common/fmt.h"
 
@@ -24,3 +26,14 @@ static void BM_LegendreRecord(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LegendreRecord);
+
+// One angle line of a monoprod listing, written to a file stream as the listing is.
+static void BM_AngleLineToStream(benchmark::State& state) {
+  std::ofstream out("/dev/null");
+  double th = 12.0, s = 14.821, e = 16.89471, thc = 16.16, sc = 8.249;
+  for (auto _ : state) {
+    fwrite(out, "(F11.2,F10.3,F10.5,F10.2,F10.3,10X,1P,E10.3)", th, s, e, thc, sc);
+    th += 1e-3;
+  }
+}
+BENCHMARK(BM_AngleLineToStream);

@@ -25,9 +25,17 @@ void put_stars(std::string& out, int w) {
 // The text right-justified in w columns, or w asterisks when it does not fit.
 void put_right(std::string& out, const char* s, std::size_t n, int w) {
   if (static_cast<int>(n) > w) return put_stars(out, w);
-  const std::size_t at = out.size();
-  out.resize(at + static_cast<std::size_t>(w), ' ');
-  std::memcpy(out.data() + at + (static_cast<std::size_t>(w) - n), s, n);
+  out.append(static_cast<std::size_t>(w) - n, ' ');
+  out.append(s, n);
+}
+// The same for a text at p .. p + n built at the end of a buffer that starts at begin: the
+// blanks go into the buffer before the text, and the field is appended at once.
+void put_right_in(std::string& out, const char* begin, char* p, std::size_t n, int w) {
+  if (static_cast<int>(n) > w) return put_stars(out, w);
+  const auto pad = static_cast<std::size_t>(w) - n;
+  if (pad > static_cast<std::size_t>(p - begin)) return put_right(out, p, n, w);
+  std::memset(p - pad, ' ', pad);
+  out.append(p - pad, n + pad);
 }
 void put_right(std::string& out, std::string_view s, int w) {
   put_right(out, s.data(), s.size(), w);
@@ -158,7 +166,21 @@ void put_i(std::string& out, long long v, int w, int m) {
 bool fixed_count(double v, int d, unsigned long long& q) {
   static constexpr double limit[] = {1e18, 1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9};
   static constexpr unsigned pow5[] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125};
+  static constexpr double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   if (d < 0 || d > 9 || !(v >= 0 && v < limit[d])) return false;
+  // In floating point first: r = v 10^d rounded to a double (10^d is exact). Rounding is
+  // monotonic and every k + 1/2 below 2^52 is a double, so r lies on the same side of each half
+  // as the exact product, or on the half itself; only then is the exact product needed. Below
+  // 2^52 the integer and fractional parts of r are exact.
+  const double r = v * pow10[d];
+  if (r < 0x1p52) {
+    const auto whole = static_cast<unsigned long long>(r);
+    const double frac = r - static_cast<double>(whole);
+    if (frac != 0.5) {
+      q = whole + (frac > 0.5 ? 1 : 0);
+      return true;
+    }
+  }
   int e2 = 0;
   const unsigned long long m = mantissa(v, e2);
   // v = m * 2^(e2 - 53) exactly; v * 10^d = m * 5^d * 2^(e2 - 53 + d).
@@ -222,7 +244,30 @@ char* put_number_back(char* p, unsigned long long v) {
   return p;
 }
 
+// The common case of an F field, without a scale factor: a finite value in a field of at most
+// 48 columns with at most 9 decimals, |x| 10^d below 1e18. The field is built right to left in
+// one buffer, blanks included, and appended at once. False (nothing written) outside that case.
+bool put_f_short(std::string& out, double x, int w, int d) {
+  unsigned long long q = 0;
+  if (w > 48 || !fixed_count(std::fabs(x), d, q)) return false;
+  char buf[64];
+  std::memset(buf, ' ', sizeof buf);
+  char* const end = buf + sizeof buf;
+  char* p = put_digits_back(end, q, d);
+  *--p = '.';
+  const bool neg = std::signbit(x);
+  // The zero before the point is left out only when the field has no room for it.
+  if (q != 0) p = put_number_back(p, q);
+  else if (end - p + 1 + (neg ? 1 : 0) <= w) *--p = '0';
+  if (neg) *--p = '-';
+  const auto n = end - p;
+  if (n > w) return put_stars(out, w), true;
+  out.append(end - w, static_cast<std::size_t>(w));  // the blanks before the text included
+  return true;
+}
+
 void put_f(std::string& out, double x, int w, int d, int scale) {
+  if (scale == 0 && put_f_short(out, x, w, d)) return;
   if (!std::isfinite(x)) return put_non_finite(out, x, w);
   const bool neg = std::signbit(x);
   const double v = scale == 0 ? std::fabs(x) : std::fabs(x) * std::pow(10.0, scale);
@@ -256,7 +301,7 @@ void put_f(std::string& out, double x, int w, int d, int scale) {
     *--p = '-';
     ++n;
   }
-  put_right(out, p, n, w);
+  put_right_in(out, buf, p, n, w);
 }
 
 void put_e(std::string& out, double x, int w, int d, int e, int scale, char letter) {
@@ -407,7 +452,7 @@ struct Writer {
 
   // Blanks of X fields count only when something follows them in the record.
   std::string& at_field() {
-    out.append(static_cast<std::size_t>(pending), ' ');
+    if (pending > 0) out.append(static_cast<std::size_t>(pending), ' ');
     pending = 0;
     return out;
   }
@@ -476,7 +521,7 @@ struct Writer {
 
 void append_records(std::string& out, Layout checked, const FItem* items, std::size_t n) {
   const std::string_view layout = checked.text();
-  const std::vector<Node>& nodes = layout::parse_layout(layout);
+  const std::vector<Node>& nodes = checked.nodes();
   Writer w{layout, items, n, out};
   w.run(nodes);
   if (!w.done && w.next < n) {

@@ -22,24 +22,27 @@ struct TextHash {
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-const std::vector<Node>& parse_layout(std::string_view layout) {
-  // Layouts are literals written at the call sites: parse each one once. The last layouts asked
-  // for are remembered by where their text lies (and checked to be the same text).
+const std::vector<Node>& parse_layout(std::string_view layout, bool literal) {
+  // Layouts are parsed once per text. The literals written at the call sites are found again by
+  // where their text lies (a literal's text never changes); the last literals asked for are
+  // kept in a small table looked up by that address.
   static std::unordered_map<std::string, std::vector<Node>, TextHash, std::equal_to<>> parsed;
   struct Recent {
     const char* at = nullptr;
-    const std::string* text = nullptr;
+    std::size_t size = 0;
     const std::vector<Node>* nodes = nullptr;
   };
-  static Recent recent[64];
-  Recent& r = recent[(reinterpret_cast<std::uintptr_t>(layout.data()) >> 3) % 64];
-  if (r.at == layout.data() && *r.text == layout) return *r.nodes;
-  auto found = parsed.find(layout);
-  if (found != parsed.end()) {
-    r = {layout.data(), &found->first, &found->second};
-    return found->second;
+  static Recent recent[256];
+  Recent* r = nullptr;
+  if (literal) {
+    r = &recent[(reinterpret_cast<std::uintptr_t>(layout.data()) >> 2) % 256];
+    if (r->at == layout.data() && r->size == layout.size()) return *r->nodes;
   }
-  return parsed.emplace(std::string(layout), parse_nodes(layout)).first->second;
+  auto found = parsed.find(layout);
+  if (found == parsed.end())
+    found = parsed.emplace(std::string(layout), parse_nodes(layout)).first;
+  if (r != nullptr) *r = {layout.data(), layout.size(), &found->second};
+  return found->second;
 }
 
 }  // namespace layout

@@ -252,8 +252,9 @@ constexpr void check_items(std::string_view layout, std::initializer_list<ItemKi
   while (!c.done && c.next < c.n) c.run(tail);
 }
 
-// parse_nodes once per layout text, kept for the rest of the run.
-const std::vector<Node>& parse_layout(std::string_view layout);
+// parse_nodes once per layout text, kept for the rest of the run. A literal (whose text lies
+// in the program and never changes) is also found again by where its text lies.
+const std::vector<Node>& parse_layout(std::string_view layout, bool literal = false);
 
 }  // namespace layout
 
@@ -262,11 +263,16 @@ const std::vector<Node>& parse_layout(std::string_view layout);
 // so, Layout::runtime(text), and is parsed by the same parser when first used.
 class Layout {
  public:
-  consteval Layout(const char* text) : text_(text) { static_cast<void>(layout::parse_nodes(text_)); }
+  consteval Layout(const char* text) : text_(text), literal_(true) {
+    static_cast<void>(layout::parse_nodes(text_));
+  }
   static Layout runtime(std::string_view text) { return Layout(text, 0); }
   constexpr std::string_view text() const { return text_; }
+  // The parsed layout.
+  const std::vector<layout::Node>& nodes() const { return layout::parse_layout(text_, literal_); }
 
  private:
-  constexpr Layout(std::string_view text, int) : text_(text) {}
+  constexpr Layout(std::string_view text, int) : text_(text), literal_(false) {}
   std::string_view text_;
+  bool literal_;  // a literal of the program, parsed while compiling
 };

@@ -132,7 +132,7 @@ bool read_back(std::string_view line, Layout layout, std::vector<BackField>& fie
   w.line = line;
   w.want = record;
   w.out = &fields;
-  w.walk(layout::parse_layout(layout.text()));
+  w.walk(layout.nodes());
   if (w.bad) return false;
   if (w.record != record) return false;
   // Nothing may follow the layout's last column on the record read.

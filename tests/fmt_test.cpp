@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "common/fmt.h"
 
@@ -112,6 +115,46 @@ TEST(NumberLayout, RealFieldsMatchGfortran) {
     // The same field through a whole layout.
     std::string layout = std::string("(") + c.layout + ")";
     EXPECT_EQ(fstr(Layout::runtime(layout), c.value), std::string(c.gfortran) + "\n") << layout;
+  }
+}
+
+// An F field rounds the exact binary value (ties to even), as C's printf does with %.*f. Values
+// within a few units of the last place of a half, and a spread of ordinary ones, for the field
+// widths and decimals of the listings.
+TEST(NumberLayout, FixedPointRoundsTheExactBinaryValueAsPrintf) {
+  const auto printf_field = [](double x, int w, int d) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", d, x);
+    std::string s = buf;
+    if (d == 0) s += '.';
+    const bool neg = s[0] == '-';
+    std::string body = neg ? s.substr(1) : s;
+    if (static_cast<int>(body.size() + (neg ? 1 : 0)) > w && body.rfind("0.", 0) == 0)
+      body.erase(0, 1);  // the zero before the point is optional
+    s = (neg ? "-" : "") + body;
+    return static_cast<int>(s.size()) > w ? std::string(static_cast<std::size_t>(w), '*')
+                                          : std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+  };
+  std::uint64_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;  // [0, 1)
+  };
+  const int widths[][2] = {{11, 2}, {10, 3}, {10, 5}, {9, 6}, {12, 6}, {5, 0}, {8, 9}, {4, 3}};
+  for (const auto& wd : widths) {
+    const int w = wd[0], d = wd[1];
+    for (int k = 0; k < 4000; ++k) {
+      const double scale = std::pow(10.0, static_cast<int>(next() * 7) - 3);
+      double x = next() * scale;
+      if (k % 2 == 0) {  // near a half of the last decimal
+        const double unit = std::pow(10.0, -d);
+        x = (std::floor(x / unit) + 0.5) * unit;
+        for (int u = static_cast<int>(next() * 7) - 3; u != 0; u += u > 0 ? -1 : 1)
+          x = std::nextafter(x, u > 0 ? HUGE_VAL : 0.0);
+      }
+      if (k % 3 == 0) x = -x;
+      EXPECT_EQ(edit_f(x, w, d), printf_field(x, w, d)) << "F" << w << "." << d << " of " << x;
+    }
   }
 }
 
