@@ -245,24 +245,47 @@ char* put_number_back(char* p, unsigned long long v) {
 }
 
 // The common case of an F field, without a scale factor: a finite value in a field of at most
-// 48 columns with at most 9 decimals, |x| 10^d below 1e18. The field is built right to left in
-// one buffer, blanks included, and appended at once. False (nothing written) outside that case.
+// 48 columns with at most 9 decimals, |x| 10^d below 1e18. The field is laid out from the digit
+// count and its digits are written in place, right to left. False (nothing written) outside
+// that case.
 bool put_f_short(std::string& out, double x, int w, int d) {
+  static constexpr unsigned long long pow10[] = {1ULL,
+                                                 10ULL,
+                                                 100ULL,
+                                                 1000ULL,
+                                                 10000ULL,
+                                                 100000ULL,
+                                                 1000000ULL,
+                                                 10000000ULL,
+                                                 100000000ULL,
+                                                 1000000000ULL,
+                                                 10000000000ULL,
+                                                 100000000000ULL,
+                                                 1000000000000ULL,
+                                                 10000000000000ULL,
+                                                 100000000000000ULL,
+                                                 1000000000000000ULL,
+                                                 10000000000000000ULL,
+                                                 100000000000000000ULL,
+                                                 1000000000000000000ULL};
   unsigned long long q = 0;
   if (w > 48 || !fixed_count(std::fabs(x), d, q)) return false;
-  char buf[64];
-  std::memset(buf, ' ', sizeof buf);
-  char* const end = buf + sizeof buf;
-  char* p = put_digits_back(end, q, d);
-  *--p = '.';
+  int digits = 1;  // of q
+  while (digits < 19 && q >= pow10[digits]) ++digits;
+  const int before = digits > d ? digits - d : 0;  // digits before the point
   const bool neg = std::signbit(x);
-  // The zero before the point is left out only when the field has no room for it.
-  if (q != 0) p = put_number_back(p, q);
-  else if (end - p + 1 + (neg ? 1 : 0) <= w) *--p = '0';
-  if (neg) *--p = '-';
-  const auto n = end - p;
+  int n = before + 1 + d + (neg ? 1 : 0);
+  // The zero before the point of a value below 1 is left out when the field has no room for it.
+  const bool zero = before == 0 && n < w;
+  if (zero) ++n;
   if (n > w) return put_stars(out, w), true;
-  out.append(end - w, static_cast<std::size_t>(w));  // the blanks before the text included
+  const std::size_t at = out.size();
+  out.append(static_cast<std::size_t>(w), ' ');
+  char* p = put_digits_back(out.data() + at + w, q, d);
+  *--p = '.';
+  if (before > 0) p = put_number_back(p, q);
+  else if (zero) *--p = '0';
+  if (neg) *--p = '-';
   return true;
 }
 
