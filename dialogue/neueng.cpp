@@ -16,6 +16,7 @@
 #include "dialogue/dialogue.h"
 #include "dialogue/energy_internal.h"
 #include "kinematics/kinematics.h"
+#include "output/layouts.h"
 #include "target/target.h"
 
 namespace {
@@ -269,9 +270,7 @@ void prjeng(int& irecip, int& ineu, int& idone, int& nosetup, double& yang1, dou
     }
 
     if (iover == 1 && !(allgdt.q_value > 0)) {
-      fwrite(listing,
-             "(' Lab. CROSS SECTIONS are DOUBLE-VALUED. Access to LOW',' energy group'/"
-             "' via CM ANGLES or by requesting LOW ENERGY GROUP       at angle input')");
+      fwrite(listing, layouts::kDoubleValued);
     }
 
     // Going down, the first energy below threshold gives no neutron: the series ends.

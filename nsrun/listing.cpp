@@ -6,7 +6,7 @@
 
 #include "common/io.h"
 #include "common/readback.h"
-#include "nsrun/layouts.h"
+#include "output/layouts.h"
 
 namespace fs = std::filesystem;
 
@@ -74,9 +74,14 @@ struct Reader {
   std::vector<BackField> f;
 
   bool match(Layout layout, int record = 0) { return read_back(lines[i], layout, f, record); }
-  bool any(std::initializer_list<std::pair<Layout, int>> known) {
-    for (const auto& [l, r] : known)
-      if (match(l, r)) return true;
+  // One record of a layout.
+  struct Record {
+    Layout layout;
+    int record;
+  };
+  bool any(std::initializer_list<Record> known) {
+    for (const Record& k : known)
+      if (match(k.layout, k.record)) return true;
     return false;
   }
   [[noreturn]] void unknown() const {

@@ -9,7 +9,7 @@
 
 #include "common/readback.h"
 #include "nsrun/child.h"
-#include "nsrun/layouts.h"
+#include "output/layouts.h"
 
 namespace fs = std::filesystem;
 

@@ -20,11 +20,10 @@
 #include "common/program.h"
 #include "common/records.h"
 #include "common/saved.h"
+#include "output/layouts.h"
 #include "output/output.h"
 
 namespace {
-
-constexpr const char* kOutOfRange = "(' ! Energy out of range of LEGENDRE table, check validity')";
 
 // Laboratory cross section from the centre-of-mass one and the solid-angle ratio. A ratio of
 // exactly 0 (all centre-of-mass solid angle squeezed into none in the laboratory) has no finite
@@ -37,22 +36,22 @@ double lab_cross_section(double sigcm, double ratio) {
 
 void out_of_range_warning() {
   if (ausg.legout == 0) return;
-  fwrite(listing, kOutOfRange);
-  fwrite(std::cout, kOutOfRange);
+  fwrite(listing, layouts::kOutOfRange);
+  fwrite(std::cout, layouts::kOutOfRange);
 }
 
 // ---------------------------------------------------------------------------------- contspec
 
 void heaout_white(const double& eproj, const double& dekev, const double& yfac) {
-  fwrite(listing, "(' INCIDENT LAB ENERGY',F12.6,' INT. CROSS SECT.=',1P,E12.5,' mb')", eproj,
+  fwrite(listing, layouts::kWhiteIncident, eproj,
          masse.sigint);
   out_of_range_warning();
   if (dekev != 0) {
     masse.yint = masse.sigint * yfac;
-    fwrite(listing, "(8X,'LABORATORY SYSTEM',17X,1P,E9.3,' keV target thickness')", dekev);
-    fwrite(listing, "(5X,'ANGLE',5X,'CROSS',4X,'ENERGY',17X,'neutrons/(sr*pC) for a 10')");
-    fwrite(listing, "(14X,'SECTION',26X,'keV neutron energy spread')");
-    fwrite(listing, "(5X,'DEGREE     mb/sr       MeV    ',12X,'at 0 D due to energy loss')");
+    fwrite(listing, layouts::kWhiteHead1, dekev);
+    fwrite(listing, layouts::kWhiteHead2);
+    fwrite(listing, layouts::kWhiteHead3);
+    fwrite(listing, layouts::kWhiteHead4);
   }
 }
 
@@ -72,7 +71,7 @@ void output_white(const double& eproj, const int& nang, const double& yfac) {
       old.esum += blank.yld(1) * outp.elab(1);
       old.nscan += 1;
     }
-    fwrite(listing, "(1X,F10.3,1P,E10.3,E11.4,29X,E10.3)", outp.thlab(i), outp.sglab(i),
+    fwrite(listing, layouts::kWhiteAngle, outp.thlab(i), outp.sglab(i),
            outp.elab(i), blank.yld(i));
     if (masse.sigint != 0) {
       fwrite(scratch, kScratchRecord, outp.thlab(i), outp.elab(i), blank.yld(i), eproj,
@@ -84,30 +83,25 @@ void output_white(const double& eproj, const int& nang, const double& yfac) {
 // ---------------------------------------------------------------------------------- monoprod
 
 void heaout_mono(const double& eproj, const double& dekev, const double& yfac) {
-  fwrite(listing, "('1NEUTRONS FROM THE REACTION ',A36,/)", char_.reaction);
-  fwrite(listing, "(/,' INCIDENT LAB ENERGY',F12.6,' INT. CROSS SECT.=',1P,E12.5,' mb')", eproj,
+  fwrite(listing, layouts::kMonoReaction, char_.reaction);
+  fwrite(listing, layouts::kMonoIncident, eproj,
          masse.sigint);
   out_of_range_warning();
   if (dekev != 0) {
     masse.yint = masse.sigint * yfac;
-    fwrite(listing, "(' INTEGRAL YIELD with a 10 keV SPREAD at 0 Deg=',1P,E12.3,' n/pC')",
-           masse.yint);
+    fwrite(listing, layouts::kMonoYield, masse.yint);
   }
-  fwrite(listing, "(' Total energy=',F11.5,1X,'MeV,Momentum of projectile=',F11.4,',Q=',F11.7)",
-         allgdt.wcm, allgdt.pincm, allgdt.q_value);
+  fwrite(listing, layouts::kMonoTotal, allgdt.wcm, allgdt.pincm, allgdt.q_value);
   if (dekev == 0) {
-    fwrite(listing, "(/,8X,'LABORATORY SYSTEM',10X,'CENTER-OF-MASS')");
-    fwrite(listing, "(5X,'ANGLE',5X,'CROSS',4X,'ENERGY',5X,'ANGLE',5X,'CROSS')");
-    fwrite(listing, "(14X,'SECTION',23X,'SECTION',/)");
+    fwrite(listing, layouts::kMonoHead1);
+    fwrite(listing, layouts::kMonoHead2);
+    fwrite(listing, layouts::kMonoHead3);
   } else {
-    fwrite(listing,
-           "(/,8X,'LABORATORY SYSTEM',10X,'CENTER-OF-MASS',1X,1P,E9.3,' keV target thickness')",
+    fwrite(listing, layouts::kMonoThickHead1,
            dekev);
-    fwrite(listing, "(5X,'ANGLE',5X,'CROSS',4X,'ENERGY',5X,'ANGLE',5X,'CROSS',5X,"
-                    "'neutrons/(sr*pC) for a 10')");
-    fwrite(listing, "(14X,'SECTION',23X,'SECTION',4X,'keV neutron energy spread')");
-    fwrite(listing, "(5X,'DEGREE     mb/sr       MeV    ','DEGREE     mb/sr',4X,"
-                    "'at 0 D due to energy loss',/)");
+    fwrite(listing, layouts::kMonoThickHead2);
+    fwrite(listing, layouts::kMonoThickHead3);
+    fwrite(listing, layouts::kMonoThickHead4);
   }
 }
 
@@ -116,7 +110,7 @@ void output_mono(const double& eproj, const double& dekev, const int& nang, cons
   for (int i = 1; i <= nang; ++i) {
     if (++lines == 50) {
       lines = 0;
-      fwrite(listing, "(/,' INCIDENT LAB ENERGY',F9.3)", eproj);
+      fwrite(listing, layouts::kMonoReminder, eproj);
     }
     outp.sglab(i) = lab_cross_section(blank.sigcm(i), outp.sglab(i));
     if (dekev != 0) blank.yld(i) = outp.sglab(i) * yfac;
@@ -126,10 +120,10 @@ void output_mono(const double& eproj, const double& dekev, const int& nang, cons
     const bool high_energy = outp.elab(i) >= 1.0;
     const bool large_sigma = blank.sigcm(i) >= 0.1;
     const Layout layout =
-        high_energy && large_sigma ? Layout("(F11.2,F10.3,F10.5,F10.2,F10.3,10X,1P,E10.3)")
-        : high_energy ? Layout("(F11.2,1P,E10.3,0P,F10.5,F10.2,1P,E10.3,10X,E10.3)")
-        : large_sigma ? Layout("(F11.2,F10.3,1P,E10.3,0P,F10.2,F10.3,10X,1P,E10.3)")
-                      : Layout("(F11.2,1P,2E10.3,0P,F10.2,1P,E10.3,10X,E10.3)");
+        high_energy && large_sigma ? Layout(layouts::kMonoAngle[0])
+        : high_energy ? Layout(layouts::kMonoAngle[1])
+        : large_sigma ? Layout(layouts::kMonoAngle[2])
+                      : Layout(layouts::kMonoAngle[3]);
     if (dekev != 0)
       fwrite(listing, layout, outp.thlab(i), outp.sglab(i), outp.elab(i), outp.thcm(i),
              blank.sigcm(i), blank.yld(i));
@@ -142,42 +136,35 @@ void output_mono(const double& eproj, const double& dekev, const int& nang, cons
 // ---------------------------------------------------------------------------------- recipx
 
 void column_header_recip() {
-  fwrite(listing, "(/,' PARTICLE C:',34X,'PARTICLE D:')");
-  fwrite(listing, "('    CM',6X,'LAB',2X,'KINETIC',4X,'SOLID labCROSS',7X,'LAB',2X,'KINETIC',4X,"
-                  "'SOLID',1X,'labCROSS')");
-  fwrite(listing, "('  ANGLE',3X,'ANGLE',3X,'ENERGY',4X,'ANGLE',2X,'SECTION',5X,'ANGLE',3X,"
-                  "'ENERGY',4X,'ANGLE',2X,'SECTION')");
+  fwrite(listing, layouts::kRecipHead[0]);
+  fwrite(listing, layouts::kRecipHead[1]);
+  fwrite(listing, layouts::kRecipHead[2]);
 }
 
 void incident_line_recip(const double& eproj) {
-  fwrite(listing, "(' INCIDENT LAB ENERGY',F11.7,3X,'INCIDENT LAB MOMENTUM',F10.4)", eproj,
+  fwrite(listing, layouts::kRecipIncident, eproj,
          allgdt.plab);
 }
 
 void heaout_recip(const double& eproj) {
-  fwrite(listing, "('1REACTION ',A36,/)", char_.reaction);
-  fwrite(listing, "(' REST MASSES: INCIDENT',F14.7,2X,'CALCULATED Q=',F14.7)",
-         blank.amass(masse.ip1), allgdt.q_value);
-  fwrite(listing, "(16X,'TARGET',F14.7)", blank.amass(masse.ip2));
-  fwrite(listing, "(21X,'C',F14.7)", blank.amass(masse.ip3));
-  fwrite(listing, "(21X,'D',F14.7)", blank.amass(masse.ip4));
+  fwrite(listing, layouts::kRecipReaction, char_.reaction);
+  fwrite(listing, layouts::kRecipMasses[0], blank.amass(masse.ip1), allgdt.q_value);
+  fwrite(listing, layouts::kRecipMasses[1], blank.amass(masse.ip2));
+  fwrite(listing, layouts::kRecipMasses[2], blank.amass(masse.ip3));
+  fwrite(listing, layouts::kRecipMasses[3], blank.amass(masse.ip4));
   incident_line_recip(eproj);
   out_of_range_warning();
   if (masse.yint < 1000)
-    fwrite(listing, "(' PROJ. ENERGY FOR RECIPR. REACTION:',F11.7,' INTEGR. ','CROSS SECTION:',F11.6)",
-           masse.esig, masse.yint);
+    fwrite(listing, layouts::kRecipIntegral[0], masse.esig, masse.yint);
   else
-    fwrite(listing,
-           "(' PROJ. ENERGY FOR RECIPR. REACTION:',F11.7,' INTEGR. ','CROSS SECTION:',1P,E11.5)",
+    fwrite(listing, layouts::kRecipIntegral[1],
            masse.esig, masse.yint);
-  fwrite(listing, "(' Center of Mass Parameters:',/,' TOTAL ENERGY',F11.5,1X,'BETA(C.M.)',F6.4,1X,"
-                  "'GAMMA(C.M.)',F7.4,1X,'S=',1P,E14.6)",
-         allgdt.wcm, allgdt.betacm, allgdt.gamcm, allgdt.scm);
-  fwrite(listing, "(' PART A:TOT EN',F11.5,' MOM',F11.5)", allgdt.e1cm, allgdt.pincm);
-  fwrite(listing, "(' PART B:TOT EN',F11.5,' MOM',F11.5)", allgdt.e2cm, allgdt.pincm);
-  fwrite(listing, "(' PART C:TOT EN',F11.5,' MOM',F11.5,' BETA',F8.4,' GAM',F7.4,' MQ',F9.3)",
+  fwrite(listing, layouts::kRecipCentre, allgdt.wcm, allgdt.betacm, allgdt.gamcm, allgdt.scm);
+  fwrite(listing, layouts::kRecipParts[0], allgdt.e1cm, allgdt.pincm);
+  fwrite(listing, layouts::kRecipParts[1], allgdt.e2cm, allgdt.pincm);
+  fwrite(listing, layouts::kRecipParts[2],
          allgdt.e3cm, allgdt.poutcm, allgdt.beta3cm, allgdt.gam3cm, allgdt.bg3cm);
-  fwrite(listing, "(' PART D:TOT EN',F11.5,' MOM',F11.5,' BETA',F8.4,' GAM',F7.4,' MQ',F9.3)",
+  fwrite(listing, layouts::kRecipParts[3],
          allgdt.e4cm, allgdt.poutcm, allgdt.beta4cm, allgdt.gam4cm, allgdt.bg4cm);
   column_header_recip();
 }
@@ -185,7 +172,7 @@ void heaout_recip(const double& eproj) {
 void output_recip(const double& eproj, const int& nang, const double& yfac) {
   for (int i = 1; i <= nang; ++i) {
     if (i > 1 && (i - 1) % 40 == 0) {
-      fwrite(listing, "('1')");
+      fwrite(listing, layouts::kRecipPage);
       incident_line_recip(eproj);
       column_header_recip();
     }
@@ -194,14 +181,14 @@ void output_recip(const double& eproj, const int& nang, const double& yfac) {
     const double sig4 = lab_cross_section(yfac * blank.sigcm(i), outp2.dom4(i));
     if (outp2.p4lab(i) == 0) {
       // Partner at rest in the laboratory: no partner solid angle nor cross section.
-      fwrite(listing, "(F7.2,2X,F6.2,F9.3,F9.4,F9.4,4X,F6.2,F9.3)", outp.thcm(i), outp.thlab(i),
+      fwrite(listing, layouts::kRecipAngle[2], outp.thcm(i), outp.thlab(i),
              outp.elab(i), outp.sglab(i), sig3, outp2.th4lab(i), outp2.el4lab(i));
     } else if (sig3 >= 1000 || sig4 >= 1000) {
-      fwrite(listing, "(F7.2,2X,F6.2,F9.3,F9.4,1P,E9.3,4X,0P,F6.2,F9.3,F9.4,1P,E9.3)",
+      fwrite(listing, layouts::kRecipAngle[1],
              outp.thcm(i), outp.thlab(i), outp.elab(i), outp.sglab(i), sig3, outp2.th4lab(i),
              outp2.el4lab(i), outp2.dom4(i), sig4);
     } else {
-      fwrite(listing, "(F7.2,2X,F6.2,F9.3,F9.4,F9.4,4X,F6.2,F9.3,F9.4,F9.4)", outp.thcm(i),
+      fwrite(listing, layouts::kRecipAngle[0], outp.thcm(i),
              outp.thlab(i), outp.elab(i), outp.sglab(i), sig3, outp2.th4lab(i), outp2.el4lab(i),
              outp2.dom4(i), sig4);
     }

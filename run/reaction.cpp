@@ -8,6 +8,7 @@
 #include "common/io.h"
 #include "common/records.h"
 #include "kinematics/kinematics.h"
+#include "output/layouts.h"
 #include "run/run.h"
 
 void reatyp(const int& irecip, const int& iinv) {
@@ -117,14 +118,11 @@ void dblval(const int& ip1, const int& ip2, const int& ip3, const int& ip4) {
 }
 
 void belthr(const double& e0, const double& eexc, int& ncount) {
-  static constexpr const char* energy_line =
-      "(' Projctl. energy of ',F9.6,' MeV with energy of EXC. ','state=',F9.4,' MeV')";
-  static constexpr const char* threshold_line = "(' below THRESHOLD of',F10.6,' MeV')";
-  fwrite(listing, energy_line, e0, eexc);
+  fwrite(listing, layouts::kBelowEnergy, e0, eexc);
   ++ncount;
   if (ncount == 1) {
-    fwrite(std::cout, energy_line, e0, eexc);
-    fwrite(std::cout, threshold_line, allgdt.ethr);
+    fwrite(std::cout, layouts::kBelowEnergy, e0, eexc);
+    fwrite(std::cout, layouts::kBelowThreshold, allgdt.ethr);
   }
-  fwrite(listing, threshold_line, allgdt.ethr);
+  fwrite(listing, layouts::kBelowThreshold, allgdt.ethr);
 }

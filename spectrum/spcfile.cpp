@@ -8,6 +8,7 @@
 #include "common/fmt.h"
 #include "common/io.h"
 #include "common/records.h"
+#include "output/layouts.h"
 #include "spectrum/spectrum_internal.h"
 
 namespace {
@@ -129,7 +130,7 @@ void pltout(double& angsp, double& eprj, int& jmax, double& elo, double& ylo, do
   std::ofstream f;
   open_output(f, name);
   f << " @@@@\n";
-  for (int m = 1; m <= jmax; ++m) fwrite(f, "(1X,1P,E10.4,',',E10.4)", ausg.spt(1, m), ausg.spt(2, m));
+  for (int m = 1; m <= jmax; ++m) fwrite(f, layouts::kSpcPoint, ausg.spt(1, m), ausg.spt(2, m));
   f << "    \n";
   const std::string title =
       fstr("('!: ',A4,F12.6,' MeV',F6.2,' deg, beam exits w/',F12.6,' MeV')", leg4, eprj, angsp, eexit);
@@ -138,10 +139,10 @@ void pltout(double& angsp, double& eprj, int& jmax, double& elo, double& ylo, do
   if (iinv == 1) f << "!: NOTE: INVERSE reaction\n";
   if (ausg.legout == 1) f << "!: NOTE: (some) cross section data might be doubtful!\n";
   if (elo > 1e-12)
-    fwrite(f, "('!: Low  energy group: av. energy=',F10.6,', av. ','dbl. diff. yield=',1P,E10.3)", elo, ylo);
+    fwrite(f, layouts::kSpcLow, elo, ylo);
   if (ehi > 1e-12)
-    fwrite(f, "('!: High energy group: av. energy=',F10.6,', av. ','dbl. diff. yield=',1P,E10.3)", ehi, yhi);
-  fwrite(f, "(/,'!: Average energy of all neutrons=',F10.6,', angular ','diff. yield=',1P,E10.3)", eall, yall);
+    fwrite(f, layouts::kSpcHigh, ehi, yhi);
+  fwrite(f, layouts::kSpcAverage, eall, yall);
   f.close();
   if (f.fail()) io_error(name, "could not be written");
   std::cout << title;

@@ -11,13 +11,8 @@
 #include "common/io.h"
 #include "common/program.h"
 #include "common/records.h"
+#include "output/layouts.h"
 #include "target/target.h"
-
-namespace {
-constexpr const char* kYieldLine =
-    "(' YIELD at',F6.1,' deg integrated over neutron energies=',1P,E10.3,' n per sr.pC')";
-constexpr const char* kTotalLine = "(' abs. TOTAL neutron output=',1P,E10.3,' neutrons per pC')";
-}  // namespace
 
 void whisum(const double& dstep, const int& nosetup, const double& ylast, const int& kgroup) {
   // A series none of whose points entered the sums (beam energies typed in a thick-target
@@ -36,10 +31,10 @@ void whisum(const double& dstep, const int& nosetup, const double& ylast, const 
   masse.ysum = width * (masse.ysum - 0.5 * ylast);
   masse.ytsum = width * (masse.ytsum - 0.5 * masse.yint);
 
-  if (meaningful) fwrite(std::cout, kYieldLine, masse.ang1, masse.ysum);
-  fwrite(std::cout, kTotalLine, masse.ytsum);
-  if (meaningful) fwrite(listing, kYieldLine, masse.ang1, masse.ysum);
-  fwrite(listing, kTotalLine, masse.ytsum);
+  if (meaningful) fwrite(std::cout, layouts::kYieldLine, masse.ang1, masse.ysum);
+  fwrite(std::cout, layouts::kTotalLine, masse.ytsum);
+  if (meaningful) fwrite(listing, layouts::kYieldLine, masse.ang1, masse.ysum);
+  fwrite(listing, layouts::kTotalLine, masse.ytsum);
   if (!meaningful) {
     if (is_program(Program::monoprev)) {
       lwrite(std::cout, " If chosen angle is outside double valued range above value ");

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "common/fmt.h"
-#include "nsrun/layouts.h"
+#include "output/layouts.h"
 #include "nsrun/listing.h"
 #include "nsrun/products.h"
 #include "temp_dir.h"

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "../harness.h"
-#include "nsrun/layouts.h"
+#include "output/layouts.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -611,46 +611,3 @@ TEST(NsrunList, ThresholdsFollowFromTheMasses) {
   EXPECT_GT(setrec, 0u);
 }
 
-TEST(NsrunLayouts, EveryLayoutStandsInTheProgramsSources) {
-  // The listing is read back through copies of the programs' layout strings; each copy must
-  // still be a string literal (adjacent literals joined) of the sources that write it.
-  std::string all;
-  for (const char* f : {"output/listing.cpp", "target/whisum.cpp", "run/reaction.cpp",
-                        "dialogue/neueng.cpp", "spectrum/spcfile.cpp"})
-    all += source_file(f);
-  std::vector<std::string> literals;
-  std::string cur;
-  bool joining = false;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (all[i] == '"') {
-      std::size_t j = i + 1;
-      std::string s;
-      while (j < all.size() && all[j] != '"') {
-        if (all[j] == '\\') ++j;
-        s.push_back(all[j++]);
-      }
-      cur = joining ? cur + s : s;
-      i = j;
-      std::size_t k = i + 1;
-      while (k < all.size() && std::isspace(static_cast<unsigned char>(all[k]))) ++k;
-      joining = k < all.size() && all[k] == '"';
-      if (!joining) literals.push_back(cur);
-    }
-  }
-  using namespace nsrun::layouts;
-  std::vector<Layout> ours = {
-      kOutOfRange, kYieldLine, kTotalLine, kBelowEnergy, kBelowThreshold, kDoubleValued,
-      kWhiteIncident, kWhiteHead1, kWhiteHead2, kWhiteHead3, kWhiteHead4, kWhiteAngle,
-      kMonoReaction, kMonoIncident, kMonoYield, kMonoTotal, kMonoHead1, kMonoHead2, kMonoHead3,
-      kMonoThickHead1, kMonoThickHead2, kMonoThickHead3, kMonoThickHead4, kMonoReminder,
-      kRecipReaction, kRecipIncident, kRecipCentre, kRecipPage, kSpcPoint, kSpcLow, kSpcHigh,
-      kSpcAverage};
-  for (Layout l : kMonoAngle) ours.push_back(l);
-  for (Layout l : kRecipMasses) ours.push_back(l);
-  for (Layout l : kRecipIntegral) ours.push_back(l);
-  for (Layout l : kRecipParts) ours.push_back(l);
-  for (Layout l : kRecipHead) ours.push_back(l);
-  for (Layout l : kRecipAngle) ours.push_back(l);
-  for (Layout l : ours)
-    EXPECT_NE(std::find(literals.begin(), literals.end(), l.text()), literals.end()) << l.text();
-}
