@@ -32,7 +32,7 @@ static void BM_AngleLineToStream(benchmark::State& state) {
   std::ofstream out("/dev/null");
   double th = 12.0, s = 14.821, e = 16.89471, thc = 16.16, sc = 8.249;
   for (auto _ : state) {
-    fwrite(out, "(F11.2,F10.3,F10.5,F10.2,F10.3,10X,1P,E10.3)", th, s, e, thc, sc);
+    write_record(out, "(F11.2,F10.3,F10.5,F10.2,F10.3,10X,1P,E10.3)", th, s, e, thc, sc);
     th += 1e-3;
   }
 }

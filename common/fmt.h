@@ -3,8 +3,8 @@
 //
 // A layout is written as the Fortran format it stands for, so a call reads like the record it
 // makes:
-//   fwrite(listing, "(' Projctl. energy of ',F9.6,' MeV')", e0);
-//   fwrite(std::cout, "(15X,' MONOENERGETIC NEUTRON PRODUCTION',/)");
+//   write_record(listing, "(' Projctl. energy of ',F9.6,' MeV')", e0);
+//   write_record(std::cout, "(15X,' MONOENERGETIC NEUTRON PRODUCTION',/)");
 // Edit descriptors: Iw[.m], Fw.d, Ew.d[Ee], Dw.d, Aw, A, nX, kP (1P/0P; in force until another P
 // or the end of the record), '/', ':', quoted texts ('' for a quote), repeat counts on fields
 // and parenthesised groups. Writing stops at the first data field that has no item left; items
@@ -13,11 +13,11 @@
 // with '\n'.
 //
 // The layout is a Layout (common/layout.h): a literal is parsed while compiling, so a mistyped
-// one does not build; Layout::runtime(text) takes a layout made at run time. fwrite and fstr
+// one does not build; Layout::runtime(text) takes a layout made at run time. write_record and fstr
 // also check a literal against their items while compiling (an I field needs an integer, an A
 // field a text, F, E and D a number).
 //
-// List-directed records (lwrite): one leading blank, then the items separated by one blank.
+// List-directed records (write_list): one leading blank, then the items separated by one blank.
 // Integers are written in full; reals with seven significant digits, in fixed point when
 // 0.001 <= |x| < 1e7 (trailing zeros dropped, at least one decimal), otherwise as x.xxxxxxE+yy.
 #include <array>
@@ -96,11 +96,11 @@ std::string fstr(LayoutFor<A...> layout, const A&... a) {
   return s;
 }
 template <class... A>
-void fwrite(std::ostream& out, LayoutFor<A...> layout, const A&... a) {
+void write_record(std::ostream& out, LayoutFor<A...> layout, const A&... a) {
   const std::array<FItem, sizeof...(A)> items{FItem(a)...};
   write_records(out, layout, items.data(), items.size());
 }
-inline void fwrite_items(std::ostream& out, Layout layout,
+inline void write_records(std::ostream& out, Layout layout,
                          const std::vector<FItem>& items) {
   write_records(out, layout, items.data(), items.size());
 }
@@ -108,7 +108,7 @@ inline void fwrite_items(std::ostream& out, Layout layout,
 // One list-directed record (with its '\n').
 std::string list_record(const std::vector<FItem>& items);
 template <class... A>
-void lwrite(std::ostream& out, const A&... a) {
+void write_list(std::ostream& out, const A&... a) {
   out << list_record(std::vector<FItem>{FItem(a)...});
 }
 

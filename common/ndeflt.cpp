@@ -94,6 +94,6 @@ void ndeflt(double& val1, int& ival1, int& iblank, double& val2, int& ival2) {
       ival2 = s2.ival;
       return;
     }
-    lwrite(std::cout, " Input ERROR, repeat input! ");
+    write_list(std::cout, " Input ERROR, repeat input! ");
   }
 }

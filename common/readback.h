@@ -1,7 +1,7 @@
 #pragma once
 // Reading a written record back through the layout it was written with.
 //
-// read_back(line, layout, fields) takes one record that fwrite() made with the same layout
+// read_back(line, layout, fields) takes one record that write_record() made with the same layout
 // string and gives its data fields in order: the text as printed, without its blanks, and the
 // number it stands for. The record must be exactly what the layout writes: every quoted text
 // stands in its columns, and every number, edited again with its field, gives the same

@@ -41,7 +41,7 @@ double typed_angle(double a) {
 
 // The 50-character answer to the file-name prompt (longer answers are cut, shorter padded).
 std::string ask_file_name(int width) {
-  lwrite(std::cout, " File name containing CM angles: ");
+  write_list(std::cout, " File name containing CM angles: ");
   std::string name = keyboard_line();
   name.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
   return name;
@@ -77,7 +77,7 @@ void ask_range(double& amin, double& amax) {
 bool read_angle_file(std::ifstream& in, const std::string& name, Arr1<double, kMaxTyped>& list,
                      int& count) {
   auto refuse = [&name](const std::string& why) {
-    lwrite(std::cout, " Angle file " + name + ": " + why);
+    write_list(std::cout, " Angle file " + name + ": " + why);
     return false;
   };
   std::string first;
@@ -176,7 +176,7 @@ void whiang(int& nang, int& kgroup, int& idbl) {
     if (std::fabs(a - 180.0) <= 1.0e-4 + 1.0e-9) {
       ausg.icm = 1;
       kgroup = 2;
-      lwrite(std::cout, " Input of 180 deg in the center-of-mass frame!");
+      write_list(std::cout, " Input of 180 deg in the center-of-mass frame!");
     }
     if (allgdt.q_value <= 0.0 && idbl != 0 && a <= 90.0 && kgroup != 2) {
       kgroup = 1;
@@ -235,10 +235,10 @@ void indang(const double& val, const int& nang) {
 void degang(const int& nang) {
   double amin, amax;
   ask_range(amin, amax);
-  fwrite(std::cout,
-         "(' Const. spacing OPTION: RANGE from ',F6.2,' to ',F6.2,' is divided into',I4,"
-         "' portions ')",
-         amin, amax, nang - 1);
+  write_record(std::cout,
+               "(' Const. spacing OPTION: RANGE from ',F6.2,' to ',F6.2,' is divided into',I4,"
+               "' portions ')",
+               amin, amax, nang - 1);
   blank.ang(1) = amin;
   if (nang < 2) return;
   const double step = (amax - amin) / (nang - 1);
@@ -248,9 +248,9 @@ void degang(const int& nang) {
 void cosang(const int& nang) {
   double amin, amax;
   ask_range(amin, amax);
-  fwrite(std::cout,
-         "(' COSINE option: RANGE from ',F6.2,' to ',F6.2,' is divided into',I4,' portions ')",
-         amin, amax, nang - 1);
+  write_record(std::cout,
+               "(' COSINE option: RANGE from ',F6.2,' to ',F6.2,' is divided into',I4,' portions ')",
+               amin, amax, nang - 1);
   double c = std::cos(amin * blank.degrad);
   const double dc = nang > 1 ? (c - std::cos(amax * blank.degrad)) / (nang - 1) : 0.0;
   for (int i = 1; i <= nang; ++i) {

@@ -39,15 +39,15 @@ void enginp(const int& irecip, const int& iinv, const int& iwhite, const int& it
             int& idbl) {
   for (;;) {
     if (irecip >= 1)
-      fwrite(std::cout, "(/' Incoming NEUTRON energy in MeV or <enter> for END: ')");
+      write_record(std::cout, "(/' Incoming NEUTRON energy in MeV or <enter> for END: ')");
     else if (iwhite >= 1)
-      fwrite(std::cout,
-             "(/' BEAM energy or NEGATIVE maximum 0-deg NEUTRON energy',' in MeV or <enter> "
-             "for END:'/)");
+      write_record(std::cout,
+                   "(/' BEAM energy or NEGATIVE maximum 0-deg NEUTRON energy',' in MeV or <enter> "
+                   "for END:'/)");
     else
-      fwrite(std::cout,
-             "(/' PROJECTILE energy or NEGATIVE 0-deg NEUTRON energy',' in MeV or <enter> for "
-             "END: '/)");
+      write_record(std::cout,
+                   "(/' PROJECTILE energy or NEGATIVE 0-deg NEUTRON energy',' in MeV or <enter> for "
+                   "END: '/)");
 
     const Answer a = read_answer();
     if (a.iblank == 1) return;
@@ -59,8 +59,8 @@ void enginp(const int& irecip, const int& iinv, const int& iwhite, const int& it
     } else if (!(allgdt.q_value > 0) && !(e < 0)) {
       // Endothermic (or Q = 0) reaction and a beam energy: check it against the threshold.
       if (!(e > allgdt.ethr)) {
-        fwrite(std::cout, "(' Redo input! Input energy of ',F10.6,' below threshold of',F10.6)",
-               e, allgdt.ethr);
+        write_record(std::cout, "(' Redo input! Input energy of ',F10.6,' below threshold of',F10.6)",
+                     e, allgdt.ethr);
         continue;
       }
       if (!(1 / e + 5e-8 < blank.dblinv)) idbl = 1;  // start in the double-valued range
@@ -104,9 +104,9 @@ void eninpo(const int& irecip_in, double& e, const int& iinv_in, const int& iwhi
       if (s.inone == 1) return;
       neutron_series = true;
     } else {
-      fwrite(std::cout,
-             "(' Energy steps OPTION: + or - step size, nr. of steps;'/"
-             "' OR using tabulated energy values:  MAXIMUM energy, -2; ')");
+      write_record(std::cout,
+                   "(' Energy steps OPTION: + or - step size, nr. of steps;'/"
+                   "' OR using tabulated energy values:  MAXIMUM energy, -2; ')");
       const Answer a = read_answer();
       s.step = a.val1;
       count = a.ival2;
@@ -194,22 +194,22 @@ void whiinp(const int& irecip_in, double& e, double& step, double& eabs, int& no
       return;
     }
     e = eabs;
-    fwrite(std::cout, "(' Working DOWNWARDS from ',F7.3,' MeV NEUTRON energy - at',' 0 deg -')",
-           e);
+    write_record(std::cout, "(' Working DOWNWARDS from ',F7.3,' MeV NEUTRON energy - at',' 0 deg -')",
+                 e);
     e = -std::fabs(e);
   }
 
   for (;;) {
-    fwrite(std::cout, "(' Neutron energy SPACING at 0 deg, Nr. of energy STEPS: ')");
+    write_record(std::cout, "(' Neutron energy SPACING at 0 deg, Nr. of energy STEPS: ')");
     const Answer a = read_answer();
     step = a.val1;
     masse.nstep = a.ival2;
     if (masse.nstep <= 2) {
       masse.nstep = 3;
-      lwrite(std::cout, " Number of steps set to 3 (minimum value)");
+      write_list(std::cout, " Number of steps set to 3 (minimum value)");
     }
     if (step < 0.001) {
-      lwrite(std::cout, " Minimum allowed neutron energy spacing is 0.001 MeV");
+      write_list(std::cout, " Minimum allowed neutron energy spacing is 0.001 MeV");
       continue;
     }
     break;

@@ -65,10 +65,10 @@ void fndeng(int& iloss, double& eabs, int& kstep, int& nosetup, int& iover, int&
 
   const double e0n = neutron_energy_at(allgdt.ethr);
   if (en_wanted < e0n) {
-    fwrite(std::cout,
-           "(' PROJ. energy to get ',F8.4,' MeV NEUTRONS at 0 deg is ','NOT accessible,'/"
-           "' Below THRESHOLD of: ',F9.5,' MeV')",
-           en_wanted, allgdt.ethr);
+    write_record(std::cout,
+                 "(' PROJ. energy to get ',F8.4,' MeV NEUTRONS at 0 deg is ','NOT accessible,'/"
+                 "' Below THRESHOLD of: ',F9.5,' MeV')",
+                 en_wanted, allgdt.ethr);
     iloss = kEnded;
     return;
   }
@@ -88,8 +88,8 @@ void fndeng(int& iloss, double& eabs, int& kstep, int& nosetup, int& iover, int&
   }
   diff = en_wanted - neutron_energy_at((e_lo + e_hi) / 2);
   if (converged(diff, en_wanted)) return;
-  lwrite(std::cout, " Conversion into projectile energy failed");
-  lwrite(std::cout, " Possible offset of: ", diff, " MeV");
+  write_list(std::cout, " Conversion into projectile energy failed");
+  write_list(std::cout, " Possible offset of: ", diff, " MeV");
 }
 
 namespace {
@@ -270,7 +270,7 @@ void prjeng(int& irecip, int& ineu, int& idone, int& nosetup, double& yang1, dou
     }
 
     if (iover == 1 && !(allgdt.q_value > 0)) {
-      fwrite(listing, layouts::kDoubleValued);
+      write_record(listing, layouts::kDoubleValued);
     }
 
     // Going down, the first energy below threshold gives no neutron: the series ends.

@@ -83,8 +83,8 @@ void allcal(const int& irecip, const int& ip3, const int& ip4, double& yang1, do
       // The reaction's integrated cross section; with two identical particles leaving, half the
       // integral of the per-angle values (each reaction gives two of them).
       masse.yint = masse.sigint * yfac * identical_pair_factor();
-      fwrite(std::cout, "(/,' The CROSS SECTIONS were calculated by using ',F11.7,' MeV proj. energy ')",
-             masse.esig);
+      write_record(std::cout, "(/,' The CROSS SECTIONS were calculated by using ',F11.7,' MeV proj. energy ')",
+                   masse.esig);
     }
 
     heaout(eproj, dekev, yfac);

@@ -250,7 +250,7 @@ void chkang(const double& e0, int& nang, const int& /*ip*/) {
   }
   if (k == 0) {
     nang = 0;
-    fwrite(std::cout, "(' At E=',F9.5,' MeV ALL ',I3,' angles Outside the CONE')", e0, blank.nang);
+    write_record(std::cout, "(' At E=',F9.5,' MeV ALL ',I3,' angles Outside the CONE')", e0, blank.nang);
     return;
   }
   // Add the low-energy branch of every kept angle, as far as the 181 entries allow.

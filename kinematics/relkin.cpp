@@ -18,16 +18,16 @@ void report_cone(const double& e0, const double& margin, int& idbl) {
   if (is_program(Program::contspec)) {
     ++saved.relkin.cone_count;
     if (saved.relkin.cone_count == 1 && blank.thmax != 180.0) {
-      fwrite(std::cout, "(' Half opening angle of CONE at start energy is',F7.3,' degrees')", shown);
+      write_record(std::cout, "(' Half opening angle of CONE at start energy is',F7.3,' degrees')", shown);
       idbl = 1;
     }
   } else if (is_program(Program::monoprev)) {
     if (blank.thmax != 180.0)
-      fwrite(std::cout, "(' Half opening angle of CONE is',F9.4,' degrees')", shown);
+      write_record(std::cout, "(' Half opening angle of CONE is',F9.4,' degrees')", shown);
   } else {  // recipx, monoprod
     if (blank.thmax != 180.0)
-      fwrite(std::cout, "(' At',F9.3,' MeV half opening angle of CONE is',F7.3,' degrees')", e0,
-             shown);
+      write_record(std::cout, "(' At',F9.3,' MeV half opening angle of CONE is',F7.3,' degrees')", e0,
+                   shown);
   }
 }
 }  // namespace
@@ -111,11 +111,11 @@ void partd(const int& i, const int& ip4, const double& e3tot, const double& y4, 
   const double e4 = resn.e4lab;
   double q = e4 * e4 - m4 * m4;
   if (e4 * e4 < m4 * m4) {
-    lwrite(std::cout, " ATTENTION: sqrt of negative value avoided");
+    write_list(std::cout, " ATTENTION: sqrt of negative value avoided");
     if (std::fabs(std::fabs(e4) / m4 - 1) < 1e-8) q = 0;
     if (q < 0) {
-      lwrite(std::cout, " Energy and mass of residual nucleus ", e4, m4);
-      lwrite(std::cout, " ATTENTION: negative value might be serious");
+      write_list(std::cout, " Energy and mass of residual nucleus ", e4, m4);
+      write_list(std::cout, " ATTENTION: negative value might be serious");
       q = -q;
     }
   }

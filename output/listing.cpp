@@ -36,22 +36,22 @@ double lab_cross_section(double sigcm, double ratio) {
 
 void out_of_range_warning() {
   if (ausg.legout == 0) return;
-  fwrite(listing, layouts::kOutOfRange);
-  fwrite(std::cout, layouts::kOutOfRange);
+  write_record(listing, layouts::kOutOfRange);
+  write_record(std::cout, layouts::kOutOfRange);
 }
 
 // ---------------------------------------------------------------------------------- contspec
 
 void heaout_white(const double& eproj, const double& dekev, const double& yfac) {
-  fwrite(listing, layouts::kWhiteIncident, eproj,
-         masse.sigint);
+  write_record(listing, layouts::kWhiteIncident, eproj,
+               masse.sigint);
   out_of_range_warning();
   if (dekev != 0) {
     masse.yint = masse.sigint * yfac;
-    fwrite(listing, layouts::kWhiteHead1, dekev);
-    fwrite(listing, layouts::kWhiteHead2);
-    fwrite(listing, layouts::kWhiteHead3);
-    fwrite(listing, layouts::kWhiteHead4);
+    write_record(listing, layouts::kWhiteHead1, dekev);
+    write_record(listing, layouts::kWhiteHead2);
+    write_record(listing, layouts::kWhiteHead3);
+    write_record(listing, layouts::kWhiteHead4);
   }
 }
 
@@ -60,7 +60,7 @@ constexpr const char* kScratchRecord = "(1P,E11.4,E12.6,2E12.5,E9.2,2E12.5)";
 void output_white(const double& eproj, const int& nang, const double& yfac) {
   if (saved.output.white_calls == 0) {
     // Header record: the first evaluated energy's 0-degree neutron energy and beam energy.
-    fwrite(scratch, kScratchRecord, 0.0, outp.elab(1), 0.0, eproj, 0.0, 0.0, 0.0);
+    write_record(scratch, kScratchRecord, 0.0, outp.elab(1), 0.0, eproj, 0.0, 0.0, 0.0);
   }
   ++saved.output.white_calls;
   for (int i = 1; i <= nang; ++i) {
@@ -71,11 +71,11 @@ void output_white(const double& eproj, const int& nang, const double& yfac) {
       old.esum += blank.yld(1) * outp.elab(1);
       old.nscan += 1;
     }
-    fwrite(listing, layouts::kWhiteAngle, outp.thlab(i), outp.sglab(i),
-           outp.elab(i), blank.yld(i));
+    write_record(listing, layouts::kWhiteAngle, outp.thlab(i), outp.sglab(i),
+                 outp.elab(i), blank.yld(i));
     if (masse.sigint != 0) {
-      fwrite(scratch, kScratchRecord, outp.thlab(i), outp.elab(i), blank.yld(i), eproj,
-             masse.enspac, masse.enspac * 100 * masse.yint, masse.sigint);
+      write_record(scratch, kScratchRecord, outp.thlab(i), outp.elab(i), blank.yld(i), eproj,
+                   masse.enspac, masse.enspac * 100 * masse.yint, masse.sigint);
     }
   }
 }
@@ -83,25 +83,25 @@ void output_white(const double& eproj, const int& nang, const double& yfac) {
 // ---------------------------------------------------------------------------------- monoprod
 
 void heaout_mono(const double& eproj, const double& dekev, const double& yfac) {
-  fwrite(listing, layouts::kMonoReaction, char_.reaction);
-  fwrite(listing, layouts::kMonoIncident, eproj,
-         masse.sigint);
+  write_record(listing, layouts::kMonoReaction, char_.reaction);
+  write_record(listing, layouts::kMonoIncident, eproj,
+               masse.sigint);
   out_of_range_warning();
   if (dekev != 0) {
     masse.yint = masse.sigint * yfac;
-    fwrite(listing, layouts::kMonoYield, masse.yint);
+    write_record(listing, layouts::kMonoYield, masse.yint);
   }
-  fwrite(listing, layouts::kMonoTotal, allgdt.wcm, allgdt.pincm, allgdt.q_value);
+  write_record(listing, layouts::kMonoTotal, allgdt.wcm, allgdt.pincm, allgdt.q_value);
   if (dekev == 0) {
-    fwrite(listing, layouts::kMonoHead1);
-    fwrite(listing, layouts::kMonoHead2);
-    fwrite(listing, layouts::kMonoHead3);
+    write_record(listing, layouts::kMonoHead1);
+    write_record(listing, layouts::kMonoHead2);
+    write_record(listing, layouts::kMonoHead3);
   } else {
-    fwrite(listing, layouts::kMonoThickHead1,
-           dekev);
-    fwrite(listing, layouts::kMonoThickHead2);
-    fwrite(listing, layouts::kMonoThickHead3);
-    fwrite(listing, layouts::kMonoThickHead4);
+    write_record(listing, layouts::kMonoThickHead1,
+                 dekev);
+    write_record(listing, layouts::kMonoThickHead2);
+    write_record(listing, layouts::kMonoThickHead3);
+    write_record(listing, layouts::kMonoThickHead4);
   }
 }
 
@@ -110,7 +110,7 @@ void output_mono(const double& eproj, const double& dekev, const int& nang, cons
   for (int i = 1; i <= nang; ++i) {
     if (++lines == 50) {
       lines = 0;
-      fwrite(listing, layouts::kMonoReminder, eproj);
+      write_record(listing, layouts::kMonoReminder, eproj);
     }
     outp.sglab(i) = lab_cross_section(blank.sigcm(i), outp.sglab(i));
     if (dekev != 0) blank.yld(i) = outp.sglab(i) * yfac;
@@ -125,54 +125,54 @@ void output_mono(const double& eproj, const double& dekev, const int& nang, cons
         : large_sigma ? Layout(layouts::kMonoAngle[2])
                       : Layout(layouts::kMonoAngle[3]);
     if (dekev != 0)
-      fwrite(listing, layout, outp.thlab(i), outp.sglab(i), outp.elab(i), outp.thcm(i),
-             blank.sigcm(i), blank.yld(i));
+      write_record(listing, layout, outp.thlab(i), outp.sglab(i), outp.elab(i), outp.thcm(i),
+                   blank.sigcm(i), blank.yld(i));
     else
-      fwrite(listing, layout, outp.thlab(i), outp.sglab(i), outp.elab(i), outp.thcm(i),
-             blank.sigcm(i));
+      write_record(listing, layout, outp.thlab(i), outp.sglab(i), outp.elab(i), outp.thcm(i),
+                   blank.sigcm(i));
   }
 }
 
 // ---------------------------------------------------------------------------------- recipx
 
 void column_header_recip() {
-  fwrite(listing, layouts::kRecipHead[0]);
-  fwrite(listing, layouts::kRecipHead[1]);
-  fwrite(listing, layouts::kRecipHead[2]);
+  write_record(listing, layouts::kRecipHead[0]);
+  write_record(listing, layouts::kRecipHead[1]);
+  write_record(listing, layouts::kRecipHead[2]);
 }
 
 void incident_line_recip(const double& eproj) {
-  fwrite(listing, layouts::kRecipIncident, eproj,
-         allgdt.plab);
+  write_record(listing, layouts::kRecipIncident, eproj,
+               allgdt.plab);
 }
 
 void heaout_recip(const double& eproj) {
-  fwrite(listing, layouts::kRecipReaction, char_.reaction);
-  fwrite(listing, layouts::kRecipMasses[0], blank.amass(masse.ip1), allgdt.q_value);
-  fwrite(listing, layouts::kRecipMasses[1], blank.amass(masse.ip2));
-  fwrite(listing, layouts::kRecipMasses[2], blank.amass(masse.ip3));
-  fwrite(listing, layouts::kRecipMasses[3], blank.amass(masse.ip4));
+  write_record(listing, layouts::kRecipReaction, char_.reaction);
+  write_record(listing, layouts::kRecipMasses[0], blank.amass(masse.ip1), allgdt.q_value);
+  write_record(listing, layouts::kRecipMasses[1], blank.amass(masse.ip2));
+  write_record(listing, layouts::kRecipMasses[2], blank.amass(masse.ip3));
+  write_record(listing, layouts::kRecipMasses[3], blank.amass(masse.ip4));
   incident_line_recip(eproj);
   out_of_range_warning();
   if (masse.yint < 1000)
-    fwrite(listing, layouts::kRecipIntegral[0], masse.esig, masse.yint);
+    write_record(listing, layouts::kRecipIntegral[0], masse.esig, masse.yint);
   else
-    fwrite(listing, layouts::kRecipIntegral[1],
-           masse.esig, masse.yint);
-  fwrite(listing, layouts::kRecipCentre, allgdt.wcm, allgdt.betacm, allgdt.gamcm, allgdt.scm);
-  fwrite(listing, layouts::kRecipParts[0], allgdt.e1cm, allgdt.pincm);
-  fwrite(listing, layouts::kRecipParts[1], allgdt.e2cm, allgdt.pincm);
-  fwrite(listing, layouts::kRecipParts[2],
-         allgdt.e3cm, allgdt.poutcm, allgdt.beta3cm, allgdt.gam3cm, allgdt.bg3cm);
-  fwrite(listing, layouts::kRecipParts[3],
-         allgdt.e4cm, allgdt.poutcm, allgdt.beta4cm, allgdt.gam4cm, allgdt.bg4cm);
+    write_record(listing, layouts::kRecipIntegral[1],
+                 masse.esig, masse.yint);
+  write_record(listing, layouts::kRecipCentre, allgdt.wcm, allgdt.betacm, allgdt.gamcm, allgdt.scm);
+  write_record(listing, layouts::kRecipParts[0], allgdt.e1cm, allgdt.pincm);
+  write_record(listing, layouts::kRecipParts[1], allgdt.e2cm, allgdt.pincm);
+  write_record(listing, layouts::kRecipParts[2],
+               allgdt.e3cm, allgdt.poutcm, allgdt.beta3cm, allgdt.gam3cm, allgdt.bg3cm);
+  write_record(listing, layouts::kRecipParts[3],
+               allgdt.e4cm, allgdt.poutcm, allgdt.beta4cm, allgdt.gam4cm, allgdt.bg4cm);
   column_header_recip();
 }
 
 void output_recip(const double& eproj, const int& nang, const double& yfac) {
   for (int i = 1; i <= nang; ++i) {
     if (i > 1 && (i - 1) % 40 == 0) {
-      fwrite(listing, layouts::kRecipPage);
+      write_record(listing, layouts::kRecipPage);
       incident_line_recip(eproj);
       column_header_recip();
     }
@@ -181,16 +181,16 @@ void output_recip(const double& eproj, const int& nang, const double& yfac) {
     const double sig4 = lab_cross_section(yfac * blank.sigcm(i), outp2.dom4(i));
     if (outp2.p4lab(i) == 0) {
       // Partner at rest in the laboratory: no partner solid angle nor cross section.
-      fwrite(listing, layouts::kRecipAngle[2], outp.thcm(i), outp.thlab(i),
-             outp.elab(i), outp.sglab(i), sig3, outp2.th4lab(i), outp2.el4lab(i));
+      write_record(listing, layouts::kRecipAngle[2], outp.thcm(i), outp.thlab(i),
+                   outp.elab(i), outp.sglab(i), sig3, outp2.th4lab(i), outp2.el4lab(i));
     } else if (sig3 >= 1000 || sig4 >= 1000) {
-      fwrite(listing, layouts::kRecipAngle[1],
-             outp.thcm(i), outp.thlab(i), outp.elab(i), outp.sglab(i), sig3, outp2.th4lab(i),
-             outp2.el4lab(i), outp2.dom4(i), sig4);
+      write_record(listing, layouts::kRecipAngle[1],
+                   outp.thcm(i), outp.thlab(i), outp.elab(i), outp.sglab(i), sig3, outp2.th4lab(i),
+                   outp2.el4lab(i), outp2.dom4(i), sig4);
     } else {
-      fwrite(listing, layouts::kRecipAngle[0], outp.thcm(i),
-             outp.thlab(i), outp.elab(i), outp.sglab(i), sig3, outp2.th4lab(i), outp2.el4lab(i),
-             outp2.dom4(i), sig4);
+      write_record(listing, layouts::kRecipAngle[0], outp.thcm(i),
+                   outp.thlab(i), outp.elab(i), outp.sglab(i), sig3, outp2.th4lab(i), outp2.el4lab(i),
+                   outp2.dom4(i), sig4);
     }
   }
 }
@@ -219,6 +219,6 @@ void write_scratch_end_records() {
   // Two list-directed records of a 9-character blank text: lines of blanks, which read back
   // with the record layout as all zeros and end the data records.
   const std::string blank9(9, ' ');
-  lwrite(scratch, blank9);
-  lwrite(scratch, blank9);
+  write_list(scratch, blank9);
+  write_list(scratch, blank9);
 }

@@ -16,16 +16,16 @@
 #include "xsdata/xsdata.h"
 
 void comment_line() {
-  fwrite(std::cout, "(' COMMENT: cross section and yield data depend on data ','base in file: ',A10)",
-         char_.legfile);
+  write_record(std::cout, "(' COMMENT: cross section and yield data depend on data ','base in file: ',A10)",
+               char_.legfile);
 }
 
 namespace {
 
 void low_branch_included() {
-  fwrite(std::cout,
-         "(' If starting energy is in the double valued range, the ','LOW-energy branch ',/,"
-         "' is automatically included.')");
+  write_record(std::cout,
+               "(' If starting energy is in the double valued range, the ','LOW-energy branch ',/,"
+               "' is automatically included.')");
 }
 
 }  // namespace
@@ -40,11 +40,11 @@ void mainpg(const int& irecip, const int& iwhite, int& iinv, int& idbl) {
   for (;;) {
     if (irecip == 1) {
       setup = "setrec.tab";
-      fwrite(std::cout, "(' Cross sections of (n,p), (n,d), (n,t) and (n,alpha) ','REACTIONS')");
+      write_record(std::cout, "(' Cross sections of (n,p), (n,d), (n,t) and (n,alpha) ','REACTIONS')");
     } else if (iwhite == 0) {
-      fwrite(std::cout, "(15X,' MONOENERGETIC NEUTRON PRODUCTION (isotopically pure',' targets)',/)");
+      write_record(std::cout, "(15X,' MONOENERGETIC NEUTRON PRODUCTION (isotopically pure',' targets)',/)");
     } else {
-      fwrite(std::cout, "(19X,' WHITE NEUTRON PRODUCTION (isotopically pure targets',')',/)");
+      write_record(std::cout, "(19X,' WHITE NEUTRON PRODUCTION (isotopically pure targets',')',/)");
     }
     rdstup(setup, ithick, irecip, iwhite);
     iinv = masse.iap > masse.iat ? 1 : 0;
@@ -67,9 +67,9 @@ void mainpg(const int& irecip, const int& iwhite, int& iinv, int& idbl) {
 
 void indinp(const int& irecip, const int& iinv, const int& iwhite, const int& ithick, int& idbl) {
   if (irecip == 0)
-    fwrite(std::cout, "(' NEUTRONS from the REACTION ',A36,/)", char_.reaction);
+    write_record(std::cout, "(' NEUTRONS from the REACTION ',A36,/)", char_.reaction);
   else
-    fwrite(std::cout, "(' REACTION ',A36,/)", char_.reaction);
+    write_record(std::cout, "(' REACTION ',A36,/)", char_.reaction);
 
   allgdt.ethr = 0;
   idbl = 0;
@@ -81,20 +81,20 @@ void indinp(const int& irecip, const int& iinv, const int& iwhite, const int& it
       // counts as double valued, and the line says so with an infinite upper end.
       const double upper =
           blank.dblinv != 0 ? 1 / blank.dblinv : std::numeric_limits<double>::infinity();
-      fwrite(std::cout, "(' Between ',F10.6,' and ',F10.6,' MeV LAB cross sections ','are double valued')",
-             allgdt.ethr, upper);
+      write_record(std::cout, "(' Between ',F10.6,' and ',F10.6,' MeV LAB cross sections ','are double valued')",
+                   allgdt.ethr, upper);
       if (iwhite == 1) low_branch_included();
     } else {
-      fwrite(std::cout, "(' THRESHOLD energy of reaction is ',F10.6,' MeV')", allgdt.ethr);
+      write_record(std::cout, "(' THRESHOLD energy of reaction is ',F10.6,' MeV')", allgdt.ethr);
       idbl = 1;
       if (iwhite == 0)
-        fwrite(std::cout,
-               "(' Lab cross sections are DOUBLE valued. Access to LOW',' energy group',/,"
-               "' via CM angles OR by requesting at least one',' angle Outside the cone',/)");
+        write_record(std::cout,
+                     "(' Lab cross sections are DOUBLE valued. Access to LOW',' energy group',/,"
+                     "' via CM angles OR by requesting at least one',' angle Outside the cone',/)");
       else
-        fwrite(std::cout,
-               "(' Lab cross sections are DOUBLE valued. Access to LOW',' energy group',/,"
-               "' by input of a NEGATIVE angle number',/)");
+        write_record(std::cout,
+                     "(' Lab cross sections are DOUBLE valued. Access to LOW',' energy group',/,"
+                     "' by input of a NEGATIVE angle number',/)");
       if (iwhite == 1) low_branch_included();
     }
   }
@@ -111,7 +111,7 @@ void indinp(const int& irecip, const int& iinv, const int& iwhite, const int& it
 
   enginp(irecip, iinv, iwhite, ithick, idbl);
 
-  fwrite(std::cout, "(' Stopped because of BLANK energy INPUT')");
+  write_record(std::cout, "(' Stopped because of BLANK energy INPUT')");
   if (iwhite == 1) {
     write_scratch_end_records();
     scratch.close();

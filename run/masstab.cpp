@@ -66,7 +66,7 @@ void rdnuma(const int& irecip, const int& iinv) {
   std::string why;
   if (!read_record(in, line)) io_error(name, "is empty: no edition number in line 1");
   if (!read_items(line, "(I4)", {InItem(edition)}, &why)) io_error(name, "line 1: " + why);
-  fwrite(std::cout, "(' Uses ',I5,' mass table')", edition);
+  write_record(std::cout, "(' Uses ',I5,' mass table')", edition);
 
   // Every lookup starts from nothing: a particle the table does not hold must not keep the rest
   // energy of an earlier reaction, or the run would go on with a wrong reaction.
@@ -104,7 +104,7 @@ void rdnuma(const int& irecip, const int& iinv) {
     bool told = false;
     for (int j = 1; j < k; ++j) told = told || (!found(j) && iz(j) == iz(k) && ia(j) == ia(k));
     if (!found(k) && !told)
-      fwrite(std::cout, "(' Nuclide Z =',I4,', A =',I4,' not found in mass.tab')", iz(k), ia(k));
+      write_record(std::cout, "(' Nuclide Z =',I4,', A =',I4,' not found in mass.tab')", iz(k), ia(k));
   }
 
   blank.amass(4) += loss.ex_res;

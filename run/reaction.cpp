@@ -58,7 +58,7 @@ void thresh(const int& ip1, const int& ip2, const int& ip3, const int& ip4) {
     if (f > 0) hi = t;
     if (f < 0) lo = t;
   }
-  if (!converged) lwrite(std::cout, " Possible offset in Ethr of: ", f, " MeV");
+  if (!converged) write_list(std::cout, " Possible offset in Ethr of: ", f, " MeV");
   allgdt.ethr = t;
   allgdt.plab = p;
   allgdt.betacm = beta;
@@ -118,11 +118,11 @@ void dblval(const int& ip1, const int& ip2, const int& ip3, const int& ip4) {
 }
 
 void belthr(const double& e0, const double& eexc, int& ncount) {
-  fwrite(listing, layouts::kBelowEnergy, e0, eexc);
+  write_record(listing, layouts::kBelowEnergy, e0, eexc);
   ++ncount;
   if (ncount == 1) {
-    fwrite(std::cout, layouts::kBelowEnergy, e0, eexc);
-    fwrite(std::cout, layouts::kBelowThreshold, allgdt.ethr);
+    write_record(std::cout, layouts::kBelowEnergy, e0, eexc);
+    write_record(std::cout, layouts::kBelowThreshold, allgdt.ethr);
   }
-  fwrite(listing, layouts::kBelowThreshold, allgdt.ethr);
+  write_record(listing, layouts::kBelowThreshold, allgdt.ethr);
 }

@@ -111,13 +111,13 @@ void check_factor_line(const SetupFile& t, const std::string& line) {
 void prompt(int irecip, int iwhite, bool more) {
   if (irecip == 1 || iwhite == 1) {
     if (more)
-      fwrite(std::cout, "(' Enter ID - blank continues the table: ')");
+      write_record(std::cout, "(' Enter ID - blank continues the table: ')");
     else
-      fwrite(std::cout, "(' Enter ID: ')");
+      write_record(std::cout, "(' Enter ID: ')");
   } else if (more) {
-    fwrite(std::cout, "(' Enter ID, negative for YIELD calculation - blank ','continues table: ')");
+    write_record(std::cout, "(' Enter ID, negative for YIELD calculation - blank ','continues table: ')");
   } else {
-    fwrite(std::cout, "(' Enter ID, negative for YIELD calculation')");
+    write_record(std::cout, "(' Enter ID, negative for YIELD calculation')");
   }
 }
 
@@ -144,7 +144,7 @@ void rdstup(const std::string& fname, int& ithick, const int& irecip, const int&
       for (int k = 0; k < take; ++k) {
         std::string line = t.next("inside its listing");
         line.resize(78, ' ');
-        fwrite(std::cout, "(A78)", line);
+        write_record(std::cout, "(A78)", line);
       }
     }
     prompt(irecip, iwhite, remaining > 0);
@@ -187,7 +187,7 @@ void rdstup(const std::string& fname, int& ithick, const int& irecip, const int&
 
   if (!(loss.elfac > 0)) {
     loss.elfac = 1.0;
-    lwrite(std::cout, " Energy loss adjustment factor set to default: 1.0");
+    write_list(std::cout, " Energy loss adjustment factor set to default: 1.0");
   }
   t.in.close();
 }

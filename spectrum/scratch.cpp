@@ -107,7 +107,7 @@ void whispc(int& idbl, const int& iinv) {
   double angsp = 0, eprj = 0;
   double elo = 0, ylo = 0, ehi = 0, yhi = 0, yall = 0, eall = 0;
 
-  lwrite(std::cout, " Opens INPUT file: for001.dat");
+  write_list(std::cout, " Opens INPUT file: for001.dat");
   for (;;) {
     // The first record is the header, unless its integrated cross section shows a data record.
     if (!unit_open(unit1)) stop_run(" STOP: Scratch file for001.dat cannot be opened!");
@@ -127,7 +127,7 @@ void whispc(int& idbl, const int& iinv) {
       if ((ausg.icm != 1 && idbl == 1) || ratio >= 2.0) {
         istep = 2;
         iread1 = 2;
-        lwrite(std::cout, " Low energy group seems to be present");
+        write_list(std::cout, " Low energy group seems to be present");
         ausg.icm = 0;
       }
       unit_backspace(unit1);
@@ -181,11 +181,11 @@ void end_of_pass(int first, int k, double width, double& plost, const int& iread
   ausg.spt(5, k) = ausg.spt(5, k) * (n0 - plost + 0.75 * ausg.spt(9, k)) / (n0 - plost);
   plost = plost - 0.5 * ausg.spt(9, k);
   if (iread1 == 1)
-    fwrite(std::cout, "(' Number of projectiles lost by two-body nuclear reactions',' per pC',F14.2)",
-           plost);
+    write_record(std::cout, "(' Number of projectiles lost by two-body nuclear reactions',' per pC',F14.2)",
+                 plost);
   if (ausg.spt(3, k) >= 0.001) {
-    lwrite(std::cout, " If chosen angle is outside the double valued range above ");
-    lwrite(std::cout, " value might be too small!");
+    write_list(std::cout, " If chosen angle is outside the double valued range above ");
+    write_list(std::cout, " value might be too small!");
   }
 }
 
@@ -236,7 +236,7 @@ void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& 
     if (s != ReadStatus::ok) break;  // input error or end of file: no end correction
 
     if (r.en > 0 && m > limit) {
-      lwrite(std::cout, " Spectrum table full: data records after row", m - 1, "not used");
+      write_list(std::cout, " Spectrum table full: data records after row", m - 1, "not used");
       istat = 1;
     } else if (!(r.en > 0)) {
       istat = 1;  // the zero records: end of the data
@@ -256,8 +256,8 @@ void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& 
     if (ausg.spt(4, k) != 0) angsp = ausg.spt(3, k);
     if (m == 2) saved.whispc.angsav = angsp;
     if (std::abs(angsp - saved.whispc.angsav) > 0.05) {
-      fwrite(std::cout, "(' RETURN: ANGLE mismatch!!')");
-      lwrite(std::cout, " angsav,ang,jmax,i-1", saved.whispc.angsav, angsp, ioff, k);
+      write_record(std::cout, "(' RETURN: ANGLE mismatch!!')");
+      write_list(std::cout, " angsav,ang,jmax,i-1", saved.whispc.angsav, angsp, ioff, k);
       istat = 2;
       break;
     }

@@ -52,19 +52,19 @@ void pldtmd(int& jmax, int& npass, int& ioff, int& istat) {
     const double s = ausg.spt(8, m);
     double spacing = std::abs(s);
     if (spacing == 0) {
-      lwrite(std::cout, " ATTENTION: step size was 0., replaced by 0.1 MeV");
+      write_list(std::cout, " ATTENTION: step size was 0., replaced by 0.1 MeV");
       spacing = 0.1;
     }
     // A new energy series (or the start of the second group) may leave a gap in the spectrum.
     if (m == i0) {
-      if (m != 1) lwrite(std::cout, " Possibility of a GAP! after", m);
+      if (m != 1) write_list(std::cout, " Possibility of a GAP! after", m);
     } else if (s != ausg.spt(8, m - 1)) {
-      lwrite(std::cout, " Possibility of a GAP! after", m);
+      write_list(std::cout, " Possibility of a GAP! after", m);
     }
     const double r = ausg.spt(6, m) / spacing;
     if (std::abs(r) <= 1e-14) {
-      lwrite(std::cout, " Consecutive neutron energies are equal!!!");
-      lwrite(std::cout, " Energy, jj, en. diff.", ausg.spt(4, m), m, ausg.spt(6, m));
+      write_list(std::cout, " Consecutive neutron energies are equal!!!");
+      write_list(std::cout, " Energy, jj, en. diff.", ausg.spt(4, m), m, ausg.spt(6, m));
       istat = 2;
       return;
     }
@@ -126,11 +126,11 @@ void pltout(double& angsp, double& eprj, int& jmax, double& elo, double& ylo, do
   const std::string leg4 = (char_.legfile + "    ").substr(0, 4);
   const double eexit = ausg.spt(7, jmax);  // beam energy at the end of the series
 
-  lwrite(std::cout, " Opens OUTPUT file: ", name);
+  write_list(std::cout, " Opens OUTPUT file: ", name);
   std::ofstream f;
   open_output(f, name);
   f << " @@@@\n";
-  for (int m = 1; m <= jmax; ++m) fwrite(f, layouts::kSpcPoint, ausg.spt(1, m), ausg.spt(2, m));
+  for (int m = 1; m <= jmax; ++m) write_record(f, layouts::kSpcPoint, ausg.spt(1, m), ausg.spt(2, m));
   f << "    \n";
   const std::string title =
       fstr("('!: ',A4,F12.6,' MeV',F6.2,' deg, beam exits w/',F12.6,' MeV')", leg4, eprj, angsp, eexit);
@@ -139,10 +139,10 @@ void pltout(double& angsp, double& eprj, int& jmax, double& elo, double& ylo, do
   if (iinv == 1) f << "!: NOTE: INVERSE reaction\n";
   if (ausg.legout == 1) f << "!: NOTE: (some) cross section data might be doubtful!\n";
   if (elo > 1e-12)
-    fwrite(f, layouts::kSpcLow, elo, ylo);
+    write_record(f, layouts::kSpcLow, elo, ylo);
   if (ehi > 1e-12)
-    fwrite(f, layouts::kSpcHigh, ehi, yhi);
-  fwrite(f, layouts::kSpcAverage, eall, yall);
+    write_record(f, layouts::kSpcHigh, ehi, yhi);
+  write_record(f, layouts::kSpcAverage, eall, yall);
   f.close();
   if (f.fail()) io_error(name, "could not be written");
   std::cout << title;

@@ -14,9 +14,9 @@ void whiend(const int& iinv, int& idbl) {
       (blank.nang == 2 && allgdt.q_value <= 0 && (iinv == 1 || idbl == 1)))
     whispc(idbl, iinv);
   if (old.wsum > 1e-14) old.esum /= old.wsum;
-  fwrite(std::cout,
-         "(' AVERAGE neutron energy at',F6.1,' deg ',F8.3,' MeV,',' using ',F5.0,' scans')",
-         masse.ang1, old.esum, old.nscan - 1);
+  write_record(std::cout,
+               "(' AVERAGE neutron energy at',F6.1,' deg ',F8.3,' MeV,',' using ',F5.0,' scans')",
+               masse.ang1, old.esum, old.nscan - 1);
   comment_line();
   end_run();
 }

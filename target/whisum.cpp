@@ -31,16 +31,16 @@ void whisum(const double& dstep, const int& nosetup, const double& ylast, const 
   masse.ysum = width * (masse.ysum - 0.5 * ylast);
   masse.ytsum = width * (masse.ytsum - 0.5 * masse.yint);
 
-  if (meaningful) fwrite(std::cout, layouts::kYieldLine, masse.ang1, masse.ysum);
-  fwrite(std::cout, layouts::kTotalLine, masse.ytsum);
-  if (meaningful) fwrite(listing, layouts::kYieldLine, masse.ang1, masse.ysum);
-  fwrite(listing, layouts::kTotalLine, masse.ytsum);
+  if (meaningful) write_record(std::cout, layouts::kYieldLine, masse.ang1, masse.ysum);
+  write_record(std::cout, layouts::kTotalLine, masse.ytsum);
+  if (meaningful) write_record(listing, layouts::kYieldLine, masse.ang1, masse.ysum);
+  write_record(listing, layouts::kTotalLine, masse.ytsum);
   if (!meaningful) {
     if (is_program(Program::monoprev)) {
-      lwrite(std::cout, " If chosen angle is outside double valued range above value ");
+      write_list(std::cout, " If chosen angle is outside double valued range above value ");
     } else {
-      lwrite(std::cout, " If chosen angle outside dbl valued range above value ");
+      write_list(std::cout, " If chosen angle outside dbl valued range above value ");
     }
-    lwrite(std::cout, " might be too small!");
+    write_list(std::cout, " might be too small!");
   }
 }

@@ -1,5 +1,5 @@
 // Reading written records back through their layouts (common/readback.h): every case writes a
-// line with fwrite's formatter and reads it back, so the expected fields are the written ones.
+// line with write_record's formatter and reads it back, so the expected fields are the written ones.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   if (!in) fail(ame_name, 0, "cannot be opened");
   std::ofstream out(out_name, std::ios::binary);
   if (!out) fail(out_name, 0, "cannot be written");
-  fwrite(out, "(I4,' AME2020 masses, NUBASE2020 spins: Z, A, J, nuclear rest energy (MeV)')", 2020);
+  write_record(out, "(I4,' AME2020 masses, NUBASE2020 spins: Z, A, J, nuclear rest energy (MeV)')", 2020);
 
   std::string line;
   int n = 0, count = 0, nospin = 0;
@@ -145,10 +145,10 @@ int main(int argc, char** argv) {
     auto it = jpi_of.find({z, a});
     std::string sym = trim_right(el.substr(el.find_first_not_of(' ') == std::string::npos ? 0 : el.find_first_not_of(' ')));
     if (it != jpi_of.end() && parse_spin(it->second, j)) {
-      fwrite(out, "(I3,I3,F4.1,F14.7,2X,I3,A)", z, a, j, rest, a, sym);
+      write_record(out, "(I3,I3,F4.1,F14.7,2X,I3,A)", z, a, j, rest, a, sym);
     } else {
       ++nospin;
-      fwrite(out, "(I3,I3,4X,F14.7,2X,I3,A)", z, a, rest, a, sym);
+      write_record(out, "(I3,I3,4X,F14.7,2X,I3,A)", z, a, rest, a, sym);
     }
     ++count;
   }

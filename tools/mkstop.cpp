@@ -378,10 +378,10 @@ void write_table(const Options& o, const Table& t) {
   const std::string tmp_name = o.out_name + ".tmp";
   std::ofstream out(tmp_name, std::ios::binary);
   if (!out) fail(tmp_name, 0, "cannot be written");
-  fwrite(out, "(I8)", static_cast<int>(t.t_e.size()));
+  write_record(out, "(I8)", static_cast<int>(t.t_e.size()));
   std::vector<FItem> ie(t.t_e.begin(), t.t_e.end()), is(t.t_s.begin(), t.t_s.end());
-  fwrite_items(out, "(1P5E14.6)", ie);
-  fwrite_items(out, "(1P5E14.6)", is);
+  write_records(out, "(1P5E14.6)", ie);
+  write_records(out, "(1P5E14.6)", is);
   out << "\n";
   if (!o.title.empty()) out << o.title << "\n";
   out << "Unit: 597.63 * stopping cross section per reacting nucleus in 1e-15 eV cm2.\n";

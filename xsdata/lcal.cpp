@@ -15,10 +15,10 @@
 namespace {
 
 void failure_message(const double& dsig, const double& en) {
-  fwrite(std::cout,
-         "(' SPLINE interpolation failed!!'/' 0 deg cross section of ',F12.5,"
-         "' at projectile energy ',F7.3,' MeV set to zero')",
-         dsig, en);
+  write_record(std::cout,
+               "(' SPLINE interpolation failed!!'/' 0 deg cross section of ',F12.5,"
+               "' at projectile energy ',F7.3,' MeV set to zero')",
+               dsig, en);
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ void lcal(const double& ang, const double& en, double& dsig, const int& mode, co
   if (mode == 0) {
     saved.lcal.idleg = 0;
     saved.lcal.ifail = 0;
-    if (iprint == 1) fwrite(std::cout, "(' Looks for ',F10.5,' MeV in LEGENDRE table')", en);
+    if (iprint == 1) write_record(std::cout, "(' Looks for ',F10.5,' MeV in LEGENDRE table')", en);
     readtb(saved.lcal.npts, en, saved.lcal.idleg);
     legint(en, saved.lcal.npts, saved.lcal.idleg, saved.lcal.ifail);
     if (saved.lcal.ifail == 1) {

@@ -105,25 +105,25 @@ double splint(const int& klo, const int& khi, const double& x, const int& n, Spa
 
 void legerr(const double& en, const double& r0, const double& r180, int& ifail) {
   (void)r180;
-  lwrite(std::cout, " Interpolation ERROR: sum of coeff. deviates >=0.1%");
-  fwrite(std::cout, "(' Sum, energy, (INTERPOLATED) coefficients: ',F11.4)", r0);
+  write_list(std::cout, " Interpolation ERROR: sum of coeff. deviates >=0.1%");
+  write_record(std::cout, "(' Sum, energy, (INTERPOLATED) coefficients: ',F11.4)", r0);
   const double sig0 = int_.legtab(1, 2);
   std::vector<FItem> row{en, sig0};
   for (int l = 0; l <= 17; ++l) row.emplace_back(int_.legtab(1, l + 3) / sig0);
-  fwrite_items(std::cout, "(F8.4,F8.3,8F8.4/10F8.4)", row);
+  write_records(std::cout, "(F8.4,F8.3,8F8.4/10F8.4)", row);
 
   if (std::fabs(r0 - 1.0) < 0.05) return;
 
   // Fatal for the energy series. The continuous-spectrum program goes on with the next
   // answer; the others ask whether to go on at all.
-  lwrite(std::cout, " >=5% interpolation ERROR in LEGENDRE coefficients!");
+  write_list(std::cout, " >=5% interpolation ERROR in LEGENDRE coefficients!");
   ifail = 1;
   if (is_program(Program::contspec)) {
     masse.nstep = 0;
     return;
   }
-  fwrite(std::cout, "(' Yield and cross section values are meaningless!!')");
-  lwrite(std::cout, " Enter \"y\" to continue, other entries will stop CODE ");
+  write_record(std::cout, "(' Yield and cross section values are meaningless!!')");
+  write_list(std::cout, " Enter \"y\" to continue, other entries will stop CODE ");
   // One character (A1): an empty line reads as a blank. At end of input keyboard_line ends
   // the run in order; it is not taken as a "y".
   const std::string answer = keyboard_line();
@@ -194,8 +194,8 @@ void legint(const double& en, const int& npts, const int& idleg, int& ifail) {
           items.emplace_back(mxsp);
           items.emplace_back(idleg);
           std::cout << list_record(items);
-          lwrite(std::cout, " klo,khi,llo,lhi", klo, khi, llo, lhi);
-          lwrite(std::cout, " EX(LHI+1)-EX(LHI)", d);
+          write_list(std::cout, " klo,khi,llo,lhi", klo, khi, llo, lhi);
+          write_list(std::cout, " EX(LHI+1)-EX(LHI)", d);
           stop_run(" STOP in subroutine LEGINT, file LEGINT");
         }
         ypn = (ycol(lhi + 1) - ycol(lhi)) / d;

@@ -291,7 +291,7 @@ void tabdat(double& e, const double& step, double& etop, const int& iinv, int& i
       neueng(irecip, nosetup, eabs, step0, e, iquiet, inv, iover, dekev, yfac, kstep, ineu, iloss,
              imode, yang1, kgroup, idbl);
       if (iloss != 2) {
-        fwrite(std::cout, "(' Neutron energy limits could not be converted into projectile values')");
+        write_record(std::cout, "(' Neutron energy limits could not be converted into projectile values')");
         if (listing.is_open()) listing.close();
         stop_run(" ERROR in PROJECTILE energy");
       }
@@ -315,7 +315,7 @@ void tabdat(double& e, const double& step, double& etop, const int& iinv, int& i
   }
 
   if (ea > etmax || etop < etmin) {
-    fwrite(std::cout, "(' Desired energies Outside LEGENDRE tables')");
+    write_record(std::cout, "(' Desired energies Outside LEGENDRE tables')");
     if (listing.is_open()) listing.close();
     stop_run(" NO cross section DATA");
   }

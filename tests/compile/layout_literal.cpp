@@ -17,19 +17,19 @@
 
 void write_and_read(double e, int id, std::string& reaction, std::vector<BackField>& fields) {
   // field without decimals
-  fwrite(std::cout, GOOD_OR_BAD("(' INCIDENT LAB ENERGY',F12.6)", "(' INCIDENT LAB ENERGY',F12)"), e);
+  write_record(std::cout, GOOD_OR_BAD("(' INCIDENT LAB ENERGY',F12.6)", "(' INCIDENT LAB ENERGY',F12)"), e);
   // unknown edit descriptor
-  fwrite(std::cout, GOOD_OR_BAD("(I5,3X,F9.3)", "(I5,3Y,F9.3)"), id, e);
+  write_record(std::cout, GOOD_OR_BAD("(I5,3X,F9.3)", "(I5,3Y,F9.3)"), id, e);
   // unbalanced parentheses
   const std::string s = fstr(GOOD_OR_BAD("(2(I5,2X))", "(2(I5,2X)"), id, id);
   // unterminated text
-  fwrite(std::cout, GOOD_OR_BAD("(' Enter ID: ')", "(' Enter ID: )"));
+  write_record(std::cout, GOOD_OR_BAD("(' Enter ID: ')", "(' Enter ID: )"));
   // must be enclosed in parentheses
   read_fields(s, GOOD_OR_BAD("(I5,3X,A36)", "(I5,3X,A36"), id, reaction);
   // field without a width
   read_back(s, GOOD_OR_BAD("(1P,E12.5)", "(1P,E.5)"), fields);
   // a well-formed layout whose I field would get a real item
-  fwrite(std::cout, GOOD_OR_BAD("(' ENERGY',F9.3)", "(' ENERGY',I9)"), e);
+  write_record(std::cout, GOOD_OR_BAD("(' ENERGY',F9.3)", "(' ENERGY',I9)"), e);
   // a text item for a numeric field, after format reversion
-  fwrite(std::cout, GOOD_OR_BAD("(' ID',I5)", "(' ID',F5.1)"), id, GOOD_OR_BAD(id, "text"));
+  write_record(std::cout, GOOD_OR_BAD("(' ID',I5)", "(' ID',F5.1)"), id, GOOD_OR_BAD(id, "text"));
 }
