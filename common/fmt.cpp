@@ -1,6 +1,7 @@
 #include "common/fmt.h"
 #include "common/layout.h"
 
+#include <array>
 #include <bit>
 #include <cctype>
 #include <charconv>
@@ -249,29 +250,16 @@ char* put_number_back(char* p, unsigned long long v) {
 // count and its digits are written in place, right to left. False (nothing written) outside
 // that case.
 bool put_f_short(std::string& out, double x, int w, int d) {
-  static constexpr unsigned long long pow10[] = {1ULL,
-                                                 10ULL,
-                                                 100ULL,
-                                                 1000ULL,
-                                                 10000ULL,
-                                                 100000ULL,
-                                                 1000000ULL,
-                                                 10000000ULL,
-                                                 100000000ULL,
-                                                 1000000000ULL,
-                                                 10000000000ULL,
-                                                 100000000000ULL,
-                                                 1000000000000ULL,
-                                                 10000000000000ULL,
-                                                 100000000000000ULL,
-                                                 1000000000000000ULL,
-                                                 10000000000000000ULL,
-                                                 100000000000000000ULL,
-                                                 1000000000000000000ULL};
+  static constexpr auto pow10 = [] {
+    std::array<unsigned long long, 19> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = 10 * p[i - 1];
+    return p;
+  }();
   unsigned long long q = 0;
   if (w > 48 || !fixed_count(std::fabs(x), d, q)) return false;
   int digits = 1;  // of q
-  while (digits < 19 && q >= pow10[digits]) ++digits;
+  while (digits < 19 && q >= pow10[static_cast<std::size_t>(digits)]) ++digits;
   const int before = digits > d ? digits - d : 0;  // digits before the point
   const bool neg = std::signbit(x);
   int n = before + 1 + d + (neg ? 1 : 0);
