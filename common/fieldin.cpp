@@ -33,20 +33,31 @@ std::size_t without_blanks(std::string_view field, char* out) {
   return n;
 }
 
+// The characters of a numeric field without its blanks, and its sign: s[k..n) follows the sign.
+struct SignedText {
+  explicit SignedText(std::string_view field) : buf(field.size()), s(buf.data()) {
+    n = without_blanks(field, s);
+    if (n > 0 && (s[0] == '+' || s[0] == '-')) {
+      neg = s[0] == '-';
+      k = 1;
+    }
+  }
+  Chars buf;
+  char* s;
+  std::size_t n = 0, k = 0;
+  bool neg = false;
+};
+
 }  // namespace
 
 bool parse_int_field(std::string_view field, long long& v) {
-  Chars buf(field.size());
-  char* s = buf.data();
-  const std::size_t n = without_blanks(field, s);
+  const SignedText text(field);
+  const char* s = text.s;
+  const std::size_t n = text.n;
+  std::size_t k = text.k;
+  const bool neg = text.neg;
   v = 0;
   if (n == 0) return true;
-  std::size_t k = 0;
-  bool neg = false;
-  if (s[0] == '+' || s[0] == '-') {
-    neg = s[0] == '-';
-    k = 1;
-  }
   if (k == n) return false;  // a lone sign is not an integer
   if (n - k > 18) return false;
   long long x = 0;
@@ -62,17 +73,13 @@ bool parse_int_field(std::string_view field, long long& v) {
 // sign digits. Without a decimal point the last d digits of the mantissa are decimals.
 // The number is converted from the text "int.frac" "e" exponent, correctly rounded.
 bool parse_real_field(std::string_view field, int d, double& v) {
-  Chars buf(field.size());
-  char* s = buf.data();
-  const std::size_t n = without_blanks(field, s);
+  const SignedText text(field);
+  const char* s = text.s;
+  const std::size_t n = text.n;
+  std::size_t k = text.k;
+  const bool neg = text.neg;
   v = 0;
   if (n == 0) return true;
-  std::size_t k = 0;
-  bool neg = false;
-  if (s[k] == '+' || s[k] == '-') {
-    neg = s[k] == '-';
-    ++k;
-  }
   const std::size_t int0 = k;
   while (k < n && is_digit(s[k])) ++k;
   const std::size_t int1 = k;
