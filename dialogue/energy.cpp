@@ -16,6 +16,7 @@
 #include "common/saved.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/energy_internal.h"
+#include "kinematics/kinematics.h"
 #include "target/target.h"
 #include "xsdata/xsdata.h"
 
@@ -63,7 +64,7 @@ void enginp(const int& irecip, const int& iinv, const int& iwhite, const int& it
                e, allgdt.ethr);
         continue;
       }
-      if (!(1 / e + 5e-8 < blank.dblinv)) idbl = 1;  // start in the double-valued range
+      if (in_double_valued_range(e)) idbl = 1;  // start in the double-valued range
     }
 
     eninpo(irecip, e, iinv, iwhite, ithick, idbl);

@@ -120,7 +120,7 @@ void mark_double_valued(NeuengArgs& a, double esave) {
   if (std::fabs(a.eabs - esave) <= 1e-9 && allgdt.q_value < 0 && a.idbl != 1 && a.e > 0) {
     if (a.kgroup == 1) a.idbl = 1;
     const bool test_range = !is_program(Program::contspec) || a.kstep == 0;
-    if (test_range && !(1 / a.e + 0.00000005 < blank.dblinv)) a.idbl = 1;
+    if (test_range && in_double_valued_range(a.e)) a.idbl = 1;
   }
 }
 
