@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/array1.h"
+#include "dialogue/dialogue.h"
 
 // relkin: the energies of its last call and its two report counters.
 struct RelkinSaved {
@@ -59,7 +60,7 @@ struct EninpoSaved {
   int kgroup = 0;     // low-energy-group marker of the angle dialogue
   int ineu = 0;       // 1: the series runs in 0-degree neutron energy
   int idone = 0;      // 1: the projectile series has ended
-  int iloss = 0;      // series task of neueng
+  int iloss = kThinSeries;  // series task of neueng (SeriesTask)
   double etop = 0;    // last energy of the tabulated mode, MeV
 };
 

@@ -167,7 +167,7 @@ void eninpo(const int& irecip_in, double& e, const int& iinv_in, const int& iwhi
   if (neutron_series) {
     s.yang1 = 0;
     s.ineu = 1;
-    s.iloss = (ithick == 1) ? 6 : 0;
+    s.iloss = (ithick == 1) ? kThickSeries : kThinSeries;
     neueng(irecip, s.nosetup, s.eabs, s.step, e, s.iquiet, iinv, s.iover, s.dekev, s.yfac,
            s.kstep, s.ineu, s.iloss, s.imode, s.yang1, s.kgroup, idbl);
   }

@@ -28,19 +28,19 @@ TEST_F(EnergySeries, ConversionThroughKinematics) {
   ASSERT_NEAR(allgdt.ethr, 1.0190485, 3e-7);
   for (double wanted : {0.3, 2.5, 6.5}) {
     SCOPED_TRACE(wanted);
-    iloss = 0;
+    iloss = kThinSeries;
     ScreenCapture screen;
     convert(wanted);
-    EXPECT_EQ(iloss, 0);
+    EXPECT_EQ(iloss, kThinSeries);
     EXPECT_EQ(screen.str(), "");
     const double got = zero_degree_energy(e);
     EXPECT_TRUE(std::fabs(got - wanted) < 5e-8 || std::fabs((got - wanted) / wanted) < 5e-7)
         << "projectile " << e << " gives " << got;
   }
-  iloss = 0;
+  iloss = kThinSeries;
   ScreenCapture screen;
   convert(0.01);
-  EXPECT_EQ(iloss, 1);
+  EXPECT_EQ(iloss, kSeriesEnded);
   EXPECT_EQ(screen.str(),
             " PROJ. energy to get   0.0100 MeV NEUTRONS at 0 deg is NOT accessible,\n"
             " Below THRESHOLD of:   1.01905 MeV\n");
@@ -65,12 +65,12 @@ TEST_F(EnergyThick, PointOutsideConeThroughAngleLoop) {
   reatyp(irecip, iinv);
 
   const double en_high = zero_degree_energy(1.2), en_low = zero_degree_energy(1.1);
-  iloss = 6;
+  iloss = kThickSeries;
   KeyboardFeed keys("2\n70\n80\n");  // the angle dialogue of the first full evaluation
   ScreenCapture screen;
   run_neutron_series(en_high, en_low - en_high, 5);
   close_files();
-  EXPECT_EQ(iloss, 1);
+  EXPECT_EQ(iloss, kSeriesEnded);
   EXPECT_NE(screen.str().find("ALL   2 angles Outside the CONE"), std::string::npos);
   EXPECT_LE(masse.nstep, 0);
   EXPECT_EQ(masse.nysum, 1);

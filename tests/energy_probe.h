@@ -99,8 +99,8 @@ class EnergySeries : public ::testing::Test {
   }
 
   // Series values as the dialogue hands them over.
-  int irecip = 0, nosetup = 0, iquiet = 1, iinv = 0, iover = 0, kstep = 0, ineu = 1, iloss = 0,
-      imode = 1, kgroup = 0, idbl = 0, idone = 0, ithick = 0;
+  int irecip = 0, nosetup = 0, iquiet = 1, iinv = 0, iover = 0, kstep = 0, ineu = 1,
+      iloss = kThinSeries, imode = 1, kgroup = 0, idbl = 0, idone = 0, ithick = 0;
   double eabs = 0, step = 0, e = 0, dekev = 0, yfac = 0, yang1 = 0;
 
   void convert(double wanted) {

@@ -282,7 +282,7 @@ void tabdat(double& e, const double& step, double& etop, const int& iinv, int& i
     // Neutron-energy limits at 0 degrees: convert both into projectile energies.
     int irecip = 0, nosetup = 0, iquiet = 1, ineu = 1, imode = 1, kgroup = 0;
     int inv = iinv;
-    int iloss = 2;  // conversion only
+    int iloss = kConvertOnly;
     int idbl = 0;
     double yang1 = 0, step0 = 0;
     for (int k = 1; k <= 2; ++k) {
@@ -290,7 +290,7 @@ void tabdat(double& e, const double& step, double& etop, const int& iinv, int& i
       step0 = 0;
       neueng(irecip, nosetup, eabs, step0, e, iquiet, inv, iover, dekev, yfac, kstep, ineu, iloss,
              imode, yang1, kgroup, idbl);
-      if (iloss != 2) {
+      if (iloss != kConvertOnly) {
         fwrite(std::cout, "(' Neutron energy limits could not be converted into projectile values')");
         if (listing.is_open()) listing.close();
         stop_run(" ERROR in PROJECTILE energy");
