@@ -41,10 +41,10 @@
 
 namespace {
 
-constexpr int lmax = 17;  // orders 0..17 are kept
-constexpr double pi = 3.14159265358979323846;
+constexpr int kLmax = 17;  // orders 0..17 are kept
+constexpr double kPi = 3.14159265358979323846;
 
-const char* usage =
+const char* const kUsage =
     "usage: endf2leg [options] ENDF-FILE MT OUT-FILE\n"
     "  Makes the Legendre coefficient table of reaction MT (MF=3 cross section, MF=6 LAW=2\n"
     "  centre-of-mass neutron angular distribution) of an ENDF-6 file.\n"
@@ -218,11 +218,11 @@ double eval_tab1(const Tab1& t, double x, double thr) {
   }
 }
 
-// P_0..P_lmax at x by the upward recurrence.
+// P_0..P_kLmax at x by the upward recurrence.
 void legendre(double x, double* p) {
   p[0] = 1;
   p[1] = x;
-  for (int n = 2; n <= lmax; ++n) p[n] = ((2 * n - 1) * x * p[n - 1] - (n - 1) * p[n - 2]) / n;
+  for (int n = 2; n <= kLmax; ++n) p[n] = ((2 * n - 1) * x * p[n - 1] - (n - 1) * p[n - 2]) / n;
 }
 
 // b_l = integral of f(mu) P_l(mu) over [-1, 1] for a piecewise linear f: ten-point
@@ -232,8 +232,8 @@ std::vector<double> project(const std::vector<double>& mu, const std::vector<dou
                                0.8650633666889845, 0.9739065285171717};
   static const double gw[5] = {0.2955242247147529, 0.2692667193099963, 0.2190863625159820,
                                0.1494513491505806, 0.0666713443086881};
-  std::vector<double> b(lmax + 1, 0.0);
-  double p[lmax + 1];
+  std::vector<double> b(kLmax + 1, 0.0);
+  double p[kLmax + 1];
   for (std::size_t i = 1; i < mu.size(); ++i) {
     const double h = (mu[i] - mu[i - 1]) / 2, c = (mu[i] + mu[i - 1]) / 2;
     if (h <= 0) continue;
@@ -243,7 +243,7 @@ std::vector<double> project(const std::vector<double>& mu, const std::vector<dou
       const double x = c + h * t;
       const double fx = f[i - 1] + (f[i] - f[i - 1]) * (x - mu[i - 1]) / (mu[i] - mu[i - 1]);
       legendre(x, p);
-      for (int l = 0; l <= lmax; ++l) b[l] += h * w * fx * p[l];
+      for (int l = 0; l <= kLmax; ++l) b[l] += h * w * fx * p[l];
     }
   }
   return b;
@@ -252,7 +252,7 @@ std::vector<double> project(const std::vector<double>& mu, const std::vector<dou
 // One angular distribution of MF=6: b_0..b_17 normalised to b_0 = 1.
 struct Dist {
   double e = 0;             // eV
-  std::vector<double> b;    // lmax+1 values
+  std::vector<double> b;    // kLmax + 1 values
 };
 
 // A value in eight columns. Every field starts with a blank (so that the columns stay apart for
@@ -404,7 +404,7 @@ Options parse_options(const std::vector<std::string>& args) {
       return v;
     };
     if (a == "--help" || a == "-h") {
-      std::cout << usage;
+      std::cout << kUsage;
       std::exit(0);
     } else if (a == "--emin") {
       o.emin = number(a);
@@ -445,14 +445,14 @@ Options parse_options(const std::vector<std::string>& args) {
       }
       o.title = args[++i];
     } else if (a.size() > 1 && a[0] == '-' && a.find_first_not_of("0123456789") != std::string::npos) {
-      std::cerr << "endf2leg: unknown option " << a << "\n" << usage;
+      std::cerr << "endf2leg: unknown option " << a << "\n" << kUsage;
       std::exit(2);
     } else {
       pos.push_back(a);
     }
   }
   if (pos.size() != 3) {
-    std::cerr << usage;
+    std::cerr << kUsage;
     std::exit(2);
   }
   o.file = pos[0];
@@ -486,14 +486,14 @@ Dist read_distribution(const Cont& l, const std::vector<double>& v, std::vector<
   d.e = l.c2;
   if (l.l1 == 0) {
     if (l.n2 != l.n1) fail(l.line, "LANG=0 record: NW differs from NL");
-    d.b.assign(lmax + 1, 0.0);
+    d.b.assign(kLmax + 1, 0.0);
     d.b[0] = 1;
     double dropped = 0;
     for (long i = 0; i < l.n2; ++i) {
-      if (i + 1 <= lmax) d.b[i + 1] = v[i];
+      if (i + 1 <= kLmax) d.b[i + 1] = v[i];
       else dropped = std::max(dropped, std::fabs((2 * i + 3) * v[i]));
     }
-    if (l.n2 > lmax)
+    if (l.n2 > kLmax)
       report.push_back(fstr("(F12.6,' MeV: Legendre orders 18 to ',I3,' left out, largest (2l+1)a_l ',1PE10.3)",
                             d.e * 1e-6, static_cast<int>(l.n2), dropped));
   } else if (l.l1 == 12) {
@@ -513,7 +513,7 @@ Dist read_distribution(const Cont& l, const std::vector<double>& v, std::vector<
     // How well do 18 orders represent it: largest deviation over the tabulated cosines and
     // the middles of the pieces, relative to the peak of f.
     double peak = 0, dev = 0, at = 0;
-    double p[lmax + 1];
+    double p[kLmax + 1];
     for (std::size_t i = 0; i < mu.size(); ++i) peak = std::max(peak, f[i] / norm);
     for (std::size_t i = 0; i < mu.size(); ++i)
       for (int half = 0; half < 2; ++half) {
@@ -522,7 +522,7 @@ Dist read_distribution(const Cont& l, const std::vector<double>& v, std::vector<
         const double fx = (half ? (f[i] + f[i + 1]) / 2 : f[i]) / norm;
         legendre(x, p);
         double s = 0;
-        for (int ll = 0; ll <= lmax; ++ll) s += (2 * ll + 1) / 2.0 * d.b[ll] * p[ll];
+        for (int ll = 0; ll <= kLmax; ++ll) s += (2 * ll + 1) / 2.0 * d.b[ll] * p[ll];
         if (std::fabs(s - fx) > dev) {
           dev = std::fabs(s - fx);
           at = x;
@@ -627,21 +627,21 @@ struct Row {
 Row make_row(double e, const Target& t, bool fine, double& worst_sum) {
   if (t.s < 0) fail(0, "negative cross section at " + std::to_string(e) + " MeV");
   double s0 = 0;
-  for (int l = 0; l <= lmax; ++l) s0 += (2 * l + 1) * t.b[l];
+  for (int l = 0; l <= kLmax; ++l) s0 += (2 * l + 1) * t.b[l];
   if (s0 <= 0)
     fail(0, fstr("('at ',F10.6,' MeV the 18-order series is not positive at 0 degrees')", e).substr(0, 60));
   Row r;
   r.s = t.s;
   const Written we = fine ? put_fine_energy(e) : put_energy(e);
-  const Written ws = put_sigma(t.s * s0 / (4 * pi));
+  const Written ws = put_sigma(t.s * s0 / (4 * kPi));
   r.v[0] = we.back;
   r.v[1] = ws.back;
   // c1..c17 as written; c0 takes up the rounding so that the written values add up to 1.
   // Orders below 1e-7 of the 0-degree value are rounding noise of the data (an isotropic
   // tabulated distribution projects onto 1e-16 values): written as 0.
-  std::vector<std::string> txt(lmax + 1);
+  std::vector<std::string> txt(kLmax + 1);
   double sum = 0;
-  for (int l = 1; l <= lmax; ++l) {
+  for (int l = 1; l <= kLmax; ++l) {
     double c = (2 * l + 1) * t.b[l] / s0;
     if (std::fabs(c) < 1e-7) c = 0;
     const Written w = put8(c, 5e-6);
@@ -656,7 +656,7 @@ Row make_row(double e, const Target& t, bool fine, double& worst_sum) {
   r.text = we.text + ws.text;
   for (int l = 0; l <= 7; ++l) r.text += txt[l];
   r.text += "\n";
-  for (int l = 8; l <= lmax; ++l) r.text += txt[l];
+  for (int l = 8; l <= kLmax; ++l) r.text += txt[l];
   r.text += "\n";
   return r;
 }
@@ -817,8 +817,8 @@ int main(int argc, char** argv) {
       }
     if (dists[i].e == e) return dists[i].b;
     const double t = law == 1 ? 0.0 : (e - dists[i - 1].e) / (dists[i].e - dists[i - 1].e);
-    std::vector<double> b(lmax + 1);
-    for (int l = 0; l <= lmax; ++l) b[l] = dists[i - 1].b[l] + t * (dists[i].b[l] - dists[i - 1].b[l]);
+    std::vector<double> b(kLmax + 1);
+    for (int l = 0; l <= kLmax; ++l) b[l] = dists[i - 1].b[l] + t * (dists[i].b[l] - dists[i - 1].b[l]);
     return b;
   };
 
@@ -1025,10 +1025,10 @@ int main(int argc, char** argv) {
       smax = std::max(smax, it->second.s);
       const Target t = target(e);
       for (int k = 0; k < 3; ++k) {
-        double p[lmax + 1], v = 0;
+        double p[kLmax + 1], v = 0;
         legendre(mus[k], p);
-        for (int l = 0; l <= lmax; ++l) v += (2 * l + 1) * t.b[l] * p[l];
-        amax[k] = std::max(amax[k], std::fabs(t.s * v / (4 * pi)));
+        for (int l = 0; l <= kLmax; ++l) v += (2 * l + 1) * t.b[l] * p[l];
+        amax[k] = std::max(amax[k], std::fabs(t.s * v / (4 * kPi)));
       }
     }
     table.etmin = table.rows.front()[0];
@@ -1056,7 +1056,7 @@ int main(int argc, char** argv) {
         std::cout.rdbuf(screen);
         ++checked;
         const Target t = target(en);
-        const double s_int = int_.legtab(1, 3) * 4 * pi;
+        const double s_int = int_.legtab(1, 3) * 4 * kPi;
         const double d = std::fabs(s_int - t.s);
         const bool strict = have_reverse && en < e_join && en - e_thr >= 1e-5;
         const double tol = strict ? 0.005 * t.s : std::max(0.005 * t.s, 0.001 * smax);
@@ -1068,13 +1068,13 @@ int main(int argc, char** argv) {
           worst.abs = d / smax, worst.abs_e = en;
         }
         for (int k = 0; k < 3; ++k) {
-          double p[lmax + 1], v = 0, vi = 0;
+          double p[kLmax + 1], v = 0, vi = 0;
           legendre(mus[k], p);
-          for (int l = 0; l <= lmax; ++l) {
+          for (int l = 0; l <= kLmax; ++l) {
             v += (2 * l + 1) * t.b[l] * p[l];
             vi += int_.legtab(1, l + 3) * p[l];
           }
-          const double da = std::fabs(vi - t.s * v / (4 * pi));
+          const double da = std::fabs(vi - t.s * v / (4 * kPi));
           if (amax[k] > 0 && da / amax[k] > worst.ang) worst.ang = da / amax[k], worst.ang_e = en;
           if (amax[k] > 0 && da / (0.01 * amax[k]) > used) {
             used = da / (0.01 * amax[k]);
