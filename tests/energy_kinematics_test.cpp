@@ -25,7 +25,8 @@ TEST_F(EnergySeries, ConversionThroughKinematics) {
   blank.degrad = std::atan(1.0) / 45;
   allgdt.ethr = 0;
   reatyp(irecip, iinv);  // the threshold as the programs find it (1e-6 MeV above the true one)
-  ASSERT_NEAR(allgdt.ethr, 1.0190485, 3e-7);
+  const double closed_form = static_cast<double>(cf::threshold({kMp, kMt, kMn, kMhe3}));
+  ASSERT_NEAR(allgdt.ethr, closed_form + 1e-6, 3e-7);
   for (double wanted : {0.3, 2.5, 6.5}) {
     SCOPED_TRACE(wanted);
     iloss = kThinSeries;
@@ -43,7 +44,7 @@ TEST_F(EnergySeries, ConversionThroughKinematics) {
   EXPECT_EQ(iloss, kSeriesEnded);
   EXPECT_EQ(screen.str(),
             " PROJ. energy to get   0.0100 MeV NEUTRONS at 0 deg is NOT accessible,\n"
-            " Below THRESHOLD of:   1.01905 MeV\n");
+            " Below THRESHOLD of:   1.01898 MeV\n");
 }
 
 // The same through the kinematics and the angle loop themselves: laboratory angles of 70 and 80
@@ -52,14 +53,7 @@ TEST_F(EnergySeries, ConversionThroughKinematics) {
 // neutron energies of these two beam energies sums the first point only, halved.
 TEST_F(EnergyThick, PointOutsideConeThroughAngleLoop) {
   TempDir dir;
-  blank.degrad = std::atan(1.0) / 45;
-  loss.elfac = 1.5;
-  char_.legfile = "tpn.leg   ";
-  char_.reaction = "T(p,n)3He";
-  char_.reaction.resize(36, ' ');
-  std::vector<TabRow> rows;
-  for (int r = 1; r <= 20; ++r) rows.push_back({0.5 * r, 50.0, {1.0}});  // isotropic 50 mb/sr
-  dir.write("tpn.leg", table_text(0.5, 10.0, -1, -1, rows));
+  dir.write("tpn.leg", start_tpn_run({1.0}, 1.5));  // isotropic 50 mb/sr
   open_output(listing, "for002.dat");
   allgdt.ethr = 0;
   reatyp(irecip, iinv);

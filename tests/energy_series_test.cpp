@@ -70,25 +70,31 @@ TEST_F(EnergySeries, ConversionAtThreshold) {
 
 // Below the 0-degree neutron energy at threshold (or at zero beam energy): not accessible.
 TEST_F(EnergySeries, InaccessibleNeutronEnergy) {
-  {
+  struct Case {
+    const char* name;
+    double m1, m2, m3, m4;
+    int task;  // the series task the conversion is asked in
+    double wanted;
+    const char* screen;
+  };
+  const Case cases[] = {
+      // ethr of p+t from the masses above: 1.0189781 MeV.
+      {"p+t", kMp, kMt, kMn, kMhe3, kThinSeries, 0.01,
+       " PROJ. energy to get   0.0100 MeV NEUTRONS at 0 deg is NOT accessible,\n"
+       " Below THRESHOLD of:   1.01898 MeV\n"},
+      // d+t: neutrons of 14.05 MeV at zero beam energy, no threshold.
+      {"d+t", kMd, kMt, kMn, kMhe4, kConvertOnly, 12.25,
+       " PROJ. energy to get  12.2500 MeV NEUTRONS at 0 deg is NOT accessible,\n"
+       " Below THRESHOLD of:   0.00000 MeV\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_reaction(c.m1, c.m2, c.m3, c.m4);
     ScreenCapture screen;
-    iloss = kThinSeries;
-    convert(0.01);
+    iloss = c.task;
+    convert(c.wanted);
     EXPECT_EQ(iloss, kSeriesEnded);
-    // ethr of p+t from the masses above: 1.0190475 MeV.
-    EXPECT_EQ(screen.str(),
-              " PROJ. energy to get   0.0100 MeV NEUTRONS at 0 deg is NOT accessible,\n"
-              " Below THRESHOLD of:   1.01905 MeV\n");
-  }
-  {
-    set_reaction(kMd, kMt, kMn, kMhe4);  // neutrons of 14.05 MeV at zero beam energy
-    ScreenCapture screen;
-    iloss = kConvertOnly;
-    convert(12.25);
-    EXPECT_EQ(iloss, kSeriesEnded);
-    EXPECT_EQ(screen.str(),
-              " PROJ. energy to get  12.2500 MeV NEUTRONS at 0 deg is NOT accessible,\n"
-              " Below THRESHOLD of:   0.00000 MeV\n");
+    EXPECT_EQ(screen.str(), c.screen);
   }
 }
 
