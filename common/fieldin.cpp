@@ -33,39 +33,44 @@ std::size_t without_blanks(std::string_view field, char* out) {
   return n;
 }
 
-// The characters of a numeric field without its blanks, and its sign: s[k..n) follows the sign.
-struct SignedText {
-  explicit SignedText(std::string_view field) : buf(field.size()), s(buf.data()) {
-    n = without_blanks(field, s);
+// A field as the number parsers read it: its n characters without blanks (and tabs) at s, the
+// digits starting at k, after the sign if there is one (neg for a minus).
+class Unblanked {
+ public:
+  explicit Unblanked(std::string_view field)
+      : buf_(field.size()), s(buf_.data()), n(without_blanks(field, buf_.data())) {
     if (n > 0 && (s[0] == '+' || s[0] == '-')) {
       neg = s[0] == '-';
       k = 1;
     }
   }
-  Chars buf;
-  char* s;
-  std::size_t n = 0, k = 0;
+  Unblanked(const Unblanked&) = delete;
+  Unblanked& operator=(const Unblanked&) = delete;
+
+ private:
+  Chars buf_;
+
+ public:
+  const char* const s;
+  const std::size_t n;
+  std::size_t k = 0;
   bool neg = false;
 };
 
 }  // namespace
 
 bool parse_int_field(std::string_view field, long long& v) {
-  const SignedText text(field);
-  const char* s = text.s;
-  const std::size_t n = text.n;
-  std::size_t k = text.k;
-  const bool neg = text.neg;
+  const Unblanked f(field);
   v = 0;
-  if (n == 0) return true;
-  if (k == n) return false;  // a lone sign is not an integer
-  if (n - k > 18) return false;
+  if (f.n == 0) return true;
+  if (f.k == f.n) return false;  // a lone sign is not an integer
+  if (f.n - f.k > 18) return false;
   long long x = 0;
-  for (; k < n; ++k) {
-    if (!is_digit(s[k])) return false;
-    x = 10 * x + (s[k] - '0');
+  for (std::size_t k = f.k; k < f.n; ++k) {
+    if (!is_digit(f.s[k])) return false;
+    x = 10 * x + (f.s[k] - '0');
   }
-  v = neg ? -x : x;
+  v = f.neg ? -x : x;
   return true;
 }
 
@@ -73,13 +78,13 @@ bool parse_int_field(std::string_view field, long long& v) {
 // sign digits. Without a decimal point the last d digits of the mantissa are decimals.
 // The number is converted from the text "int.frac" "e" exponent, correctly rounded.
 bool parse_real_field(std::string_view field, int d, double& v) {
-  const SignedText text(field);
-  const char* s = text.s;
-  const std::size_t n = text.n;
-  std::size_t k = text.k;
-  const bool neg = text.neg;
+  const Unblanked f(field);
+  const char* const s = f.s;
+  const std::size_t n = f.n;
   v = 0;
   if (n == 0) return true;
+  std::size_t k = f.k;
+  const bool neg = f.neg;
   const std::size_t int0 = k;
   while (k < n && is_digit(s[k])) ++k;
   const std::size_t int1 = k;
@@ -241,7 +246,7 @@ struct Reader {
 bool read_items(std::string_view line, Layout checked, const std::vector<InItem>& items,
                 std::string* why) {
   const std::string_view layout = checked.text();
-  const std::vector<Node>& nodes = checked.nodes();
+  const std::vector<Node>& nodes = layout::parse_layout(layout);
   Reader r{line, layout, items};
   const bool ok = r.run(nodes);
   if (ok && r.next < items.size()) layout::layout_fault(layout, "more items than fields");

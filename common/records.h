@@ -7,14 +7,17 @@
 
 #include "common/array1.h"
 
+// The most angles a listing holds: the size of the per-angle arrays below.
+inline constexpr int kMaxAngles = 181;
+
 // Angles, masses, per-angle cross sections and yields, cone values.
 struct Blank {
   double degrad = 0;          // pi/180 (rad/deg), set at program start as atan(1)/45
   Arr1<double, 185> ang;      // angle list of the angle dialogue, deg (lab, or CM when ausg.icm=1);
                               // an entry theta-180 < 0 asks for the low-energy branch of theta
   Arr1<double, 4> amass;      // rest energies: 1 projectile, 2 target, 3 neutron, 4 residual (+ exc.)
-  Arr1<double, 181> yld;      // per-angle yield of the current energy, neutrons/(sr*pC)
-  Arr1<double, 181> sigcm;    // per-angle CM differential cross section, mb/sr
+  Arr1<double, kMaxAngles> yld;    // per-angle yield of the current energy, neutrons/(sr*pC)
+  Arr1<double, kMaxAngles> sigcm;  // per-angle CM differential cross section, mb/sr
   double dblinv = 0;          // 1/MeV: reciprocal of the upper end of the double-valued range; 0 = none
   double thcmax = 0;          // CM angle of particle 3 where its lab angle is largest, deg (180: no cone)
   double thmax = 0;           // half opening angle of the emission cone, deg (180: all reachable)
@@ -109,19 +112,20 @@ struct Old {
 
 // Per-angle results of the observed particle.
 struct Outp {
-  Arr1<double, 181> thcm;   // CM angle, deg
-  Arr1<double, 181> thlab;  // lab angle, deg
-  Arr1<double, 181> elab;   // lab kinetic energy, MeV
-  Arr1<double, 181> sglab;  // dOmega_lab/dOmega_cm (negative on the low-energy branch); replaced by
-                            // the lab cross section in mb/sr by the listing in contspec, monoprod
+  Arr1<double, kMaxAngles> thcm;   // CM angle, deg
+  Arr1<double, kMaxAngles> thlab;  // lab angle, deg
+  Arr1<double, kMaxAngles> elab;   // lab kinetic energy, MeV
+  Arr1<double, kMaxAngles> sglab;  // dOmega_lab/dOmega_cm (negative on the low-energy branch);
+                                   // replaced by the lab cross section in mb/sr by the listing in
+                                   // contspec, monoprod
 };
 
 // Per-angle results of the partner particle (recipx).
 struct Outp2 {
-  Arr1<double, 181> th4lab;  // lab angle, deg
-  Arr1<double, 181> el4lab;  // lab kinetic energy, MeV
-  Arr1<double, 181> dom4;    // dOmega_lab/dOmega_cm
-  Arr1<double, 181> p4lab;   // lab momentum (p*c), MeV; 0 when below 1e-12
+  Arr1<double, kMaxAngles> th4lab;  // lab angle, deg
+  Arr1<double, kMaxAngles> el4lab;  // lab kinetic energy, MeV
+  Arr1<double, kMaxAngles> dom4;    // dOmega_lab/dOmega_cm
+  Arr1<double, kMaxAngles> p4lab;   // lab momentum (p*c), MeV; 0 when below 1e-12
 };
 
 // Entrance-channel energy and partner energy.

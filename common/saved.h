@@ -59,7 +59,7 @@ struct EninpoSaved {
   int kgroup = 0;     // low-energy-group marker of the angle dialogue
   int ineu = 0;       // 1: the series runs in 0-degree neutron energy
   int idone = 0;      // 1: the projectile series has ended
-  int iloss = 0;      // series task of neueng
+  int iloss = 0;      // series task of neueng, a SeriesTask of dialogue/dialogue.h (0: thin series)
   double etop = 0;    // last energy of the tabulated mode, MeV
 };
 

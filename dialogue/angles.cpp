@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kMaxTyped = 181;                 // angles accepted from the keyboard or a file
 constexpr double kFullRange = 179.999999;      // default upper end of a range, deg
 constexpr double kMarkerOption = 90.00000001;  // low-energy marker of the option dialogue
 constexpr double kMarkerWhite = 90.0001;       // low-energy marker of the contspec dialogue
@@ -74,7 +73,7 @@ void ask_range(double& amin, double& amax) {
 
 // Reads an opened angle file into list/count; false with a screen message naming the file
 // when the file cannot be used. blank.ang is only written by the caller, from a good file.
-bool read_angle_file(std::ifstream& in, const std::string& name, Arr1<double, kMaxTyped>& list,
+bool read_angle_file(std::ifstream& in, const std::string& name, Arr1<double, kMaxAngles>& list,
                      int& count) {
   auto refuse = [&name](const std::string& why) {
     write_list(std::cout, " Angle file " + name + ": " + why);
@@ -86,7 +85,7 @@ bool read_angle_file(std::ifstream& in, const std::string& name, Arr1<double, kM
     return refuse("no count of angles in columns 1 to 5");
   n = std::abs(n);
   if (n == 0) return refuse("count of angles is 0, no angle to evaluate");
-  if (n > kMaxTyped) return refuse("more than 181 angles");
+  if (n > kMaxAngles) return refuse("more than " + std::to_string(kMaxAngles) + " angles");
   // Read list-directed: a null value (10,,30, or what r* or a slash leaves) keeps the angle
   // the list in force holds at that place; where that list has no angle there is nothing to
   // keep, and the file is refused rather than taking an angle the user never gave.
@@ -138,7 +137,7 @@ void anginp_options(const int& irecip, double& ang1, int& nang, int& idbl) {
       n = ival1;
       if (n < 0) ausg.icm = 1;
       n = std::abs(n);
-      if (n > kMaxTyped) continue;
+      if (n > kMaxAngles) continue;
       angset(n, irecip, idbl, ausg.icm);
       break;
     }
@@ -166,7 +165,7 @@ void anginp(const int& irecip, double& ang1, int& nang, int& kgroup, int& idbl) 
 
 void whiang(int& nang, int& kgroup, int& idbl) {
   nang = std::abs(nang);
-  nang = std::clamp(nang, 1, kMaxTyped);
+  nang = std::clamp(nang, 1, kMaxAngles);
   if (nang == 1) {
     screen_line(" INPUT of ONE angle: ");
     const double a = std::fabs(ask_value());  // no folding above 180 deg on this path
@@ -265,7 +264,7 @@ void filang(int& nang, std::string& fname, const int& lfname) {
     std::ifstream in;
     const std::string name = trim_right(fname);
     if (try_open_input(in, name)) {
-      Arr1<double, kMaxTyped> list;
+      Arr1<double, kMaxAngles> list;
       int count = 0;
       if (read_angle_file(in, name, list, count)) {
         for (int i = 1; i <= count; ++i) blank.ang(i) = list(i);

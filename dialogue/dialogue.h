@@ -7,6 +7,15 @@ void enginp(const int& irecip, const int& iinv, const int& iwhite, const int& it
 void eninpo(const int& irecip, double& e, const int& iinv, const int& iwhite, const int& ithick,
             int& idbl);
 
+// The series task of neueng (its argument iloss) and, kSeriesEnded, what it reports back.
+enum SeriesTask : int {
+  kThinSeries = 0,   // neutron-energy series on a thin target: prjeng evaluates each point
+  kSeriesEnded = 1,  // result: not accessible, or the series has ended
+  kConvertOnly = 2,  // convert one neutron energy into the projectile energy e and return
+  kThickSeries = 6,  // thick-target series with full evaluations and yield sums
+  kThickPoint = 7,   // one thick-target point for prjeng: thickness, yield factor, evaluation
+};
+
 // Neutron energy to projectile energy; series evaluation.
 void fndeng(int& iloss, double& eabs, int& kstep, int& nosetup, int& iover, int& irecip,
             int& iquiet, int& iinv, double& dekev, double& e, double& yfac, double& yang1,

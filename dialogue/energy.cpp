@@ -16,6 +16,7 @@
 #include "common/saved.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/energy_internal.h"
+#include "kinematics/kinematics.h"
 #include "target/target.h"
 #include "xsdata/xsdata.h"
 
@@ -63,7 +64,7 @@ void enginp(const int& irecip, const int& iinv, const int& iwhite, const int& it
                      e, allgdt.ethr);
         continue;
       }
-      if (!(1 / e + 5e-8 < blank.dblinv)) idbl = 1;  // start in the double-valued range
+      if (in_double_valued_range(e)) idbl = 1;  // start in the double-valued range
     }
 
     eninpo(irecip, e, iinv, iwhite, ithick, idbl);
@@ -166,7 +167,7 @@ void eninpo(const int& irecip_in, double& e, const int& iinv_in, const int& iwhi
   if (neutron_series) {
     s.yang1 = 0;
     s.ineu = 1;
-    s.iloss = (ithick == 1) ? 6 : 0;
+    s.iloss = (ithick == 1) ? kThickSeries : kThinSeries;
     neueng(irecip, s.nosetup, s.eabs, s.step, e, s.iquiet, iinv, s.iover, s.dekev, s.yfac,
            s.kstep, s.ineu, s.iloss, s.imode, s.yang1, s.kgroup, idbl);
   }

@@ -35,11 +35,6 @@ constexpr double kAbsTol = 0.00000005;
 // energy at the first angle whenever it evaluates the energy.
 constexpr double kNotEvaluated = -1;
 
-// Series-task values of iloss.
-constexpr int kEnded = 1;        // result: not accessible, or the series has ended
-constexpr int kConvertOnly = 2;  // convert one neutron energy into e and return
-constexpr int kThickSeries = 6;  // thick-target series with full evaluations and yield sums
-
 bool converged(double diff, double en) {
   if (en != 0 && std::fabs(diff / en) < kRelTol) return true;
   return std::fabs(diff) < kAbsTol;
@@ -69,7 +64,7 @@ void fndeng(int& iloss, double& eabs, int& kstep, int& nosetup, int& iover, int&
                  "(' PROJ. energy to get ',F8.4,' MeV NEUTRONS at 0 deg is ','NOT accessible,'/"
                  "' Below THRESHOLD of: ',F9.5,' MeV')",
                  en_wanted, allgdt.ethr);
-    iloss = kEnded;
+    iloss = kSeriesEnded;
     return;
   }
 
@@ -121,13 +116,14 @@ void mark_double_valued(NeuengArgs& a, double esave) {
   if (std::fabs(a.eabs - esave) <= 1e-9 && allgdt.q_value < 0 && a.idbl != 1 && a.e > 0) {
     if (a.kgroup == 1) a.idbl = 1;
     const bool test_range = !is_program(Program::contspec) || a.kstep == 0;
-    if (test_range && !(1 / a.e + 0.00000005 < blank.dblinv)) a.idbl = 1;
+    if (test_range && in_double_valued_range(a.e)) a.idbl = 1;
   }
 }
 
 // The conversions of one point (imode of them): for a thick target first the neutron energy
 // 10 keV above the wanted one esave (its projectile energy into eup), then the wanted one (into
-// e). Writes e, eup, dekev, iquiet, idbl, iloss; false when the series has ended (iloss kEnded).
+// e). Writes e, eup, dekev, iquiet, idbl, iloss; false when the series has ended (iloss
+// kSeriesEnded).
 bool convert_point(NeuengArgs& a, double esave, double& eup) {
   for (int pass = 1; pass <= a.imode; ++pass) {
     const bool last = (pass == a.imode);
@@ -138,7 +134,7 @@ bool convert_point(NeuengArgs& a, double esave, double& eup) {
     a.dekev = 0;
     fndeng(a.iloss, a.eabs, a.kstep, a.nosetup, a.iover, a.irecip, a.iquiet, a.iinv, a.dekev, a.e,
            a.yfac, a.yang1, a.kgroup, a.idbl);
-    if (a.iloss == kEnded) {
+    if (a.iloss == kSeriesEnded) {
       // contspec: an unfinished series leaves a single angle in its frame, several as lab.
       if (is_program(Program::contspec) && blank.nang != 1) ausg.icm = 0;
       return false;
@@ -153,14 +149,14 @@ bool convert_point(NeuengArgs& a, double esave, double& eup) {
 }
 
 // Thin target: prjeng evaluates this single point (ineu is 1) without stepping. False when the
-// series has ended (iloss kEnded).
+// series has ended (iloss kSeriesEnded).
 bool evaluate_thin_point(NeuengArgs& a) {
   int done = 0;
   int thin = 0;
   prjeng(a.irecip, a.ineu, done, a.nosetup, a.yang1, a.eabs, a.step, a.e, a.iquiet, a.iinv,
          a.iover, a.dekev, a.yfac, a.kstep, thin, a.kgroup, a.idbl);
   if (done == 1) {
-    a.iloss = kEnded;
+    a.iloss = kSeriesEnded;
     return false;
   }
   return true;
@@ -204,16 +200,16 @@ bool evaluate_thick_point(NeuengArgs& a) {
 }
 
 // On to the next point of the series, one step above esave. False when the series has ended
-// (iloss kEnded): no points left, or the next neutron energy is not positive.
+// (iloss kSeriesEnded): no points left, or the next neutron energy is not positive.
 bool next_point(NeuengArgs& a, double esave) {
   masse.nstep -= 1;
   if (masse.nstep <= 0) {
-    a.iloss = kEnded;
+    a.iloss = kSeriesEnded;
     return false;
   }
   a.eabs = esave + a.step;
   if (a.eabs <= 0 || a.e + std::fabs(a.e) * a.step / a.eabs < 0) {
-    a.iloss = kEnded;
+    a.iloss = kSeriesEnded;
     return false;
   }
   a.iquiet = 1;
@@ -263,7 +259,7 @@ void prjeng(int& irecip, int& ineu, int& idone, int& nosetup, double& yang1, dou
       // Thickness for a 10 keV spread of the 0-degree neutron energy, yield factor and the
       // full evaluation at this point.
       ineu = 1;
-      int iloss = 7;
+      int iloss = kThickPoint;
       int imode = 2;
       neueng(irecip, nosetup, eabs, step, e, iquiet, iinv, iover, dekev, yfac, kstep, ineu,
              iloss, imode, yang1, kgroup, idbl);

@@ -41,7 +41,7 @@ void allcal(const int& irecip, const int& ip3, const int& ip4, double& yang1, do
     // low-energy group (not in recipx; contspec only before its first full evaluation).
     if (!recip && (!white || kstep <= 0)) {
       if (blank.nang == 1 && allgdt.q_value < 0 && kgroup != 2 && eproj > 0 &&
-          1.0 / eproj + 5e-8 >= blank.dblinv)
+          in_double_valued_range(eproj))
         kgroup = 1;
     }
 

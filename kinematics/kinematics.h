@@ -1,5 +1,16 @@
 #pragma once
 // Relativistic two-body kinematics, emission cone, angle loop, reciprocal-reaction energy.
+#include "common/records.h"
+
+// How far (1/MeV) 1/e may lie below blank.dblinv with e still inside the double-valued range:
+// an energy up to about 5e-8 E^2 MeV above the upper end E still counts as inside.
+inline constexpr double kDoubleValuedMargin = 5e-8;
+
+// Whether the projectile energy e (MeV) lies in the double-valued range of the laboratory cross
+// sections: 1/e + margin is not below blank.dblinv (so always where dblinv is 0, no finite end).
+inline bool in_double_valued_range(double e) {
+  return !(1 / e + kDoubleValuedMargin < blank.dblinv);
+}
 
 // Every energy of every program is evaluated here (17 arguments, see the records for units).
 void relkin(const int& irecip, const int& ip1, const int& ip2, const int& ip3, const int& ip4,

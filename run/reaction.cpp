@@ -11,6 +11,18 @@
 #include "output/layouts.h"
 #include "run/run.h"
 
+namespace {
+
+// Rest-energy ratios of the reactions whose upper end of the double-valued range is lowered by a
+// further 2.5e-7 MeV, matched to 1e-5: the ratios of the nuclear rest energies rounded to 1e-5
+// (the AME2020 masses of data/mass.tab give 6.954101, 9.925338 and 1.752929).
+constexpr double kLi7OverNeutron = 6.9541;    // 7Li/n: target over neutron
+constexpr double kBe10OverNeutron = 9.92534;  // 10Be/n: target over neutron
+constexpr double kLi7OverHe4 = 1.75293;       // 7Li/4He: projectile over target
+constexpr double kRatioMatch = 1e-5;
+
+}  // namespace
+
 void reatyp(const int& irecip, const int& iinv) {
   if (irecip != 1) {
     masse.ip1 = 1;
@@ -110,10 +122,10 @@ void dblval(const int& ip1, const int& ip2, const int& ip3, const int& ip4) {
     return;
   }
   double e = t - 2.1e-6;
-  const auto near = [](double r, double v) { return std::fabs(r - v) < 1e-5; };
-  if (near(blank.amass(2) / blank.amass(3), 6.9541)) e -= 2.5e-7;
-  if (near(blank.amass(2) / blank.amass(3), 9.92534)) e -= 2.5e-7;
-  if (near(blank.amass(1) / blank.amass(2), 1.75293)) e -= 2.5e-7;
+  const auto near = [](double r, double v) { return std::fabs(r - v) < kRatioMatch; };
+  if (near(blank.amass(2) / blank.amass(3), kLi7OverNeutron)) e -= 2.5e-7;
+  if (near(blank.amass(2) / blank.amass(3), kBe10OverNeutron)) e -= 2.5e-7;
+  if (near(blank.amass(1) / blank.amass(2), kLi7OverHe4)) e -= 2.5e-7;
   blank.dblinv = 1 / e;
 }
 

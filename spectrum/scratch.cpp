@@ -17,13 +17,13 @@
 
 namespace {
 
-const std::string scratch_name = "for001.dat";
-const std::string zero_energy_stop = " STOP: Zero neutron energy (end of data) encountered!";
+const std::string kScratchName = "for001.dat";
+const std::string kZeroEnergyStop = " STOP: Zero neutron energy (end of data) encountered!";
 
 // Singly charged projectiles in one pC, and the factor that stands for its reciprocal in the
 // attenuation formula.
-constexpr double n0 = 6242080.360542562;
-constexpr double per_n0 = 1.60203e-7;
+constexpr double kN0 = 6242080.360542562;
+constexpr double kPerN0 = 1.60203e-7;
 
 // The seven fields of a scratch record: angle, neutron energy, yield, projectile energy,
 // spacing at 0 deg, neutrons produced in the step, integrated cross section.
@@ -39,7 +39,7 @@ enum class ReadStatus { ok, end_of_file, bad };
 bool unit_open(ScratchReader& u) {
   u.starts.clear();
   u.nread = 0;
-  return try_open_input(u.f, scratch_name);
+  return try_open_input(u.f, kScratchName);
 }
 
 void unit_close(ScratchReader& u) {
@@ -93,7 +93,7 @@ void read_detection_row(int m) {
   ScratchRecord r;
   const ReadStatus s = unit_record(unit1, r);
   if (s == ReadStatus::bad)
-    io_error(scratch_name, "record " + std::to_string(unit1.nread + 1) + " is not a scratch record");
+    io_error(kScratchName, "record " + std::to_string(unit1.nread + 1) + " is not a scratch record");
   store_row(m, r);  // zeros at the end of the file
 }
 
@@ -113,15 +113,15 @@ void whispc(int& idbl, const int& iinv) {
     if (!unit_open(unit1)) stop_run(" STOP: Scratch file for001.dat cannot be opened!");
     ScratchRecord first;
     const ReadStatus s = unit_record(unit1, first);
-    if (s == ReadStatus::bad) io_error(scratch_name, "record 1 is not a scratch record");
-    if (s == ReadStatus::end_of_file) stop_run(zero_energy_stop);  // an empty file: no data
+    if (s == ReadStatus::bad) io_error(kScratchName, "record 1 is not a scratch record");
+    if (s == ReadStatus::end_of_file) stop_run(kZeroEnergyStop);  // an empty file: no data
     if (first.sigint != 0) unit_backspace(unit1);
 
     if (npass == 2) {
       // Is the low-energy group present (two records per energy step)?
       read_detection_row(1);
       read_detection_row(2);
-      if (!(ausg.spt(4, 2) > 0)) stop_run(zero_energy_stop);
+      if (!(ausg.spt(4, 2) > 0)) stop_run(kZeroEnergyStop);
       eprj = ausg.spt(7, 1);
       const double ratio = ausg.spt(4, 1) / ausg.spt(4, 2);
       if ((ausg.icm != 1 && idbl == 1) || ratio >= 2.0) {
@@ -174,11 +174,11 @@ ReadStatus read_group_record(ScratchReader& unit1, int& nrec, int& ntake, const 
 // The end of the data of a pass, with row k the last one taken (first the first row of the
 // pass): its width and the end correction of its yield; writes plost, the projectiles lost.
 void end_of_pass(int first, int k, double width, double& plost, const int& iread1) {
-  if (k < first) stop_run(zero_energy_stop);  // not a single data record in this pass
+  if (k < first) stop_run(kZeroEnergyStop);  // not a single data record in this pass
   // The last row taken stands for the distance to the last record read before the end, also
   // when that record was dropped.
   if (k >= first + 1) ausg.spt(6, k) = width;
-  ausg.spt(5, k) = ausg.spt(5, k) * (n0 - plost + 0.75 * ausg.spt(9, k)) / (n0 - plost);
+  ausg.spt(5, k) = ausg.spt(5, k) * (kN0 - plost + 0.75 * ausg.spt(9, k)) / (kN0 - plost);
   plost = plost - 0.5 * ausg.spt(9, k);
   if (iread1 == 1)
     write_record(std::cout, "(' Number of projectiles lost by two-body nuclear reactions',' per pC',F14.2)",
@@ -195,7 +195,7 @@ void attenuate(int m, int first, double& plost) {
   const double w = (m == first ? 0.25 : 0.5) * ausg.spt(9, m);
   const double mid = plost + w;
   plost = plost + 2 * w;
-  ausg.spt(5, m) = ausg.spt(5, m) * (n0 - mid) * per_n0;
+  ausg.spt(5, m) = ausg.spt(5, m) * (kN0 - mid) * kPerN0;
 }
 
 // Whether row m is taken: the first row of a pass always is; a later one not when it has no
@@ -228,7 +228,7 @@ void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& 
   const int first = ioff + 1;
   int m = first;  // row filled next
   // With two groups the first pass keeps half of the table for the second.
-  const int limit = (istep == 2 && npass == 2) ? spt_rows / 2 : spt_rows;
+  const int limit = (istep == 2 && npass == 2) ? kSptRows / 2 : kSptRows;
 
   for (;;) {
     ScratchRecord r;
@@ -265,7 +265,7 @@ void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& 
   }
 
   // Only rows taken are kept: a record rejected just before an early end of the file is not.
-  if (istat != 2 && m == first) stop_run(zero_energy_stop);
+  if (istat != 2 && m == first) stop_run(kZeroEnergyStop);
   jmax = m - 1;
   if (istep < npass) npass = istep;
   while (jmax > 0 && !(ausg.spt(4, jmax) > 0)) --jmax;

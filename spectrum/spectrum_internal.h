@@ -9,7 +9,7 @@
 #include <string>
 
 // Rows the spectrum work table holds.
-constexpr int spt_rows = 1000;
+constexpr int kSptRows = 1000;
 
 // One reading pass over the scratch file (unit opened by whispc).
 void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& ioff, int& istat);

@@ -31,6 +31,18 @@ class EnergyDialogue : public EnergySeries {
     enginp(irecip, iinv, iwhite, ithick, idbl);
     return screen.str();
   }
+  // A stopping-power table falling from 100 at 1 MeV to 20 at etop (adjustment factor 1), for a
+  // projectile of mass number iap and the mass-number sum ia_sum of projectile and target.
+  void stopping_table(double etop, int iap, int ia_sum) {
+    loss.nel = 2;
+    loss.elen(1) = 1;
+    loss.elen(2) = etop;
+    loss.elsp(1) = 100;
+    loss.elsp(2) = 20;
+    loss.elfac = 1;
+    masse.iap = iap;
+    masse.ia_sum = ia_sum;
+  }
 };
 
 // The order of the energies of a step series (start energy 10).
@@ -137,14 +149,7 @@ TEST_F(EnergyDialogue, ContspecDownwardSeries) {
   iwhite = 1;
   ithick = 1;
   set_reaction(kMd, kMt, kMn, kMhe4);  // exothermic: no threshold test
-  loss.nel = 2;
-  loss.elen(1) = 1;
-  loss.elen(2) = 10;
-  loss.elsp(1) = 100;
-  loss.elsp(2) = 20;
-  loss.elfac = 1;
-  masse.iap = 2;
-  masse.ia_sum = 5;
+  stopping_table(10, 2, 5);
   // 14.759 MeV neutrons from 100 keV deuterons (14.78 without the relativistic correction)
   const double en0 = zero_degree_energy(0.1);
   const std::string screen = dialogue("0.1\n0.0005,10\n0.1,2\n\n");
@@ -236,14 +241,7 @@ TEST_F(EnergyDialogue, ThickTargetAnswersIntegrateSeparately) {
   TempDir dir;
   open_output(listing, "for002.dat");
   ithick = 1;
-  loss.nel = 2;
-  loss.elen(1) = 1;
-  loss.elen(2) = 20;
-  loss.elsp(1) = 100;
-  loss.elsp(2) = 20;
-  loss.elfac = 1;
-  masse.iap = 1;
-  masse.ia_sum = 4;
+  stopping_table(20, 1, 4);
   const std::string screen = dialogue("-3\n-0.5,3\n-3\n-0.5,3\n3\n0.5,2\n\n");
   std::vector<std::string> totals;
   for (std::size_t at = screen.find(" abs. TOTAL"); at != std::string::npos;

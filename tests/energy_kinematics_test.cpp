@@ -25,25 +25,26 @@ TEST_F(EnergySeries, ConversionThroughKinematics) {
   blank.degrad = std::atan(1.0) / 45;
   allgdt.ethr = 0;
   reatyp(irecip, iinv);  // the threshold as the programs find it (1e-6 MeV above the true one)
-  ASSERT_NEAR(allgdt.ethr, 1.0190485, 3e-7);
+  const double closed_form = static_cast<double>(cf::threshold({kMp, kMt, kMn, kMhe3}));
+  ASSERT_NEAR(allgdt.ethr, closed_form + 1e-6, 3e-7);
   for (double wanted : {0.3, 2.5, 6.5}) {
     SCOPED_TRACE(wanted);
-    iloss = 0;
+    iloss = kThinSeries;
     ScreenCapture screen;
     convert(wanted);
-    EXPECT_EQ(iloss, 0);
+    EXPECT_EQ(iloss, kThinSeries);
     EXPECT_EQ(screen.str(), "");
     const double got = zero_degree_energy(e);
     EXPECT_TRUE(std::fabs(got - wanted) < 5e-8 || std::fabs((got - wanted) / wanted) < 5e-7)
         << "projectile " << e << " gives " << got;
   }
-  iloss = 0;
+  iloss = kThinSeries;
   ScreenCapture screen;
   convert(0.01);
-  EXPECT_EQ(iloss, 1);
+  EXPECT_EQ(iloss, kSeriesEnded);
   EXPECT_EQ(screen.str(),
             " PROJ. energy to get   0.0100 MeV NEUTRONS at 0 deg is NOT accessible,\n"
-            " Below THRESHOLD of:   1.01905 MeV\n");
+            " Below THRESHOLD of:   1.01898 MeV\n");
 }
 
 // The same through the kinematics and the angle loop themselves: laboratory angles of 70 and 80
@@ -52,25 +53,18 @@ TEST_F(EnergySeries, ConversionThroughKinematics) {
 // neutron energies of these two beam energies sums the first point only, halved.
 TEST_F(EnergyThick, PointOutsideConeThroughAngleLoop) {
   TempDir dir;
-  blank.degrad = std::atan(1.0) / 45;
-  loss.elfac = 1.5;
-  char_.legfile = "tpn.leg   ";
-  char_.reaction = "T(p,n)3He";
-  char_.reaction.resize(36, ' ');
-  std::vector<TabRow> rows;
-  for (int r = 1; r <= 20; ++r) rows.push_back({0.5 * r, 50.0, {1.0}});  // isotropic 50 mb/sr
-  dir.write("tpn.leg", table_text(0.5, 10.0, -1, -1, rows));
+  dir.write("tpn.leg", start_tpn_run({1.0}, 1.5));  // isotropic 50 mb/sr
   open_output(listing, "for002.dat");
   allgdt.ethr = 0;
   reatyp(irecip, iinv);
 
   const double en_high = zero_degree_energy(1.2), en_low = zero_degree_energy(1.1);
-  iloss = 6;
+  iloss = kThickSeries;
   KeyboardFeed keys("2\n70\n80\n");  // the angle dialogue of the first full evaluation
   ScreenCapture screen;
   run_neutron_series(en_high, en_low - en_high, 5);
   close_files();
-  EXPECT_EQ(iloss, 1);
+  EXPECT_EQ(iloss, kSeriesEnded);
   EXPECT_NE(screen.str().find("ALL   2 angles Outside the CONE"), std::string::npos);
   EXPECT_LE(masse.nstep, 0);
   EXPECT_EQ(masse.nysum, 1);

@@ -15,13 +15,14 @@
 #include "dialogue/dialogue.h"
 #include "kinematics/kinematics.h"
 #include "tests/kinematics_closed_form.h"
+#include "tests/masses.h"
 
 namespace energy_probe {
 
-// Rest energies (MeV) of p + t -> n + 3He (endothermic, Q = -0.763807 MeV) and of
-// d + t -> n + 4He (exothermic).
-constexpr double kMp = 938.272088, kMt = 2808.921132, kMn = 939.565420, kMhe3 = 2808.391607;
-constexpr double kMd = 1875.612942, kMhe4 = 3727.379378;
+// Rest energies (MeV, tests/masses.h) of p + t -> n + 3He (endothermic, Q = -0.763755 MeV) and
+// of d + t -> n + 4He (exothermic).
+constexpr double kMp = mass::p, kMt = mass::t, kMn = mass::n, kMhe3 = mass::he3;
+constexpr double kMd = mass::d, kMhe4 = mass::he4;
 
 struct Eval {
   double e;
@@ -81,6 +82,10 @@ inline void set_reaction(double m1, double m2, double m3, double m4) {
   blank.amass(4) = m4;
   allgdt.q_value = m1 + m2 - m3 - m4;
   allgdt.ethr = allgdt.q_value < 0 ? ((m3 + m4) * (m3 + m4) - (m1 + m2) * (m1 + m2)) / (2 * m2) : 0;
+  // The threshold as the probe's kinematics in double reach it: the formula may round to an
+  // energy one step below the one whose invariant mass is m3 + m4, which gives no neutron.
+  while (allgdt.q_value < 0 && !(zero_degree_energy(allgdt.ethr) > 0))
+    allgdt.ethr = std::nextafter(allgdt.ethr, 2 * allgdt.ethr);
   masse.ip1 = 1;
   masse.ip2 = 2;
   masse.ip3 = 3;
@@ -99,8 +104,8 @@ class EnergySeries : public ::testing::Test {
   }
 
   // Series values as the dialogue hands them over.
-  int irecip = 0, nosetup = 0, iquiet = 1, iinv = 0, iover = 0, kstep = 0, ineu = 1, iloss = 0,
-      imode = 1, kgroup = 0, idbl = 0, idone = 0, ithick = 0;
+  int irecip = 0, nosetup = 0, iquiet = 1, iinv = 0, iover = 0, kstep = 0, ineu = 1,
+      iloss = kThinSeries, imode = 1, kgroup = 0, idbl = 0, idone = 0, ithick = 0;
   double eabs = 0, step = 0, e = 0, dekev = 0, yfac = 0, yang1 = 0;
 
   void convert(double wanted) {

@@ -38,11 +38,11 @@ TEST_F(EnergySeries, ConversionReachesWantedNeutronEnergy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     set_reaction(c.m1, c.m2, c.m3, c.m4);
-    iloss = 0;
+    iloss = kThinSeries;
     evals.clear();
     ScreenCapture screen;
     convert(c.wanted);
-    EXPECT_EQ(iloss, 0);
+    EXPECT_EQ(iloss, kThinSeries);
     EXPECT_EQ(screen.str(), "");
     const double got = zero_degree_energy(e);
     EXPECT_TRUE(std::fabs(got - c.wanted) < 5e-8 || std::fabs((got - c.wanted) / c.wanted) < 5e-7)
@@ -59,9 +59,9 @@ TEST_F(EnergySeries, ConversionReachesWantedNeutronEnergy) {
 TEST_F(EnergySeries, ConversionAtThreshold) {
   const double at_threshold = zero_degree_energy(allgdt.ethr);
   ScreenCapture screen;
-  iloss = 0;
+  iloss = kThinSeries;
   convert(at_threshold);
-  EXPECT_EQ(iloss, 0);
+  EXPECT_EQ(iloss, kThinSeries);
   EXPECT_NEAR(e, allgdt.ethr, 1e-10);
   EXPECT_EQ(screen.str().rfind("  Conversion into projectile energy failed\n  Possible offset of: ", 0),
             0u);
@@ -70,25 +70,31 @@ TEST_F(EnergySeries, ConversionAtThreshold) {
 
 // Below the 0-degree neutron energy at threshold (or at zero beam energy): not accessible.
 TEST_F(EnergySeries, InaccessibleNeutronEnergy) {
-  {
+  struct Case {
+    const char* name;
+    double m1, m2, m3, m4;
+    int task;  // the series task the conversion is asked in
+    double wanted;
+    const char* screen;
+  };
+  const Case cases[] = {
+      // ethr of p+t from the masses above: 1.0189781 MeV.
+      {"p+t", kMp, kMt, kMn, kMhe3, kThinSeries, 0.01,
+       " PROJ. energy to get   0.0100 MeV NEUTRONS at 0 deg is NOT accessible,\n"
+       " Below THRESHOLD of:   1.01898 MeV\n"},
+      // d+t: neutrons of 14.05 MeV at zero beam energy, no threshold.
+      {"d+t", kMd, kMt, kMn, kMhe4, kConvertOnly, 12.25,
+       " PROJ. energy to get  12.2500 MeV NEUTRONS at 0 deg is NOT accessible,\n"
+       " Below THRESHOLD of:   0.00000 MeV\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_reaction(c.m1, c.m2, c.m3, c.m4);
     ScreenCapture screen;
-    iloss = 0;
-    convert(0.01);
-    EXPECT_EQ(iloss, 1);
-    // ethr of p+t from the masses above: 1.0190475 MeV.
-    EXPECT_EQ(screen.str(),
-              " PROJ. energy to get   0.0100 MeV NEUTRONS at 0 deg is NOT accessible,\n"
-              " Below THRESHOLD of:   1.01905 MeV\n");
-  }
-  {
-    set_reaction(kMd, kMt, kMn, kMhe4);  // neutrons of 14.05 MeV at zero beam energy
-    ScreenCapture screen;
-    iloss = 2;
-    convert(12.25);
-    EXPECT_EQ(iloss, 1);
-    EXPECT_EQ(screen.str(),
-              " PROJ. energy to get  12.2500 MeV NEUTRONS at 0 deg is NOT accessible,\n"
-              " Below THRESHOLD of:   0.00000 MeV\n");
+    iloss = c.task;
+    convert(c.wanted);
+    EXPECT_EQ(iloss, kSeriesEnded);
+    EXPECT_EQ(screen.str(), c.screen);
   }
 }
 
@@ -113,12 +119,12 @@ TEST_F(EnergySeries, NeutronSeriesPointsAndEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     evals.clear();
-    iloss = 0;
+    iloss = kThinSeries;
     imode = 1;
     ineu = 1;
     ScreenCapture screen;
     run_neutron_series(c.start, c.dstep, c.n);
-    EXPECT_EQ(iloss, 1);
+    EXPECT_EQ(iloss, kSeriesEnded);
     const std::vector<double> full = full_energies();
     ASSERT_EQ(full.size(), c.wanted.size());
     for (std::size_t i = 0; i < full.size(); ++i)
@@ -128,12 +134,13 @@ TEST_F(EnergySeries, NeutronSeriesPointsAndEnds) {
   }
 }
 
-// Conversion only (the limits of the tabulated option): iloss stays 2, nothing evaluated fully.
+// Conversion only (the limits of the tabulated option): iloss stays kConvertOnly, nothing
+// evaluated fully.
 TEST_F(EnergySeries, ConversionOnlyTask) {
-  iloss = 2;
+  iloss = kConvertOnly;
   imode = 1;
   run_neutron_series(2.0, 0, 1);
-  EXPECT_EQ(iloss, 2);
+  EXPECT_EQ(iloss, kConvertOnly);
   EXPECT_TRUE(full_energies().empty());
   EXPECT_NEAR(zero_degree_energy(e), 2.0, 1e-6);
   EXPECT_EQ(masse.nstep, 1);
@@ -196,7 +203,7 @@ TEST_F(EnergySeries, NeutronSeriesSetsDoubleValuedFlag) {
   const double low = zero_degree_energy(1.10), high = zero_degree_energy(1.30);
   for (auto [wanted, flag] : {std::pair{high, 0}, std::pair{low, 1}}) {
     idbl = 0;
-    iloss = 0;
+    iloss = kThinSeries;
     imode = 1;
     run_neutron_series(wanted, 0, 1);
     EXPECT_EQ(idbl, flag) << wanted;

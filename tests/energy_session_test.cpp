@@ -11,11 +11,12 @@
 
 #include "tests/harness.h"
 #include "tests/kinematics_closed_form.h"
+#include "tests/masses.h"
 #include "tests/xsdata_fixture.h"
 
 namespace {
 
-constexpr double kMp = 938.272088, kMt = 2808.921132, kMn = 939.565420, kMhe3 = 2808.391607;
+constexpr double kMp = mass::p, kMt = mass::t, kMn = mass::n, kMhe3 = mass::he3;
 
 const char* const kSetup =
     "     0\n"
@@ -26,12 +27,8 @@ const char* const kSetup =
     "        1.00000\n"
     " 1000\n";
 
-const char* const kMass =
-    "   1\n"
-    "  0  1 0.5   939.5654200\n"
-    "  1  1 0.5   938.2720880\n"
-    "  1  3 0.5  2808.9211320\n"
-    "  2  3 0.5  2808.3916070\n";
+const std::string kMass = "   1\n" + mass::line(0, 1, 0.5, kMn) + mass::line(1, 1, 0.5, kMp) +
+                          mass::line(1, 3, 0.5, kMt) + mass::line(2, 3, 0.5, kMhe3);
 
 // Isotropic 50 mb/sr from 1.1 to 10 MeV.
 std::string legendre_table() {
@@ -56,7 +53,7 @@ double zero_degree_energy(double t) {
 }
 // Proton energy for a wanted 0-degree neutron energy (bisection on the closed form).
 double proton_energy_for(double en) {
-  double lo = 1.0190475196, hi = 40;
+  double lo = static_cast<double>(cf::threshold({kMp, kMt, kMn, kMhe3})), hi = 40;
   for (int i = 0; i < 200; ++i) {
     const double mid = (lo + hi) / 2;
     (zero_degree_energy(mid) < en ? lo : hi) = mid;
@@ -121,9 +118,12 @@ TEST(EnergySession, NeutronEnergyAnswers) {
   EXPECT_NEAR(lines[0].at(2), 2.5, 6e-6);
   const std::vector<double> beams = values_after(listing, " INCIDENT LAB ENERGY");
   ASSERT_EQ(beams.size(), 1u);
-  EXPECT_NEAR(beams[0], proton_energy_for(2.5), 1e-6);  // F12.6
+  // The search stops within 5e-7 (relative) of the wanted neutron energy: through dEp/dEn that
+  // bounds the beam energy, and F12.6 adds 5e-7.
+  const double slope = (proton_energy_for(2.5 + 1e-3) - proton_energy_for(2.5 - 1e-3)) / 2e-3;
+  EXPECT_NEAR(beams[0], proton_energy_for(2.5), 5e-7 * 2.5 * slope + 5e-7);
   EXPECT_NE(r.screen.find(" PROJ. energy to get   0.0100 MeV NEUTRONS at 0 deg is NOT "
-                          "accessible,\n Below THRESHOLD of:   1.01905 MeV\n"),
+                          "accessible,\n Below THRESHOLD of:   1.01898 MeV\n"),
             std::string::npos)
       << r.screen;
   EXPECT_EQ(r.screen.substr(r.screen.size() - kEnd.size()), kEnd);

@@ -23,9 +23,9 @@ using namespace energy_probe;
 // first 10 keV higher), one full evaluation with the thickness; the yield sums hold the first
 // point halved (probe yields 2/MeV and 10/MeV times the projectile energy).
 TEST_F(EnergyThick, NeutronSeriesSpreadsTenKeVAndSums) {
-  iloss = 6;
+  iloss = kThickSeries;
   run_neutron_series(4, -1, 3);
-  EXPECT_EQ(iloss, 1);
+  EXPECT_EQ(iloss, kSeriesEnded);
   std::vector<Eval> full;
   for (const Eval& v : evals)
     if (v.iquiet == 0) full.push_back(v);
@@ -44,12 +44,12 @@ TEST_F(EnergyThick, NeutronSeriesSpreadsTenKeVAndSums) {
 // A point with no requested angle inside the cone ends the series and adds nothing: the sums
 // hold the two points before it.
 TEST_F(EnergyThick, PointOutsideConeAddsNothing) {
-  iloss = 6;
+  iloss = kThickSeries;
   probe_no_cone_below = 2.2;  // the 1 MeV neutron needs less than 2.2 MeV protons
   ASSERT_GT(zero_degree_energy(2.2), 1.0);
   ASSERT_LT(zero_degree_energy(2.2), 2.0);
   run_neutron_series(3, -1, 5);
-  EXPECT_EQ(iloss, 1);
+  EXPECT_EQ(iloss, kSeriesEnded);
   const std::vector<double> full = full_energies();
   ASSERT_EQ(full.size(), 3u);
   EXPECT_EQ(masse.nysum, 2);
@@ -63,10 +63,10 @@ TEST_F(EnergyThick, PointOutsideConeAddsNothing) {
 // with "y") is the last term of the sums: the sums hold all three points, and the yield handed
 // on to the integration is that of the last one, so the trapezoid closes on it.
 TEST_F(EnergyThick, PointEvaluatedThenEndingIsSummed) {
-  iloss = 6;
+  iloss = kThickSeries;
   probe_ends_series_below = 2.2;  // the 1 MeV neutron needs less than 2.2 MeV protons
   run_neutron_series(3, -1, 5);
-  EXPECT_EQ(iloss, 1);
+  EXPECT_EQ(iloss, kSeriesEnded);
   const std::vector<double> full = full_energies();
   ASSERT_EQ(full.size(), 3u);
   EXPECT_EQ(masse.nysum, 3);

@@ -46,14 +46,7 @@ struct AngleLoop : ::testing::Test {
   void SetUp() override { start(); }
   // The run as it stands before the first energy: tables, texts and the listing file.
   void start() {
-    blank.degrad = std::atan(1.0) / 45.0;
-    loss.elfac = 1;
-    char_.legfile = "tpn.leg   ";
-    char_.reaction = "T(p,n)3He";
-    char_.reaction.resize(36, ' ');
-    std::vector<TabRow> rows;
-    for (int r = 1; r <= 20; ++r) rows.push_back({0.5 * r, 50.0, {0.6, 0.4}});
-    dir.write("tpn.leg", table_text(0.5, 10.0, -1, -1, rows));
+    dir.write("tpn.leg", start_tpn_run({0.6, 0.4}, 1));
     open_output(listing, "for002.dat");
   }
   void reaction(double m1, double m2, double m3, double m4) {

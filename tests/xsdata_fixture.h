@@ -1,10 +1,13 @@
 #pragma once
 // Small Legendre coefficient tables for the tests (the one writer of them), written in the file's
 // 10F8 layout: header etmin, etmax, evlo, evhi; per row E, sigma0, c0..c7 / c8..c17.
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "common/records.h"
 
 struct TabRow {
   double e;
@@ -34,4 +37,19 @@ inline std::string table_text(double etmin, double etmax, double evlo, double ev
     }
   }
   return s;
+}
+
+// T(p,n)3He as a run stands before its first energy, but for its files: the reaction texts and
+// the energy-loss factor elfac of the setup table are set, and the text of its Legendre table
+// tpn.leg is returned (sigma0 50 mb/sr every 0.5 MeV from 0.5 to 10 MeV, normalised
+// coefficients c).
+inline std::string start_tpn_run(const std::vector<double>& c, double elfac) {
+  blank.degrad = std::atan(1.0) / 45;
+  loss.elfac = elfac;
+  char_.legfile = "tpn.leg   ";
+  char_.reaction = "T(p,n)3He";
+  char_.reaction.resize(36, ' ');
+  std::vector<TabRow> rows;
+  for (int r = 1; r <= 20; ++r) rows.push_back({0.5 * r, 50.0, c});
+  return table_text(0.5, 10.0, -1, -1, rows);
 }

@@ -41,10 +41,10 @@
 
 namespace {
 
-constexpr int lmax = 17;  // orders 0..17 are kept
-constexpr double pi = 3.14159265358979323846;
+constexpr int kLmax = 17;  // orders 0..17 are kept
+constexpr double kPi = 3.14159265358979323846;
 
-const char* usage =
+const char* const kUsage =
     "usage: endf2leg [options] ENDF-FILE MT OUT-FILE\n"
     "  Makes the Legendre coefficient table of reaction MT (MF=3 cross section, MF=6 LAW=2\n"
     "  centre-of-mass neutron angular distribution) of an ENDF-6 file.\n"
@@ -218,11 +218,11 @@ double eval_tab1(const Tab1& t, double x, double thr) {
   }
 }
 
-// P_0..P_lmax at x by the upward recurrence.
+// P_0..P_kLmax at x by the upward recurrence.
 void legendre(double x, double* p) {
   p[0] = 1;
   p[1] = x;
-  for (int n = 2; n <= lmax; ++n) p[n] = ((2 * n - 1) * x * p[n - 1] - (n - 1) * p[n - 2]) / n;
+  for (int n = 2; n <= kLmax; ++n) p[n] = ((2 * n - 1) * x * p[n - 1] - (n - 1) * p[n - 2]) / n;
 }
 
 // b_l = integral of f(mu) P_l(mu) over [-1, 1] for a piecewise linear f: ten-point
@@ -232,8 +232,8 @@ std::vector<double> project(const std::vector<double>& mu, const std::vector<dou
                                0.8650633666889845, 0.9739065285171717};
   static const double gw[5] = {0.2955242247147529, 0.2692667193099963, 0.2190863625159820,
                                0.1494513491505806, 0.0666713443086881};
-  std::vector<double> b(lmax + 1, 0.0);
-  double p[lmax + 1];
+  std::vector<double> b(kLmax + 1, 0.0);
+  double p[kLmax + 1];
   for (std::size_t i = 1; i < mu.size(); ++i) {
     const double h = (mu[i] - mu[i - 1]) / 2, c = (mu[i] + mu[i - 1]) / 2;
     if (h <= 0) continue;
@@ -243,7 +243,7 @@ std::vector<double> project(const std::vector<double>& mu, const std::vector<dou
       const double x = c + h * t;
       const double fx = f[i - 1] + (f[i] - f[i - 1]) * (x - mu[i - 1]) / (mu[i] - mu[i - 1]);
       legendre(x, p);
-      for (int l = 0; l <= lmax; ++l) b[l] += h * w * fx * p[l];
+      for (int l = 0; l <= kLmax; ++l) b[l] += h * w * fx * p[l];
     }
   }
   return b;
@@ -252,7 +252,7 @@ std::vector<double> project(const std::vector<double>& mu, const std::vector<dou
 // One angular distribution of MF=6: b_0..b_17 normalised to b_0 = 1.
 struct Dist {
   double e = 0;             // eV
-  std::vector<double> b;    // lmax+1 values
+  std::vector<double> b;    // kLmax + 1 values
 };
 
 // A value in eight columns. Every field starts with a blank (so that the columns stay apart for
@@ -404,7 +404,7 @@ Options parse_options(const std::vector<std::string>& args) {
       return v;
     };
     if (a == "--help" || a == "-h") {
-      std::cout << usage;
+      std::cout << kUsage;
       std::exit(0);
     } else if (a == "--emin") {
       o.emin = number(a);
@@ -445,14 +445,14 @@ Options parse_options(const std::vector<std::string>& args) {
       }
       o.title = args[++i];
     } else if (a.size() > 1 && a[0] == '-' && a.find_first_not_of("0123456789") != std::string::npos) {
-      std::cerr << "endf2leg: unknown option " << a << "\n" << usage;
+      std::cerr << "endf2leg: unknown option " << a << "\n" << kUsage;
       std::exit(2);
     } else {
       pos.push_back(a);
     }
   }
   if (pos.size() != 3) {
-    std::cerr << usage;
+    std::cerr << kUsage;
     std::exit(2);
   }
   o.file = pos[0];
@@ -486,14 +486,14 @@ Dist read_distribution(const Cont& l, const std::vector<double>& v, std::vector<
   d.e = l.c2;
   if (l.l1 == 0) {
     if (l.n2 != l.n1) fail(l.line, "LANG=0 record: NW differs from NL");
-    d.b.assign(lmax + 1, 0.0);
+    d.b.assign(kLmax + 1, 0.0);
     d.b[0] = 1;
     double dropped = 0;
     for (long i = 0; i < l.n2; ++i) {
-      if (i + 1 <= lmax) d.b[i + 1] = v[i];
+      if (i + 1 <= kLmax) d.b[i + 1] = v[i];
       else dropped = std::max(dropped, std::fabs((2 * i + 3) * v[i]));
     }
-    if (l.n2 > lmax)
+    if (l.n2 > kLmax)
       report.push_back(fstr("(F12.6,' MeV: Legendre orders 18 to ',I3,' left out, largest (2l+1)a_l ',1PE10.3)",
                             d.e * 1e-6, static_cast<int>(l.n2), dropped));
   } else if (l.l1 == 12) {
@@ -513,7 +513,7 @@ Dist read_distribution(const Cont& l, const std::vector<double>& v, std::vector<
     // How well do 18 orders represent it: largest deviation over the tabulated cosines and
     // the middles of the pieces, relative to the peak of f.
     double peak = 0, dev = 0, at = 0;
-    double p[lmax + 1];
+    double p[kLmax + 1];
     for (std::size_t i = 0; i < mu.size(); ++i) peak = std::max(peak, f[i] / norm);
     for (std::size_t i = 0; i < mu.size(); ++i)
       for (int half = 0; half < 2; ++half) {
@@ -522,7 +522,7 @@ Dist read_distribution(const Cont& l, const std::vector<double>& v, std::vector<
         const double fx = (half ? (f[i] + f[i + 1]) / 2 : f[i]) / norm;
         legendre(x, p);
         double s = 0;
-        for (int ll = 0; ll <= lmax; ++ll) s += (2 * ll + 1) / 2.0 * d.b[ll] * p[ll];
+        for (int ll = 0; ll <= kLmax; ++ll) s += (2 * ll + 1) / 2.0 * d.b[ll] * p[ll];
         if (std::fabs(s - fx) > dev) {
           dev = std::fabs(s - fx);
           at = x;
@@ -627,21 +627,21 @@ struct Row {
 Row make_row(double e, const Target& t, bool fine, double& worst_sum) {
   if (t.s < 0) fail(0, "negative cross section at " + std::to_string(e) + " MeV");
   double s0 = 0;
-  for (int l = 0; l <= lmax; ++l) s0 += (2 * l + 1) * t.b[l];
+  for (int l = 0; l <= kLmax; ++l) s0 += (2 * l + 1) * t.b[l];
   if (s0 <= 0)
     fail(0, fstr("('at ',F10.6,' MeV the 18-order series is not positive at 0 degrees')", e).substr(0, 60));
   Row r;
   r.s = t.s;
   const Written we = fine ? put_fine_energy(e) : put_energy(e);
-  const Written ws = put_sigma(t.s * s0 / (4 * pi));
+  const Written ws = put_sigma(t.s * s0 / (4 * kPi));
   r.v[0] = we.back;
   r.v[1] = ws.back;
   // c1..c17 as written; c0 takes up the rounding so that the written values add up to 1.
   // Orders below 1e-7 of the 0-degree value are rounding noise of the data (an isotropic
   // tabulated distribution projects onto 1e-16 values): written as 0.
-  std::vector<std::string> txt(lmax + 1);
+  std::vector<std::string> txt(kLmax + 1);
   double sum = 0;
-  for (int l = 1; l <= lmax; ++l) {
+  for (int l = 1; l <= kLmax; ++l) {
     double c = (2 * l + 1) * t.b[l] / s0;
     if (std::fabs(c) < 1e-7) c = 0;
     const Written w = put8(c, 5e-6);
@@ -656,7 +656,7 @@ Row make_row(double e, const Target& t, bool fine, double& worst_sum) {
   r.text = we.text + ws.text;
   for (int l = 0; l <= 7; ++l) r.text += txt[l];
   r.text += "\n";
-  for (int l = 8; l <= lmax; ++l) r.text += txt[l];
+  for (int l = 8; l <= kLmax; ++l) r.text += txt[l];
   r.text += "\n";
   return r;
 }
@@ -783,28 +783,20 @@ ReactionMasses reaction_masses(const Options& o) {
 // coefficient sums ends a series and the replay goes on without asking.
 const Program program = Program::contspec;
 
-int main(int argc, char** argv) {
-  const Options opt = parse_options(std::vector<std::string>(argv + 1, argv + argc));
-  const double emin = opt.emin, emax = opt.emax, vlo = opt.vlo, vhi = opt.vhi;
-  const std::string &title = opt.title, &reverse_file = opt.reverse_file, &out_name = opt.out_name;
-  const int reverse_mt = opt.reverse_mt, mt = opt.mt;
-  g_file = opt.file;
-
-  const ReactionMasses masses = reaction_masses(opt);
-  const double m1 = masses.m1, m2 = masses.m2, m3 = masses.m3, m4 = masses.m4, spin_factor = masses.spin_factor;
-  const double e_thr = masses.e_thr, e_zero = masses.e_zero;
-
-  const Evaluation ev = read_evaluation(mt);
-  const Tab1 &sig = ev.sig, &yield = ev.yield;
-  const double thr = ev.thr;
-  const std::vector<Dist>& dists = ev.dists;
-  const std::vector<long> &dnbt = ev.dnbt, &dlaw = ev.dlaw;
-  const std::vector<std::string>& report = ev.report;
-  const std::vector<std::pair<double, double>>& fits = ev.fits;
+// What the table is made from: the evaluation of the file, the masses of the reaction and, with
+// --reverse, the cross section of the reverse reaction (MF=3 in barn over the neutron energy in
+// eV on the residual at rest).
+struct Source {
+  const Evaluation& ev;
+  const ReactionMasses& masses;
+  Tab1 rsig;
+  bool have_reverse = false;
 
   // Angular coefficients at energy e (eV), interpolated between the distributions; below the
   // lowest distribution its coefficients, above the highest those of the highest.
-  auto b_at = [&](double e) {
+  std::vector<double> b_at(double e) const {
+    const std::vector<Dist>& dists = ev.dists;
+    const std::vector<long> &dnbt = ev.dnbt, &dlaw = ev.dlaw;
     if (e <= dists.front().e) return dists.front().b;
     if (e >= dists.back().e) return dists.back().b;
     std::size_t i = 1;
@@ -817,14 +809,79 @@ int main(int argc, char** argv) {
       }
     if (dists[i].e == e) return dists[i].b;
     const double t = law == 1 ? 0.0 : (e - dists[i - 1].e) / (dists[i].e - dists[i - 1].e);
-    std::vector<double> b(lmax + 1);
-    for (int l = 0; l <= lmax; ++l) b[l] = dists[i - 1].b[l] + t * (dists[i].b[l] - dists[i - 1].b[l]);
+    std::vector<double> b(kLmax + 1);
+    for (int l = 0; l <= kLmax; ++l) b[l] = dists[i - 1].b[l] + t * (dists[i].b[l] - dists[i - 1].b[l]);
     return b;
-  };
+  }
 
-  // Energy grid (MeV, as written): MF=3 and MF=6 energies inside both tables and the range.
-  const double lo_ev = std::max(sig.x.front(), dists.front().e);
-  const double hi_ev = std::min(sig.x.back(), dists.back().e);
+  // MF=3 at e MeV (barn), zero below the threshold of the file.
+  double sigma_at(double e_mev) const { return eval_tab1(ev.sig, e_mev * 1e6, ev.thr); }
+  // Evaluated cross section (mb) at e MeV: MF=3 times the neutron yield of MF=6.
+  double sigma_mb(double e) const {
+    return 1000 * eval_tab1(ev.sig, e * 1e6, ev.thr) * eval_tab1(ev.yield, e * 1e6, 0);
+  }
+
+  // The reverse reaction: at equal invariant mass W, detailed balance gives
+  // sigma = sigma_rev g3 g4 / (g1 g2) (p34 / p12)^2 with the centre-of-mass momenta of the two
+  // channels, p^2 = (W^2 - (ma + mb)^2)(W^2 - (ma - mb)^2) / (4 W^2).
+  static double p2(double w2, double a, double b) {
+    return (w2 - (a + b) * (a + b)) * (w2 - (a - b) * (a - b)) / (4 * w2);
+  }
+  // MeV of the neutron on the residual at the W of the table energy e.
+  double neutron_energy(double e) const {
+    const double m1 = masses.m1, m2 = masses.m2, m3 = masses.m3, m4 = masses.m4;
+    return ((m1 + m2) * (m1 + m2) + 2 * m2 * e - (m3 + m4) * (m3 + m4)) / (2 * m4);
+  }
+  double sigma_reverse(double e) const {
+    const double m1 = masses.m1, m2 = masses.m2, m3 = masses.m3, m4 = masses.m4;
+    const double w2 = (m1 + m2) * (m1 + m2) + 2 * m2 * e;
+    const double en = neutron_energy(e);
+    if (!(en > 0)) return 0.0;
+    return 1000 * eval_tab1(rsig, en * 1e6, 0) * masses.spin_factor * p2(w2, m3, m4) / p2(w2, m1, m2);
+  }
+};
+
+// The reverse evaluation of --reverse, read from its own file (named in the messages while it is
+// read); none without the option.
+static void read_reverse(const Options& opt, Source& src) {
+  src.have_reverse = !opt.reverse_file.empty();
+  if (!src.have_reverse) return;
+  if (!(src.masses.e_thr > 0)) fail(0, "--reverse: the reaction is not endothermic with these masses");
+  const std::string own = g_file;
+  g_file = opt.reverse_file;
+  Section r3, r6;
+  collect_sections(opt.reverse_mt, r3, r6);
+  if (r3.text.empty()) fail(0, "has no MF=3 cross section for MT=" + std::to_string(opt.reverse_mt));
+  read_cont(r3);
+  Cont tr;
+  src.rsig = read_tab1(r3, tr);
+  g_file = own;
+}
+
+// The rows of the table and how they came about: energies (MeV, as written), the energies
+// written to 1e-6 MeV near the threshold (fine; sqrt_rows those of the s-wave law), the first
+// evaluated row with a cross section (anchor), the join with the reverse evaluation and the
+// change of the two evaluations' ratio across its interval, and the range of the table.
+struct RowPlan {
+  std::set<double> grid;
+  std::set<double> fine, sqrt_rows;
+  double anchor = 0, e_join = 0, join_change = 0;
+  bool threshold_rows = false;  // the table starts with a zero row at the threshold
+  double fine_top = 0;          // energies below it are written to 1e-6 MeV
+  double etmin = 0, etmax = 0, evlo = 0, evhi = 0;
+
+  bool in_fine(double e) const { return e < fine_top - 1e-9 || fine.count(e) > 0; }
+  // Rows must lie more than 1e-5 MeV apart, 1e-6 MeV where both are written to 1e-6 MeV.
+  double min_gap(double a, double b) const {
+    return in_fine(a) && in_fine(b) ? 1e-6 * (1 - 1e-6) : 1e-5 * (1 + 1e-6);
+  }
+};
+
+// Energy grid (MeV, as written): MF=3 and MF=6 energies inside both tables and the range.
+static std::set<double> evaluated_energies(const Options& opt, const Evaluation& ev) {
+  const double emin = opt.emin, emax = opt.emax;
+  const double lo_ev = std::max(ev.sig.x.front(), ev.dists.front().e);
+  const double hi_ev = std::min(ev.sig.x.back(), ev.dists.back().e);
   std::set<double> grid;
   auto add = [&](double e_mev) {
     const double w = as_written(e_mev);
@@ -833,213 +890,267 @@ int main(int argc, char** argv) {
     if (emax > 0 && w > emax * (1 + 1e-12)) return;
     grid.insert(w);
   };
-  for (double x : sig.x) add(x * 1e-6);
-  for (const Dist& d : dists) add(d.e * 1e-6);
-  auto sigma_at = [&](double e_mev) { return eval_tab1(sig, e_mev * 1e6, thr); };
-  // Evaluated cross section (mb) at e MeV: MF=3 times the neutron yield of MF=6.
-  auto sigma_mb = [&](double e) { return 1000 * eval_tab1(sig, e * 1e6, thr) * eval_tab1(yield, e * 1e6, 0); };
+  for (double x : ev.sig.x) add(x * 1e-6);
+  for (const Dist& d : ev.dists) add(d.e * 1e-6);
+  return grid;
+}
 
-  // The reverse reaction (neutron + residual -> projectile + target), MF=3 in barn over the
-  // neutron energy (eV) on the residual at rest. At equal invariant mass W, detailed balance
-  // gives sigma = sigma_rev g3 g4 / (g1 g2) (p34 / p12)^2 with the centre-of-mass momenta of
-  // the two channels, p^2 = (W^2 - (ma + mb)^2)(W^2 - (ma - mb)^2) / (4 W^2).
-  Tab1 rsig;
-  const bool have_reverse = !reverse_file.empty();
-  if (have_reverse) {
-    if (!(e_thr > 0)) fail(0, "--reverse: the reaction is not endothermic with these masses");
-    const std::string own = g_file;
-    g_file = reverse_file;
-    Section r3, r6;
-    collect_sections(reverse_mt, r3, r6);
-    if (r3.text.empty()) fail(0, "has no MF=3 cross section for MT=" + std::to_string(reverse_mt));
-    read_cont(r3);
-    Cont tr;
-    rsig = read_tab1(r3, tr);
-    g_file = own;
-  }
-  auto p2 = [](double w2, double a, double b) { return (w2 - (a + b) * (a + b)) * (w2 - (a - b) * (a - b)) / (4 * w2); };
-  auto neutron_energy = [&](double e) {  // MeV of the neutron on the residual, same W
-    return ((m1 + m2) * (m1 + m2) + 2 * m2 * e - (m3 + m4) * (m3 + m4)) / (2 * m4);
-  };
-  auto sigma_reverse = [&](double e) {
-    const double w2 = (m1 + m2) * (m1 + m2) + 2 * m2 * e;
-    const double en = neutron_energy(e);
-    if (!(en > 0)) return 0.0;
-    return 1000 * eval_tab1(rsig, en * 1e6, 0) * spin_factor * p2(w2, m3, m4) / p2(w2, m1, m2);
-  };
-
-  // Near the threshold of the masses (e_thr > 0): energies of the evaluation at or below the
-  // zero row are dropped, zero rows of the evaluation above it as well; the first row left
-  // with a cross section is the anchor. Without a reverse evaluation the rows between the zero
-  // row and the anchor (sqrt_rows) follow the s-wave law sigma(anchor) sqrt((E - e_thr)/(anchor
-  // - e_thr)) with the anchor's distribution. With one, the cross section comes from the reverse
-  // reaction up to the join, an energy above the anchor where the two evaluations cross (no
-  // step there); the distribution is the evaluation's own, below its lowest energy the lowest
-  // one.
-  std::set<double> fine, sqrt_rows;
-  double anchor = 0, e_join = 0, join_change = 0;
-  const bool threshold_rows = e_thr > 0 && !(emin > 0 && emin > e_zero);
-  if (have_reverse && !threshold_rows) fail(0, "--reverse: the table does not start at the threshold");
-  if (threshold_rows) {
-    const double unit = e_thr < 10 ? 1e-6 : 1e-5;
-    while (!grid.empty() && (*grid.begin() <= e_zero + unit / 2 || !(sigma_at(*grid.begin()) > 0)))
-      grid.erase(grid.begin());
-    if (grid.empty()) fail(0, "no energy with a cross section above the threshold");
-    anchor = *grid.begin();
-    if (have_reverse) {
-      // The join: the lowest crossing of sigma_reverse / sigma - 1 above the anchor in an
-      // evaluated interval that resolves it, one across which that ratio changes by less than
-      // 0.05 (lower crossings, where the evaluation's points lie too far apart for its steep
-      // rise, are passed over). Twenty points per interval locate it, bisection refines it.
-      auto ratio = [&](double e) { return sigma_reverse(e) / sigma_mb(e) - 1; };
-      // The reverse evaluation's last energy, as an energy of this table: 2 m2 (E - e_thr) = 2 m4 En.
-      const double top = std::min(*grid.rbegin(), e_thr + rsig.x.back() * 1e-6 * m4 / m2);
-      bool found_join = false;
-      for (auto it = grid.begin(); !found_join && std::next(it) != grid.end() && *it < top; ++it) {
-        const double ga = *it, gb = *std::next(it);
-        if (!(sigma_mb(ga) > 0) || !(std::fabs(ratio(gb) - ratio(ga)) < 0.05)) continue;
-        for (int k = 1; k <= 20 && !found_join; ++k) {
-          double a = ga + (gb - ga) * (k - 1) / 20.0, b = ga + (gb - ga) * k / 20.0;
-          const double ra = ratio(a), rb = ratio(b);
-          if (!((ra <= 0 && rb > 0) || (ra >= 0 && rb < 0))) continue;
-          for (int n = 0; n < 60; ++n) {
-            const double m = (a + b) / 2;
-            if ((ratio(m) > 0) == (rb > 0)) b = m; else a = m;
-          }
-          e_join = put_fine_energy(std::round((a + b) / 2 / unit) * unit).back;
-          join_change = ratio(gb) - ratio(ga);
-          found_join = true;
-        }
+// The join: the lowest crossing of sigma_reverse / sigma - 1 above the anchor in an evaluated
+// interval that resolves it, one across which that ratio changes by less than 0.05 (lower
+// crossings, where the evaluation's points lie too far apart for its steep rise, are passed
+// over). Twenty points per interval locate it, bisection refines it. Sets e_join and
+// join_change.
+static void find_join(RowPlan& plan, const Source& src, const std::string& reverse_file, double unit) {
+  const std::set<double>& grid = plan.grid;
+  const double e_thr = src.masses.e_thr, m2 = src.masses.m2, m4 = src.masses.m4;
+  auto ratio = [&](double e) { return src.sigma_reverse(e) / src.sigma_mb(e) - 1; };
+  // The reverse evaluation's last energy, as an energy of this table: 2 m2 (E - e_thr) = 2 m4 En.
+  const double top = std::min(*grid.rbegin(), e_thr + src.rsig.x.back() * 1e-6 * m4 / m2);
+  bool found_join = false;
+  for (auto it = grid.begin(); !found_join && std::next(it) != grid.end() && *it < top; ++it) {
+    const double ga = *it, gb = *std::next(it);
+    if (!(src.sigma_mb(ga) > 0) || !(std::fabs(ratio(gb) - ratio(ga)) < 0.05)) continue;
+    for (int k = 1; k <= 20 && !found_join; ++k) {
+      double a = ga + (gb - ga) * (k - 1) / 20.0, b = ga + (gb - ga) * k / 20.0;
+      const double ra = ratio(a), rb = ratio(b);
+      if (!((ra <= 0 && rb > 0) || (ra >= 0 && rb < 0))) continue;
+      for (int n = 0; n < 60; ++n) {
+        const double m = (a + b) / 2;
+        if ((ratio(m) > 0) == (rb > 0)) b = m; else a = m;
       }
-      if (!found_join)
-        fail(0, "--reverse: the detailed-balance cross section of " + reverse_file +
-                    " never meets this evaluation above " + std::to_string(anchor) + " MeV");
-      while (!grid.empty() && *grid.begin() < e_join + unit / 2) grid.erase(grid.begin());
-      // Starting rows at every unit of the energy field for the first eight units above the
-      // threshold (the spline then rises from the zero row without overshooting, so that the
-      // reciprocal cross section falls from the first row on), then at doubling distances; the
-      // check below adds more.
-      for (double d = unit; e_thr + d < e_join; d = d < 7.5 * unit ? d + unit : 2 * d) {
-        const double e = put_fine_energy(std::round((e_thr + d) / unit) * unit).back;
-        if (e > e_zero + unit / 2 && e < e_join - unit / 2) fine.insert(e);
-      }
-      fine.insert(e_join);
-    } else {
-      // Spline nodes for the s-wave law: halving distances from the threshold, and nodes
-      // closing in on the anchor, where the law meets the evaluation with a kink in slope.
-      const double d1 = anchor - e_thr;
-      std::vector<double> dist;
-      for (double d = d1 / 2; d >= 1.5 * unit; d /= 2) dist.push_back(d);
-      for (int j = 2; j <= 5; ++j) dist.push_back(d1 * (1 - std::ldexp(1.0, -j)));
-      for (double d : dist) {
-        const double e = put_fine_energy(std::round((e_thr + d) / unit) * unit).back;
-        if (e > e_zero + unit / 2 && e < anchor - unit / 2) sqrt_rows.insert(e);
-      }
-      fine = sqrt_rows;
+      plan.e_join = put_fine_energy(std::round((a + b) / 2 / unit) * unit).back;
+      plan.join_change = ratio(gb) - ratio(ga);
+      found_join = true;
     }
-    fine.insert(e_zero);
-    grid.insert(fine.begin(), fine.end());
   }
-  // Without a threshold row the table starts at the first written energy with a cross section
-  // (a row of cross section 0 would give the programs a 0-degree value of 0 at the table start).
-  while (!threshold_rows && grid.size() >= 2 && !(sigma_at(*grid.begin()) > 0)) {
+  if (!found_join)
+    fail(0, "--reverse: the detailed-balance cross section of " + reverse_file +
+                " never meets this evaluation above " + std::to_string(plan.anchor) + " MeV");
+}
+
+// Near the threshold of the masses (e_thr > 0): energies of the evaluation at or below the
+// zero row are dropped, zero rows of the evaluation above it as well; the first row left
+// with a cross section is the anchor. Without a reverse evaluation the rows between the zero
+// row and the anchor (sqrt_rows) follow the s-wave law sigma(anchor) sqrt((E - e_thr)/(anchor
+// - e_thr)) with the anchor's distribution. With one, the cross section comes from the reverse
+// reaction up to the join, an energy above the anchor where the two evaluations cross (no
+// step there); the distribution is the evaluation's own, below its lowest energy the lowest
+// one.
+static void add_threshold_rows(RowPlan& plan, const Source& src, const Options& opt) {
+  const double e_thr = src.masses.e_thr, e_zero = src.masses.e_zero;
+  const bool have_reverse = src.have_reverse;
+  std::set<double>& grid = plan.grid;
+  std::set<double>& fine = plan.fine;
+  plan.threshold_rows = e_thr > 0 && !(opt.emin > 0 && opt.emin > e_zero);
+  if (have_reverse && !plan.threshold_rows) fail(0, "--reverse: the table does not start at the threshold");
+  if (!plan.threshold_rows) return;
+  const double unit = e_thr < 10 ? 1e-6 : 1e-5;
+  while (!grid.empty() && (*grid.begin() <= e_zero + unit / 2 || !(src.sigma_at(*grid.begin()) > 0)))
+    grid.erase(grid.begin());
+  if (grid.empty()) fail(0, "no energy with a cross section above the threshold");
+  plan.anchor = *grid.begin();
+  const double anchor = plan.anchor;
+  if (have_reverse) {
+    find_join(plan, src, opt.reverse_file, unit);
+    const double e_join = plan.e_join;
+    while (!grid.empty() && *grid.begin() < e_join + unit / 2) grid.erase(grid.begin());
+    // Starting rows at every unit of the energy field for the first eight units above the
+    // threshold (the spline then rises from the zero row without overshooting, so that the
+    // reciprocal cross section falls from the first row on), then at doubling distances; the
+    // check below adds more.
+    for (double d = unit; e_thr + d < e_join; d = d < 7.5 * unit ? d + unit : 2 * d) {
+      const double e = put_fine_energy(std::round((e_thr + d) / unit) * unit).back;
+      if (e > e_zero + unit / 2 && e < e_join - unit / 2) fine.insert(e);
+    }
+    fine.insert(e_join);
+  } else {
+    // Spline nodes for the s-wave law: halving distances from the threshold, and nodes
+    // closing in on the anchor, where the law meets the evaluation with a kink in slope.
+    const double d1 = anchor - e_thr;
+    std::vector<double> dist;
+    for (double d = d1 / 2; d >= 1.5 * unit; d /= 2) dist.push_back(d);
+    for (int j = 2; j <= 5; ++j) dist.push_back(d1 * (1 - std::ldexp(1.0, -j)));
+    for (double d : dist) {
+      const double e = put_fine_energy(std::round((e_thr + d) / unit) * unit).back;
+      if (e > e_zero + unit / 2 && e < anchor - unit / 2) plan.sqrt_rows.insert(e);
+    }
+    fine = plan.sqrt_rows;
+  }
+  fine.insert(e_zero);
+  grid.insert(fine.begin(), fine.end());
+}
+
+// Without a threshold row the table starts at the first written energy with a cross section
+// (a row of cross section 0 would give the programs a 0-degree value of 0 at the table start).
+static void drop_leading_zero_rows(RowPlan& plan, const Source& src) {
+  std::set<double>& grid = plan.grid;
+  while (!plan.threshold_rows && grid.size() >= 2 && !(src.sigma_at(*grid.begin()) > 0)) {
     const double first = *grid.begin(), second = *std::next(grid.begin());
     grid.erase(grid.begin());
-    if (sigma_at(second) > 0) {
+    if (src.sigma_at(second) > 0) {
       const double up = as_written(first + 1e-5);
-      if (up < second && sigma_at(up) > 0) grid.insert(up);
+      if (up < second && src.sigma_at(up) > 0) grid.insert(up);
       break;
     }
   }
-  // Energies below fine_top are written to 1e-6 MeV; elsewhere rows must lie more than
-  // 1e-5 MeV apart (closer evaluated energies, such as a repeated point 10 eV on, make the
-  // spline ring): of two such, the later is dropped, the last row of the table kept.
-  const double fine_top = have_reverse ? e_join : threshold_rows ? anchor : 0.0;
-  auto in_fine = [&](double e) { return e < fine_top - 1e-9 || fine.count(e) > 0; };
-  auto min_gap = [&](double a, double b) { return in_fine(a) && in_fine(b) ? 1e-6 * (1 - 1e-6) : 1e-5 * (1 + 1e-6); };
-  {
-    std::vector<double> keep;
-    for (double e : grid) {
-      if (!keep.empty() && e - keep.back() < min_gap(keep.back(), e)) {
-        if (e != *grid.rbegin()) continue;
-        keep.pop_back();
-      }
-      keep.push_back(e);
+}
+
+// Energies below fine_top are written to 1e-6 MeV; elsewhere rows must lie more than
+// 1e-5 MeV apart (closer evaluated energies, such as a repeated point 10 eV on, make the
+// spline ring): of two such, the later is dropped, the last row of the table kept.
+static void drop_close_rows(RowPlan& plan, bool have_reverse) {
+  plan.fine_top = have_reverse ? plan.e_join : plan.threshold_rows ? plan.anchor : 0.0;
+  std::vector<double> keep;
+  for (double e : plan.grid) {
+    if (!keep.empty() && e - keep.back() < plan.min_gap(keep.back(), e)) {
+      if (e != *plan.grid.rbegin()) continue;
+      keep.pop_back();
     }
-    grid = std::set<double>(keep.begin(), keep.end());
+    keep.push_back(e);
   }
+  plan.grid = std::set<double>(keep.begin(), keep.end());
+}
+
+// The range of the table and its validity range (--valid), with the rows that split the table
+// at the ends of the validity range.
+static void add_validity_rows(RowPlan& plan, const Options& opt) {
+  std::set<double>& grid = plan.grid;
   if (grid.size() < 4) fail(0, "fewer than four energies in the chosen range");
-  const double etmin = *grid.begin(), etmax = *grid.rbegin();
-  double evlo = etmin, evhi = etmax;
-  if (vlo > 0) {
-    evlo = as_written(std::max(vlo, etmin));
-    evhi = as_written(std::min(vhi, etmax));
-    if (evlo > etmin) {
-      grid.insert(evlo);
-      grid.insert(as_written(evlo - 0.0001));
+  plan.etmin = *grid.begin();
+  plan.etmax = *grid.rbegin();
+  plan.evlo = plan.etmin;
+  plan.evhi = plan.etmax;
+  if (opt.vlo > 0) {
+    plan.evlo = as_written(std::max(opt.vlo, plan.etmin));
+    plan.evhi = as_written(std::min(opt.vhi, plan.etmax));
+    if (plan.evlo > plan.etmin) {
+      grid.insert(plan.evlo);
+      grid.insert(as_written(plan.evlo - 0.0001));
     }
-    if (evhi < etmax) {
-      grid.insert(evhi);
-      grid.insert(as_written(evhi + 0.0001));
+    if (plan.evhi < plan.etmax) {
+      grid.insert(plan.evhi);
+      grid.insert(as_written(plan.evhi + 0.0001));
     }
   }
+}
 
-  auto target = [&](double e) -> Target {
-    if (threshold_rows && e <= e_zero) return {0.0, b_at((have_reverse ? e_zero : anchor) * 1e6)};
-    if (have_reverse && e < e_join) return {sigma_reverse(e), b_at(e * 1e6)};
-    if (threshold_rows && !have_reverse && e < anchor)
-      return {sigma_mb(anchor) * std::sqrt((e - e_thr) / (anchor - e_thr)), b_at(anchor * 1e6)};
-    return {sigma_mb(e), b_at(e * 1e6)};
-  };
+// What the table is to give at e MeV: the zero row, the reverse reaction below the join, the
+// s-wave law below the anchor, the evaluation above.
+static Target target_at(const RowPlan& plan, const Source& src, double e) {
+  const bool have_reverse = src.have_reverse;
+  const double e_thr = src.masses.e_thr, e_zero = src.masses.e_zero;
+  if (plan.threshold_rows && e <= e_zero) return {0.0, src.b_at((have_reverse ? e_zero : plan.anchor) * 1e6)};
+  if (have_reverse && e < plan.e_join) return {src.sigma_reverse(e), src.b_at(e * 1e6)};
+  if (plan.threshold_rows && !have_reverse && e < plan.anchor)
+    return {src.sigma_mb(plan.anchor) * std::sqrt((e - e_thr) / (plan.anchor - e_thr)), src.b_at(plan.anchor * 1e6)};
+  return {src.sigma_mb(e), src.b_at(e * 1e6)};
+}
 
-  auto energy_text = [&](double e) { return in_fine(e) ? put_fine_energy(e).text : put_energy(e).text; };
-  double worst_sum = 0;
-  auto make_row_at = [&](double e) { return make_row(e, target(e), in_fine(e), worst_sum); };
-
-  // The programs' interpolation replayed: window and spline of the programs' own code over the
-  // rows as written. Checked at every row midpoint and eleven points per row interval, and at
-  // the energies of the reverse evaluation: the integrated cross section within 0.5 % of the
-  // target or 0.1 % of the table's largest (near the threshold, from 1e-5 MeV above it up to
-  // the join, within 0.5 % alone: there the reciprocal cross section is what the rows are for);
-  // 0, 90 and 180 degrees within 1 % of their largest value. The interval from the zero row to
-  // the next row lies below what the energy field resolves and is not checked.
-  std::vector<double> extra_checks;
-  if (have_reverse)
-    for (double x : rsig.x) {
-      const double e = e_thr + (x * 1e-6) * m4 / m2;  // the same W: 2 m2 (E - e_thr) = 2 m4 En
-      if (e > e_zero && e < e_join) extra_checks.push_back(e);
-    }
+// The table's rows as made, and the outcome of the replayed interpolation over them: the
+// largest misses, the number of energies checked, the largest miss of a row's coefficient sum
+// from 1.
+struct Replay {
   std::map<double, Row> made;
   Worst worst;
-  LegRows table;
   std::size_t checked = 0;
+  double worst_sum = 0;
+};
+
+// The cosines at which the angular cross sections are checked: 0, 90 and 180 degrees.
+static const double kMus[3] = {1, 0, -1};
+
+// The programs' interpolation at en over the rows as written, against the target t: the share
+// of its tolerance the worst of its misses uses (2 where the interpolated coefficient sums fail)
+// and what it is; worst takes in the misses.
+static double check_energy(double en, const LegRows& table, const Target& t, bool strict, double smax,
+                           const double amax[3], Worst& worst, std::string& what) {
+  int npts = 0, idleg = 0, ifail = 0;
+  std::ostringstream said;
+  std::streambuf* screen = std::cout.rdbuf(said.rdbuf());
+  readtb_rows(table, npts, en, idleg);
+  legint(en, npts, idleg, ifail);
+  std::cout.rdbuf(screen);
+  const double s_int = int_.legtab(1, 3) * 4 * kPi;
+  const double d = std::fabs(s_int - t.s);
+  const double tol = strict ? 0.005 * t.s : std::max(0.005 * t.s, 0.001 * smax);
+  double used = tol > 0 ? d / tol : (d > 0 ? 2.0 : 0.0);
+  what = "integrated cross section";
+  if (strict || 0.005 * t.s >= 0.001 * smax) {
+    if (t.s > 0 && d / t.s > worst.rel) worst.rel = d / t.s, worst.rel_e = en;
+  } else if (d / smax > worst.abs) {
+    worst.abs = d / smax, worst.abs_e = en;
+  }
+  for (int k = 0; k < 3; ++k) {
+    double p[kLmax + 1], v = 0, vi = 0;
+    legendre(kMus[k], p);
+    for (int l = 0; l <= kLmax; ++l) {
+      v += (2 * l + 1) * t.b[l] * p[l];
+      vi += int_.legtab(1, l + 3) * p[l];
+    }
+    const double da = std::fabs(vi - t.s * v / (4 * kPi));
+    if (amax[k] > 0 && da / amax[k] > worst.ang) worst.ang = da / amax[k], worst.ang_e = en;
+    if (amax[k] > 0 && da / (0.01 * amax[k]) > used) {
+      used = da / (0.01 * amax[k]);
+      what = k == 0 ? "0-degree cross section" : k == 1 ? "90-degree cross section" : "180-degree cross section";
+    }
+  }
+  if (!said.str().empty()) {
+    used = std::max(used, 2.0);
+    what = "sum of the interpolated coefficients";
+  }
+  return used;
+}
+
+// The programs' interpolation replayed: window and spline of the programs' own code over the
+// rows as written. Checked at every row midpoint and eleven points per row interval, and at
+// the energies of the reverse evaluation: the integrated cross section within 0.5 % of the
+// target or 0.1 % of the table's largest (near the threshold, from 1e-5 MeV above it up to
+// the join, within 0.5 % alone: there the reciprocal cross section is what the rows are for);
+// 0, 90 and 180 degrees within 1 % of their largest value. The interval from the zero row to
+// the next row lies below what the energy field resolves and is not checked. Where it misses,
+// a row is added in the middle of the interval and the whole table checked again.
+static Replay replay_interpolation(RowPlan& plan, const Source& src, const std::string& out_name) {
+  const bool have_reverse = src.have_reverse;
+  const double e_thr = src.masses.e_thr, e_zero = src.masses.e_zero;
+  const double m2 = src.masses.m2, m4 = src.masses.m4;
+  std::set<double>& grid = plan.grid;
+  auto target = [&](double e) { return target_at(plan, src, e); };
+  Replay rp;
+  auto make_row_at = [&](double e) { return make_row(e, target(e), plan.in_fine(e), rp.worst_sum); };
+
+  std::vector<double> extra_checks;
+  if (have_reverse)
+    for (double x : src.rsig.x) {
+      const double e = e_thr + (x * 1e-6) * m4 / m2;  // the same W: 2 m2 (E - e_thr) = 2 m4 En
+      if (e > e_zero && e < plan.e_join) extra_checks.push_back(e);
+    }
+  LegRows table;
   for (int pass = 0;; ++pass) {
     table.rows.clear();
     std::vector<double> es(grid.begin(), grid.end());
     double smax = 0, amax[3] = {0, 0, 0};
-    const double mus[3] = {1, 0, -1};
     for (double e : es) {
-      auto it = made.find(e);
-      if (it == made.end()) it = made.emplace(e, make_row_at(e)).first;
+      auto it = rp.made.find(e);
+      if (it == rp.made.end()) it = rp.made.emplace(e, make_row_at(e)).first;
       table.rows.push_back(it->second.v);
       smax = std::max(smax, it->second.s);
       const Target t = target(e);
       for (int k = 0; k < 3; ++k) {
-        double p[lmax + 1], v = 0;
-        legendre(mus[k], p);
-        for (int l = 0; l <= lmax; ++l) v += (2 * l + 1) * t.b[l] * p[l];
-        amax[k] = std::max(amax[k], std::fabs(t.s * v / (4 * pi)));
+        double p[kLmax + 1], v = 0;
+        legendre(kMus[k], p);
+        for (int l = 0; l <= kLmax; ++l) v += (2 * l + 1) * t.b[l] * p[l];
+        amax[k] = std::max(amax[k], std::fabs(t.s * v / (4 * kPi)));
       }
     }
     table.etmin = table.rows.front()[0];
     table.etmax = table.rows.back()[0];
-    table.evlo = made.at(evlo).v[0];
-    table.evhi = made.at(evhi).v[0];
-    worst = Worst{};
-    checked = 0;
+    table.evlo = rp.made.at(plan.evlo).v[0];
+    table.evhi = rp.made.at(plan.evhi).v[0];
+    rp.worst = Worst{};
+    rp.checked = 0;
     std::set<double> split;
     for (std::size_t i = 0; i + 1 < es.size(); ++i) {
-      if (threshold_rows && i == 0) continue;
+      if (plan.threshold_rows && i == 0) continue;
       std::vector<double> at;
       for (int k = 1; k <= 11; ++k) at.push_back(es[i] + (es[i + 1] - es[i]) * k / 12.0);
       for (double x : extra_checks)
@@ -1048,51 +1159,18 @@ int main(int argc, char** argv) {
       double bad_used = 0, bad_e = 0;  // the worst miss inside this interval
       std::string bad_what;
       for (double en : at) {
-        int npts = 0, idleg = 0, ifail = 0;
-        std::ostringstream said;
-        std::streambuf* screen = std::cout.rdbuf(said.rdbuf());
-        readtb_rows(table, npts, en, idleg);
-        legint(en, npts, idleg, ifail);
-        std::cout.rdbuf(screen);
-        ++checked;
-        const Target t = target(en);
-        const double s_int = int_.legtab(1, 3) * 4 * pi;
-        const double d = std::fabs(s_int - t.s);
-        const bool strict = have_reverse && en < e_join && en - e_thr >= 1e-5;
-        const double tol = strict ? 0.005 * t.s : std::max(0.005 * t.s, 0.001 * smax);
-        double used = tol > 0 ? d / tol : (d > 0 ? 2.0 : 0.0);
-        std::string what = "integrated cross section";
-        if (strict || 0.005 * t.s >= 0.001 * smax) {
-          if (t.s > 0 && d / t.s > worst.rel) worst.rel = d / t.s, worst.rel_e = en;
-        } else if (d / smax > worst.abs) {
-          worst.abs = d / smax, worst.abs_e = en;
-        }
-        for (int k = 0; k < 3; ++k) {
-          double p[lmax + 1], v = 0, vi = 0;
-          legendre(mus[k], p);
-          for (int l = 0; l <= lmax; ++l) {
-            v += (2 * l + 1) * t.b[l] * p[l];
-            vi += int_.legtab(1, l + 3) * p[l];
-          }
-          const double da = std::fabs(vi - t.s * v / (4 * pi));
-          if (amax[k] > 0 && da / amax[k] > worst.ang) worst.ang = da / amax[k], worst.ang_e = en;
-          if (amax[k] > 0 && da / (0.01 * amax[k]) > used) {
-            used = da / (0.01 * amax[k]);
-            what = k == 0 ? "0-degree cross section" : k == 1 ? "90-degree cross section" : "180-degree cross section";
-          }
-        }
-        if (!said.str().empty()) {
-          used = std::max(used, 2.0);
-          what = "sum of the interpolated coefficients";
-        }
-        if (used > worst.used) worst.used = used, worst.used_e = en, worst.what = what;
+        ++rp.checked;
+        const bool strict = have_reverse && en < plan.e_join && en - e_thr >= 1e-5;
+        std::string what;
+        const double used = check_energy(en, table, target(en), strict, smax, amax, rp.worst, what);
+        if (used > rp.worst.used) rp.worst.used = used, rp.worst.used_e = en, rp.worst.what = what;
         if (used > 1) bad = true;
         if (used > bad_used) bad_used = used, bad_e = en, bad_what = what;
       }
       if (!bad) continue;
       const double mid = std::round((es[i] + es[i + 1]) / 2 / 1e-6) * 1e-6;
-      const double m = in_fine(mid) ? put_fine_energy(mid).back : as_written(mid);
-      if (!(m - es[i] >= min_gap(es[i], m) && es[i + 1] - m >= min_gap(m, es[i + 1])) || pass > 60) {
+      const double m = plan.in_fine(mid) ? put_fine_energy(mid).back : as_written(mid);
+      if (!(m - es[i] >= plan.min_gap(es[i], m) && es[i + 1] - m >= plan.min_gap(m, es[i + 1])) || pass > 60) {
         fail(0, "table " + out_name + ": at " + fstr("(F10.6)", bad_e).substr(0, 10) + " MeV the " + bad_what +
                     " of the programs' interpolation misses the evaluation by " +
                     fstr("(F6.2)", bad_used).substr(0, 6) + " times the tolerance, and the rows there cannot lie closer");
@@ -1102,30 +1180,56 @@ int main(int argc, char** argv) {
     if (split.empty()) break;
     grid.insert(split.begin(), split.end());
   }
+  return rp;
+}
 
-  std::string header = energy_text(etmin) + energy_text(etmax) + energy_text(evlo) + energy_text(evhi) +
-                       std::string(48, ' ');
-  if (!title.empty()) header += "  " + title;
+// The table written, then what the reading and the check found and what was written.
+static void write_and_report(const RowPlan& plan, const Source& src, const Replay& rp, const Options& opt) {
+  const std::string &out_name = opt.out_name, &reverse_file = opt.reverse_file;
+  const double e_thr = src.masses.e_thr, e_zero = src.masses.e_zero;
+  auto energy_text = [&](double e) { return plan.in_fine(e) ? put_fine_energy(e).text : put_energy(e).text; };
+  std::string header = energy_text(plan.etmin) + energy_text(plan.etmax) + energy_text(plan.evlo) +
+                       energy_text(plan.evhi) + std::string(48, ' ');
+  if (!opt.title.empty()) header += "  " + opt.title;
   std::vector<std::string> rows;
-  for (double e : grid) rows.push_back(made.at(e).text);
+  for (double e : plan.grid) rows.push_back(rp.made.at(e).text);
   write_table(out_name, header, rows);
-  for (const std::string& s : report) std::cout << s;
-  if (threshold_rows && !have_reverse)
+  for (const std::string& s : src.ev.report) std::cout << s;
+  if (plan.threshold_rows && !src.have_reverse)
     std::cout << "endf2leg: threshold " << fstr("(F11.7)", e_thr).substr(0, 11) << " MeV: zero row at "
-              << put_fine_energy(e_zero).text << ", " << sqrt_rows.size()
-              << " rows of the s-wave law up to the first evaluated cross section at " << put_energy(anchor).text
+              << put_fine_energy(e_zero).text << ", " << plan.sqrt_rows.size()
+              << " rows of the s-wave law up to the first evaluated cross section at " << put_energy(plan.anchor).text
               << " MeV\n";
-  if (have_reverse)
+  if (src.have_reverse)
     std::cout << "endf2leg: threshold " << fstr("(F11.7)", e_thr).substr(0, 11) << " MeV: zero row at "
               << put_fine_energy(e_zero).text << "; detailed balance from " << reverse_file.substr(reverse_file.find_last_of('/') + 1)
-              << " MT" << reverse_mt << " up to " << put_fine_energy(e_join).text << " MeV ("
-              << fstr("(F9.6)", neutron_energy(e_join)).substr(0, 9) << " MeV neutrons), where the two evaluations cross"
-              << fstr("(' (their ratio changes by ',F7.4,' across the evaluated interval)')", join_change);
-  report_check(out_name, checked, worst);
-  std::cout << "endf2leg: wrote " << out_name << ": MT=" << mt << ", " << grid.size() << " rows, "
-            << energy_text(etmin) << " to " << energy_text(etmax) << " MeV, coefficient sums within "
-            << fstr("(1PE8.1)", worst_sum).substr(0, 8) << " of 1";
-  report_worst_fit(fits, etmin, etmax);
+              << " MT" << opt.reverse_mt << " up to " << put_fine_energy(plan.e_join).text << " MeV ("
+              << fstr("(F9.6)", src.neutron_energy(plan.e_join)).substr(0, 9) << " MeV neutrons), where the two evaluations cross"
+              << fstr("(' (their ratio changes by ',F7.4,' across the evaluated interval)')", plan.join_change);
+  report_check(out_name, rp.checked, rp.worst);
+  std::cout << "endf2leg: wrote " << out_name << ": MT=" << opt.mt << ", " << plan.grid.size() << " rows, "
+            << energy_text(plan.etmin) << " to " << energy_text(plan.etmax) << " MeV, coefficient sums within "
+            << fstr("(1PE8.1)", rp.worst_sum).substr(0, 8) << " of 1";
+  report_worst_fit(src.ev.fits, plan.etmin, plan.etmax);
   std::cout << "\n";
+}
+
+int main(int argc, char** argv) {
+  const Options opt = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+  g_file = opt.file;
+  const ReactionMasses masses = reaction_masses(opt);
+  const Evaluation ev = read_evaluation(opt.mt);
+
+  RowPlan plan;
+  plan.grid = evaluated_energies(opt, ev);
+  Source src{ev, masses, {}, false};
+  read_reverse(opt, src);
+  add_threshold_rows(plan, src, opt);
+  drop_leading_zero_rows(plan, src);
+  drop_close_rows(plan, src.have_reverse);
+  add_validity_rows(plan, opt);
+
+  const Replay rp = replay_interpolation(plan, src, opt.out_name);
+  write_and_report(plan, src, rp, opt);
   return 0;
 }

@@ -21,10 +21,10 @@
 
 namespace {
 
-constexpr double mev_per_u = 931.49410242;   // CODATA 2018
-constexpr double electron_mev = 0.51099895;  // CODATA 2018
+constexpr double kMevPerU = 931.49410242;    // CODATA 2018
+constexpr double kElectronMev = 0.51099895;  // CODATA 2018
 
-const char* usage =
+const char* const kUsage =
     "usage: mkmass AME-FILE NUBASE-FILE OUT-FILE\n"
     "  AME-FILE     AME2020 atomic masses (mass_1.mas20.txt)\n"
     "  NUBASE-FILE  NUBASE2020 (nubase_4.mas20.txt), for the ground-state spins\n"
@@ -69,11 +69,11 @@ bool parse_spin(const std::string& jpi, double& j) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    std::cout << usage;
+    std::cout << kUsage;
     return 0;
   }
   if (args.size() != 3) {
-    std::cerr << usage;
+    std::cerr << kUsage;
     return 2;
   }
   const std::string& ame_name = args[0];
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     if (line.size() < 123 || line.find_first_not_of(' ', 110) >= 123)
       fail(ame_name, n, "no atomic mass in columns 107-123");
     const double mass_u = au + micro * 1e-6;
-    const double rest = mass_u * mev_per_u - z * electron_mev;
+    const double rest = mass_u * kMevPerU - z * kElectronMev;
     double j = 0;
     auto it = jpi_of.find({z, a});
     std::string sym = trim_right(el.substr(el.find_first_not_of(' ') == std::string::npos ? 0 : el.find_first_not_of(' ')));

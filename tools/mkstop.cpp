@@ -32,14 +32,14 @@
 
 namespace {
 
-constexpr double unit_factor = 597.63;      // S per (1e-15 eV cm2 per reacting nucleus)
-constexpr double avogadro = 6.02214076e23;
+constexpr double kUnitFactor = 597.63;  // S per (1e-15 eV cm2 per reacting nucleus)
+constexpr double kAvogadro = 6.02214076e23;
 // Rest energies, MeV (CODATA 2018; 7Li nucleus from its AME2020 atomic mass).
-constexpr double m_p = 938.27208816, m_d = 1875.61294257, m_t = 2808.92113298;
-constexpr double m_a = 3727.3794066, m_li7 = 6533.8328;
-constexpr double u_mev = 931.49410242;
+constexpr double kMp = 938.27208816, kMd = 1875.61294257, kMt = 2808.92113298;
+constexpr double kMalpha = 3727.3794066, kMli7 = 6533.8328;
+constexpr double kMevPerU = 931.49410242;
 
-const char* usage =
+const char* const kUsage =
     "usage: mkstop [options] --beam p|d|t|a|li7 --system AP AT --add PART [--add PART...] OUT-FILE\n"
     "  PART  SOURCE:ID:COUNT[:MOLAR-MASS]: COUNT atoms or molecules of a material per reacting\n"
     "        target nucleus. SOURCE pstar or astar (ID the NIST material number; the molar mass\n"
@@ -253,7 +253,7 @@ Options parse_options(const std::vector<std::string>& args) {
       return args[++i];
     };
     if (a == "--help" || a == "-h") {
-      std::cout << usage;
+      std::cout << kUsage;
       std::exit(0);
     } else if (a == "--beam") {
       o.beam = value();
@@ -278,7 +278,7 @@ Options parse_options(const std::vector<std::string>& args) {
     }
   }
   if (o.out_name.empty() || o.beam.empty() || o.parts.empty() || o.ap <= 0 || o.at <= 0) {
-    std::cerr << usage;
+    std::cerr << kUsage;
     std::exit(2);
   }
   return o;
@@ -292,11 +292,11 @@ double check_options(const Options& o) {
     usage_error("output name '" + base_name + "' has " + std::to_string(base_name.size()) +
                 " characters; the setup table's field for it holds 1 to 12");
   double m_beam = 0;
-  if (o.beam == "p") m_beam = m_p;
-  else if (o.beam == "d") m_beam = m_d;
-  else if (o.beam == "t") m_beam = m_t;
-  else if (o.beam == "a") m_beam = m_a;
-  else if (o.beam == "li7") m_beam = m_li7;
+  if (o.beam == "p") m_beam = kMp;
+  else if (o.beam == "d") m_beam = kMd;
+  else if (o.beam == "t") m_beam = kMt;
+  else if (o.beam == "a") m_beam = kMalpha;
+  else if (o.beam == "li7") m_beam = kMli7;
   else usage_error("--beam must be p, d, t, a or li7");
   const bool alpha = o.beam == "a";
   for (const Part& p : o.parts) {
@@ -344,26 +344,26 @@ Table make_rows(const Options& o, const Sources& src, double m_beam) {
   Table t;
   // Table energy scale of the programs.
   t.f_scale = (o.ap + o.at <= 5 && o.ap != 3) ? 2.9945 / o.ap : 1.0;
-  const double src_mass = o.beam == "a" ? m_a : m_p;
+  const double src_mass = o.beam == "a" ? kMalpha : kMp;
   for (std::size_t i = 0; i < src.src_e.size(); ++i) {
     const double e_beam = src.src_e[i] * m_beam / src_mass;  // same velocity
     if (e_beam < o.emin * (1 - 1e-12) || e_beam > o.emax * (1 + 1e-12)) continue;
     double eps = 0;  // 1e-15 eV cm2 per reacting nucleus, for the source particle
     for (std::size_t k = 0; k < o.parts.size(); ++k) {
       if (o.parts[k].source == "icru49") {
-        eps += o.parts[k].count * icru_eps(src.icru[k], src.src_e[i] * 1000 / (m_p / u_mev));
+        eps += o.parts[k].count * icru_eps(src.icru[k], src.src_e[i] * 1000 / (kMp / kMevPerU));
       } else {
         // MeV cm2/g * g/mol / (1/mol) = MeV cm2 per atom; 1e21 turns it into 1e-15 eV cm2.
-        eps += o.parts[k].count * src.blocks[k][i] * o.parts[k].molar / avogadro * 1e21;
+        eps += o.parts[k].count * src.blocks[k][i] * o.parts[k].molar / kAvogadro * 1e21;
       }
     }
     if (o.beam == "li7") {
-      const double tk = src.src_e[i] * 1000 / (m_p / u_mev);
+      const double tk = src.src_e[i] * 1000 / (kMp / kMevPerU);
       const double g2 = 1 - std::exp(-(0.7138 + 0.002797 * tk + 1.348e-6 * tk * tk));
       eps *= 9 * g2;
     }
     t.t_e.push_back(e_beam * t.f_scale);
-    t.t_s.push_back(unit_factor * eps);
+    t.t_s.push_back(kUnitFactor * eps);
   }
   if (t.t_e.size() < 2) usage_error("fewer than two grid energies in the beam energy range");
   if (t.t_e.size() > 100)

@@ -16,7 +16,7 @@ namespace {
 // MeV: a header energy and a row energy are the same energy when they agree to within this,
 // the margin within which readtb takes a row as lying at a segment limit. Two different
 // energies written in 8 columns differ by more.
-constexpr double same_energy = 1e-7;
+constexpr double kSameEnergy = 1e-7;
 
 bool blank_record(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
 
@@ -53,7 +53,7 @@ struct Checked {
   }
 };
 
-bool same(double a, double b) { return a - b < same_energy && b - a < same_energy; }
+bool same(double a, double b) { return a - b < kSameEnergy && b - a < kSameEnergy; }
 
 }  // namespace
 
@@ -111,7 +111,7 @@ void legchk(const std::string& name) {
                     field_text(t.lines[last_row - 1], 1) + " (line " + std::to_string(last_row) + ")");
 
   // Validity limits: 0 (the table end) or an energy of the table's range.
-  const auto inside = [&](double v) { return v == 0 || (v > etmin - same_energy && v < etmax + same_energy); };
+  const auto inside = [&](double v) { return v == 0 || (v > etmin - kSameEnergy && v < etmax + kSameEnergy); };
   if (!inside(evlo))
     t.refuse(1, "lower validity limit evlo " + field_text(hdr, 3) + " is neither 0 nor inside etmin " +
                     field_text(hdr, 1) + " to etmax " + field_text(hdr, 2));
@@ -120,7 +120,7 @@ void legchk(const std::string& name) {
                     field_text(hdr, 1) + " to etmax " + field_text(hdr, 2));
   const double lo = evlo == 0 ? etmin : evlo;
   const double hi = evhi == 0 ? etmax : evhi;
-  if (!(lo < hi + same_energy))
+  if (!(lo < hi + kSameEnergy))
     t.refuse(1, "lower validity limit evlo " + field_text(hdr, 3) + " lies above the upper one, evhi " +
                     field_text(hdr, 4));
 }

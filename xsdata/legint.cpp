@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double free_end = 1.0e30;  // end slope that leaves the spline end free
+constexpr double kFreeEnd = 1.0e30;  // end slope that leaves the spline end free
 
 }  // namespace
 
@@ -183,7 +183,7 @@ void legint(const double& en, const int& npts, const int& idleg, int& ifail) {
     }
 
     if (!done && s > 0) {
-      double yp1 = free_end, ypn = free_end;
+      double yp1 = kFreeEnd, ypn = kFreeEnd;
       if (llo != 1) yp1 = (ycol(llo) - ycol(llo - 1)) / (ex(llo) - ex(llo - 1));
       if (lhi != npts) {
         const double d = ex(lhi + 1) - ex(lhi);

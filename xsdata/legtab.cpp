@@ -30,14 +30,14 @@ namespace {
 
 // Row energies are decimal numbers of the file, the segment limits are partly computed
 // (evlo - 0.0001); the two are equal when they agree to within this margin.
-constexpr double row_margin = 1e-7;
+constexpr double kRowMargin = 1e-7;
 
 // Tabulated energies and requested ones of a tabulated series count as equal within this.
-constexpr double scan_margin = 0.0000009;
+constexpr double kScanMargin = 0.0000009;
 
 // The records of the table file as last read are held in saved.legtab; a copy whose file's
-// modification time lies within `settle_time` of the moment it was read is not trusted.
-constexpr auto settle_time = std::chrono::seconds(2);
+// modification time lies within `kSettleTime` of the moment it was read is not trusted.
+constexpr auto kSettleTime = std::chrono::seconds(2);
 
 // The records of file `name`, read again unless the copy held is of the same file and the file
 // is unchanged. A file that cannot be opened ends the run as it always did.
@@ -61,7 +61,7 @@ LegtabCache& table_records(const std::string& name) {
     t.path = path.native();
     t.size = size;
     t.mtime = mtime;
-    t.settled = std::filesystem::file_time_type::clock::now() - mtime > settle_time;
+    t.settled = std::filesystem::file_time_type::clock::now() - mtime > kSettleTime;
   }
   return t;
 }
@@ -231,10 +231,10 @@ void load_window(Rows& t, double etmin, double etmax, double evlo, double evhi, 
   bool at_top = false;  // a loaded row lies at emaxl: loading ends there
   for (int i = 1; i <= 10; ++i) {
     npts = i;
-    if (i == 1) t.skip_rows_below(eminl - row_margin);
+    if (i == 1) t.skip_rows_below(eminl - kRowMargin);
     t.row_into_window(i);
-    while (int_.legtab(1, 1) < eminl - row_margin) t.row_into_window(i);
-    if (std::fabs(int_.legtab(i, 1) - emaxl) < row_margin) {
+    while (int_.legtab(1, 1) < eminl - kRowMargin) t.row_into_window(i);
+    if (std::fabs(int_.legtab(i, 1) - emaxl) < kRowMargin) {
       at_top = true;
       break;
     }
@@ -243,8 +243,8 @@ void load_window(Rows& t, double etmin, double etmax, double evlo, double evhi, 
   if (!at_top) {
     // Ten rows and none at emaxl: slide until the sixth row reaches en (five rows below it)
     // or the last row reaches emaxl.
-    t.slide_window(en, emaxl - row_margin);
-    while (int_.legtab(6, 1) < en && int_.legtab(10, 1) < emaxl - row_margin) {
+    t.slide_window(en, emaxl - kRowMargin);
+    while (int_.legtab(6, 1) < en && int_.legtab(10, 1) < emaxl - kRowMargin) {
       for (int i = 1; i <= 9; ++i) {
         for (int j = 1; j <= 20; ++j) int_.legtab(i, j) = int_.legtab(i + 1, j);
       }
@@ -282,7 +282,7 @@ void tabdat(double& e, const double& step, double& etop, const int& iinv, int& i
     // Neutron-energy limits at 0 degrees: convert both into projectile energies.
     int irecip = 0, nosetup = 0, iquiet = 1, ineu = 1, imode = 1, kgroup = 0;
     int inv = iinv;
-    int iloss = 2;  // conversion only
+    int iloss = kConvertOnly;
     int idbl = 0;
     double yang1 = 0, step0 = 0;
     for (int k = 1; k <= 2; ++k) {
@@ -290,7 +290,7 @@ void tabdat(double& e, const double& step, double& etop, const int& iinv, int& i
       step0 = 0;
       neueng(irecip, nosetup, eabs, step0, e, iquiet, inv, iover, dekev, yfac, kstep, ineu, iloss,
              imode, yang1, kgroup, idbl);
-      if (iloss != 2) {
+      if (iloss != kConvertOnly) {
         write_record(std::cout, "(' Neutron energy limits could not be converted into projectile values')");
         if (listing.is_open()) listing.close();
         stop_run(" ERROR in PROJECTILE energy");
@@ -337,7 +337,7 @@ void tabsca(const double& etop_in, double& e, double& step, int& nstep, const in
     TableFile t;
     double etmin = 0, etmax = 0;
     t.header(etmin, etmax);
-    if (std::fabs(e - etmax) < scan_margin) e = etmax;
+    if (std::fabs(e - etmax) < kScanMargin) e = etmax;
     if (e == etmax) {
       step = 0;
     } else {
@@ -345,24 +345,24 @@ void tabsca(const double& etop_in, double& e, double& step, int& nstep, const in
       // moved onto a tabulated energy that lies within the margin of it.
       double a = t.row_energy();
       double t_want = e;
-      if (std::fabs(e - a) < scan_margin) t_want = a;
+      if (std::fabs(e - a) < kScanMargin) t_want = a;
       double b = t.row_energy();
-      if (std::fabs(e - b) < scan_margin) t_want = b;
+      if (std::fabs(e - b) < kScanMargin) t_want = b;
       for (;;) {
         if (a >= t_want) break;
-        if (etop + scan_margin <= b) break;
+        if (etop + kScanMargin <= b) break;
         a = b;
         // The last row of the table: nothing follows it, the series ends here.
-        if (std::fabs(a - etmax) < scan_margin) {
+        if (std::fabs(a - etmax) < kScanMargin) {
           a = etmax;
           break;
         }
         b = t.row_energy();
-        if (std::fabs(e - a) < scan_margin) t_want = a;
+        if (std::fabs(e - a) < kScanMargin) t_want = a;
       }
       e = a;
-      step = (etop + scan_margin > b) ? b - e : 0;
-      if (std::fabs(e - etmax) < scan_margin) {
+      step = (etop + kScanMargin > b) ? b - e : 0;
+      if (std::fabs(e - etmax) < kScanMargin) {
         e = etmax;
         step = 0;
       }
