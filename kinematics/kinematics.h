@@ -1,8 +1,8 @@
 #pragma once
 // Relativistic two-body kinematics, emission cone, angle loop, reciprocal-reaction energy.
 
-// One projectile energy eproj: kinematics into allgdt, resn.etot, cone (Q < 0), then allcal;
-// writes en3, eproj (0: exit channel shut), iover, idbl, blank.ang(1), outp.thlab(1), saved.relkin.
+// Energy eproj: kinematics into allgdt, resn.etot, saved.relkin, then cone and allcal; writes en3,
+// eproj (0: exit shut), iover, idbl, yang1, yfac, kstep, kgroup, blank.ang(1), outp.thlab(1).
 void relkin(const int& irecip, const int& ip1, const int& ip2, const int& ip3, const int& ip4,
             double& yang1, double& eproj, const int& iquiet, double& en3, const int& iinv,
             int& iover, const double& dekev, double& yfac, int& kstep, const int& nosetup,
@@ -43,7 +43,8 @@ void angcal(const int& irecip, const int& ip3, const int& ip4, const double& esi
 // recipx only: writes esig (source energy of e0, fnrcen) and yf = (pout / pin)^2 gfac.
 void timrev(const double& e0, double& esig, double& yf, const double& pin, const double& pout,
             const double& gfac);
-// The source-reaction projectile energy of the invariant mass allgdt.wcm of e; writes erec.
+// The source-reaction projectile energy of the same invariant mass allgdt.wcm as neutron energy
+// e (the start value); writes erec. An iteration that fails ends the run.
 void fnrcen(const double& e, double& erec);
 // Share of the detailed-balance value that is the reaction's integrated cross section: 1/2 when
 // the two particles the neutron produces (setup projectile and target) are the same nuclide,
