@@ -2,11 +2,8 @@
 // Stopping-power table, target thickness and yield factor, yield integration.
 #include <string>
 
-// The table file `name` checked as a whole when the reaction is chosen: a count of 2 to 100 in
-// columns 1-8, then exactly 2 x count numbers (the energies, ending their line, and the
-// stopping powers from the next line) before any text; every number one blank-separated field;
-// energies positive and rising strictly, stopping powers positive. A table that fails ends the
-// run through io_error() with the line and what is wrong.
+// The stopping-power table file `name` checked as a whole when the reaction is chosen; a table
+// that fails ends the run through io_error() with the line and what is wrong. Writes no record.
 void elschk(const std::string& name);
 
 // Reads the stopping-power table char_.elfile; writes loss.elen, loss.elsp, loss.nel.

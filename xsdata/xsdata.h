@@ -4,11 +4,8 @@
 #include <string>
 #include <vector>
 
-// The table file `name` checked as a whole when the reaction is chosen: header fields are
-// numbers, etmin and etmax are the energies of the first and last row, the validity limits are
-// 0 or inside [etmin, etmax], every row is two records of ten numbers, row energies rise
-// strictly, and only blank lines follow the last row. A table that fails ends the run through
-// io_error() with the line and what is wrong.
+// The Legendre table file `name` checked as a whole when the reaction is chosen; a table that
+// fails ends the run through io_error() with the line and what is wrong. Writes no record.
 void legchk(const std::string& name);
 
 // Loads the rows around en from the table char_.legfile into int_.legtab (coefficients made
