@@ -4,7 +4,7 @@
 #include <string>
 
 // contspec: the angles after the count into blank.ang; writes nang (held to 1..181; +1 for the
-// low-energy marker 90.0001 deg, then kgroup = idbl = 1), and ausg.icm = 1, kgroup = 2 at 180 deg.
+// low-energy marker 90.0001 deg, then kgroup = idbl = 1); one angle of 180: ausg.icm 1, kgroup 2.
 void whiang(int& nang, int& kgroup, int& idbl);
 
 // The list dialogue of recipx, monoprod and monoprev for a count nang into blank.ang; writes nang
