@@ -25,15 +25,19 @@ struct InItem {
   InItem(std::string& v) : kind(Text), p(&v) {}
 };
 
+// Reads line with layout into the variables items refer to, in order; false (the reason in
+// *why) when a field is not a number of its kind.
 bool read_items(std::string_view line, Layout layout, const std::vector<InItem>& items,
                 std::string* why = nullptr);
 
+// read_items with the variables a... (int, double or std::string) written in field order.
 template <class... A>
 bool read_fields(std::string_view line, Layout layout, A&... a) {
   return read_items(line, layout, std::vector<InItem>{InItem(a)...});
 }
 
-// One field on its own (blanks ignored, all-blank = 0); false when not a number of that kind.
+// One field on its own (blanks ignored, all-blank = 0; d implied decimals) into v; false when
+// it is not a number of that kind.
 bool parse_int_field(std::string_view field, long long& v);
 bool parse_real_field(std::string_view field, int d, double& v);
 
@@ -41,6 +45,7 @@ class ListReader {
  public:
   enum Status { ok, end, bad };
   ListReader(std::istream& in, std::string file) : in_(in), file_(std::move(file)) {}
+  // The next number into v (written only when ok); end when the file has no more numbers.
   Status next(double& v);
   Status next(int& v);
   int line_number() const { return line_no_; }  // record of the last item read

@@ -10,14 +10,15 @@
 
 #include "common/saved.h"  // listing, scratch
 
-// Create or replace a file for writing; an unwritable file ends the run with io_error().
+// Create or replace file name for writing into f; an unwritable file ends the run (io_error).
 void open_output(std::ofstream& f, const std::string& name);
-// Open a data file for reading; a missing or unreadable file ends the run with io_error().
+// Open data file name for reading into f; a missing or unreadable file ends the run (io_error).
 void open_input(std::ifstream& f, const std::string& name);
-// Open for reading; false (and nothing printed) when it cannot be opened.
+// Open file name for reading into f; false (and nothing printed) when it cannot be opened.
 bool try_open_input(std::ifstream& f, const std::string& name);
 
-// One line of a text file without its line end; a trailing CR (CRLF files) is not data.
+// The next line of in into line, without its line end or a trailing CR (CRLF files); false at
+// the end of the file.
 bool read_record(std::istream& in, std::string& line);
 
 // Text without trailing blanks (file names read from fixed-width fields).

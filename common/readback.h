@@ -22,5 +22,6 @@ struct BackField {
   bool stars = false;   // the field was filled with asterisks
 };
 
+// Writes fields (cleared first); false when line is not a record the layout writes.
 bool read_back(std::string_view line, Layout layout, std::vector<BackField>& fields,
                int record = 0);

@@ -125,7 +125,7 @@ void anginp_white(double& ang1, int& nang, int& kgroup, int& idbl) {
 }
 
 // recipx, monoprod, monoprev form of anginp.
-void anginp_options(const int& irecip, double& ang1, int& nang, int& idbl) {
+void anginp_options(const int& irecip, double& ang1, int& nang, const int& idbl) {
   int n = 0;
   for (;;) {
     screen_line(" NUMBER of ANGLES, NEGATIVE if C.M., blank for FILE: ");

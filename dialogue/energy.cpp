@@ -71,11 +71,8 @@ void enginp(const int& irecip, const int& iinv, const int& iwhite, const int& it
   }
 }
 
-void eninpo(const int& irecip_in, double& e, const int& iinv_in, const int& iwhite,
-            const int& ithick_in, int& idbl) {
-  int irecip = irecip_in;
-  int iinv = iinv_in;
-  int ithick = ithick_in;
+void eninpo(const int& irecip, double& e, const int& iinv, const int& iwhite, const int& ithick,
+            int& idbl) {
   EninpoSaved& s = saved.eninpo;
 
   s.step = 0;
@@ -175,11 +172,9 @@ void eninpo(const int& irecip_in, double& e, const int& iinv_in, const int& iwhi
   if (ithick == 1) whisum(s.step, s.nosetup, s.yang1, s.kgroup);
 }
 
-void whiinp(const int& irecip_in, double& e, double& step, double& eabs, int& nosetup,
-            int& itab, double& yang1, const int& iinv_in, int& iover, double& dekev,
-            double& yfac, int& inone, int& kgroup, int& idbl) {
-  int irecip = irecip_in;
-  int iinv = iinv_in;
+void whiinp(const int& irecip, double& e, double& step, double& eabs, int& nosetup, int& itab,
+            double& yang1, const int& iinv, int& iover, double& dekev, double& yfac, int& inone,
+            int& kgroup, int& idbl) {
   itab = 0;
 
   if (!(e < 0)) {

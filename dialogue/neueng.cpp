@@ -42,9 +42,9 @@ bool converged(double diff, double en) {
 
 }  // namespace
 
-void fndeng(int& iloss, double& eabs, int& kstep, int& nosetup, int& iover, int& irecip,
-            int& iquiet, int& iinv, double& dekev, double& e, double& yfac, double& yang1,
-            int& kgroup, int& idbl) {
+void fndeng(int& iloss, const double& eabs, int& kstep, const int& nosetup, int& iover,
+            const int& irecip, const int& iquiet, const int& iinv, const double& dekev, double& e,
+            double& yfac, double& yang1, int& kgroup, int& idbl) {
   const double en_wanted = eabs;
   // One evaluation at projectile energy ep; returns the 0-degree neutron energy. The search
   // works on its own trial energies: e holds the trial energy afterwards, even where the
@@ -91,20 +91,20 @@ namespace {
 
 // The arguments of neueng, handed on to the steps of one series point.
 struct NeuengArgs {
-  int& irecip;
-  int& nosetup;
+  const int& irecip;
+  const int& nosetup;
   double& eabs;
-  double& step;
+  const double& step;
   double& e;
   int& iquiet;
-  int& iinv;
+  const int& iinv;
   int& iover;
   double& dekev;
   double& yfac;
   int& kstep;
   int& ineu;
   int& iloss;
-  int& imode;
+  const int& imode;
   double& yang1;
   int& kgroup;
   int& idbl;
@@ -218,9 +218,9 @@ bool next_point(NeuengArgs& a, double esave) {
 
 }  // namespace
 
-void neueng(int& irecip, int& nosetup, double& eabs, double& step, double& e, int& iquiet,
-            int& iinv, int& iover, double& dekev, double& yfac, int& kstep, int& ineu, int& iloss,
-            int& imode, double& yang1, int& kgroup, int& idbl) {
+void neueng(const int& irecip, const int& nosetup, double& eabs, const double& step, double& e,
+            int& iquiet, const int& iinv, int& iover, double& dekev, double& yfac, int& kstep,
+            int& ineu, int& iloss, const int& imode, double& yang1, int& kgroup, int& idbl) {
   NeuengArgs a{irecip, nosetup, eabs, step,  e,     iquiet, iinv,   iover, dekev,
                yfac,   kstep,   ineu, iloss, imode, yang1,  kgroup, idbl};
   for (;;) {  // one point of the series per turn
@@ -240,9 +240,9 @@ void neueng(int& irecip, int& nosetup, double& eabs, double& step, double& e, in
   }
 }
 
-void prjeng(int& irecip, int& ineu, int& idone, int& nosetup, double& yang1, double& eabs,
-            double& step, double& e, int& iquiet, int& iinv, int& iover, double& dekev,
-            double& yfac, int& kstep, int& ithick, int& kgroup, int& idbl) {
+void prjeng(const int& irecip, int& ineu, int& idone, const int& nosetup, double& yang1,
+            double& eabs, const double& step, double& e, int& iquiet, const int& iinv, int& iover,
+            double& dekev, double& yfac, int& kstep, const int& ithick, int& kgroup, int& idbl) {
   for (;;) {  // one projectile energy per turn
     if (is_program(Program::contspec))
       iquiet = 1;

@@ -20,10 +20,10 @@
 #include "output/output.h"
 #include "xsdata/xsdata.h"
 
-void allcal(const int& irecip, const int& ip3, const int& ip4, double& yang1, double& eproj,
-            const int& iquiet, double& en3, const int& iinv, int& iover, const double& dekev,
-            double& yfac, int& kstep, const int& nosetup, double& esc, double& e0, int& kgroup,
-            int& idbl) {
+void allcal(const int& irecip, const int& ip3, const int& ip4, double& yang1,
+            const double& eproj, const int& iquiet, double& en3, const int& iinv, int& iover,
+            const double& dekev, double& yfac, int& kstep, const int& nosetup, const double& esc,
+            const double& e0, int& kgroup, int& idbl) {
   // The program decides the variants here; irecip is only handed on.
   const bool white = is_program(Program::contspec);
   const bool recip = is_program(Program::recipx);
@@ -94,9 +94,10 @@ void allcal(const int& irecip, const int& ip3, const int& ip4, double& yang1, do
          dekev, yfac, masse.sigint);
 }
 
-void angcal(const int& irecip, const int& ip3, const int& ip4, double& esig, int& icmsv,
-            int& nang, double& yang1, double& eproj, const int& iquiet, double& en3,
-            const int& iinv, int& iover, const double& dekev, double& yfac, double& sigint) {
+void angcal(const int& irecip, const int& ip3, const int& ip4, const double& esig,
+            const int& icmsv, int& nang, double& yang1, const double& eproj, const int& iquiet,
+            double& en3, const int& iinv, int& iover, const double& dekev, const double& yfac,
+            double& sigint) {
   const double m3 = blank.amass(ip3);
   const int n = std::min(nang, outp.thlab.size());
   for (int i = 1; i <= n; ++i) {

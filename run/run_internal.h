@@ -1,5 +1,5 @@
 #pragma once
-// Run control procedures used only inside the run-control subsystem.
+// Run control values used only inside the run-control subsystem.
 
 // MeV: reactions with a larger |Q| are not offered; the main loop sends them back to the choice.
 constexpr double kQLimit = 40;

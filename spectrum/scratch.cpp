@@ -216,7 +216,8 @@ bool row_taken(int m, int first, double& width, double& wprev, double& eprev) {
 
 }  // namespace
 
-void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& ioff, int& istat) {
+void pldtin(double& angsp, int& jmax, const int& istep, int& iread1, int& npass, const int& ioff,
+            int& istat) {
   ScratchReader& unit1 = saved.whispc.unit1;
   // Projectiles lost, previous energy and previous width belong to this pass alone.
   double plost = 0;

@@ -45,7 +45,7 @@ double mean_value(double sy, int a, int b) {
 
 }  // namespace
 
-void pldtmd(int& jmax, int& npass, int& ioff, int& istat) {
+void pldtmd(const int& jmax, const int& npass, int& ioff, int& istat) {
   ioff = ioff + 1;
   const int i0 = ioff;
   for (int m = i0; m <= jmax; ++m) {
@@ -80,7 +80,7 @@ void pldtmd(int& jmax, int& npass, int& ioff, int& istat) {
   }
 }
 
-void spcavg(int& idbl, int& jmax, double& elo, double& ylo, double& ehi, double& yhi,
+void spcavg(int& idbl, const int& jmax, double& elo, double& ylo, double& ehi, double& yhi,
             double& yall, double& eall) {
   if (ausg.icm == 1) idbl = 0;
   const int groups = idbl + 1;
@@ -120,8 +120,9 @@ std::string spectrum_file_name(const std::string& legfile, double eprj) {
   return leg4 + digits + ".spc";
 }
 
-void pltout(double& angsp, double& eprj, int& jmax, double& elo, double& ylo, double& ehi,
-            double& yhi, const int& iinv, double& yall, double& eall) {
+void pltout(const double& angsp, const double& eprj, const int& jmax, const double& elo,
+            const double& ylo, const double& ehi, const double& yhi, const int& iinv,
+            const double& yall, const double& eall) {
   const std::string name = spectrum_file_name(char_.legfile, eprj);
   const std::string leg4 = (char_.legfile + "    ").substr(0, 4);
   const double eexit = ausg.spt(7, jmax);  // beam energy at the end of the series

@@ -11,19 +11,25 @@
 // Rows the spectrum work table holds.
 constexpr int kSptRows = 1000;
 
-// One reading pass over the scratch file (unit opened by whispc).
-void pldtin(double& angsp, int& jmax, int& istep, int& iread1, int& npass, int& ioff, int& istat);
+// One reading pass over the scratch file (opened by whispc) into rows ioff + 1.. of ausg.spt;
+// writes angsp, jmax, istat (1 end of data, 2 angle mismatch), iread1, npass, saved.whispc.
+void pldtin(double& angsp, int& jmax, const int& istep, int& iread1, int& npass, const int& ioff,
+            int& istat);
 
-// Spectrum values of the rows just read and the copy into fields 1, 2 in rising energy.
-void pldtmd(int& jmax, int& npass, int& ioff, int& istat);
+// Spectrum values of the rows just read and the copy into fields 1, 2 in rising energy; writes
+// ausg.spt fields 1, 2, 5 of rows ioff + 1..jmax, ioff (+1), istat (2: equal energies).
+void pldtmd(const int& jmax, const int& npass, int& ioff, int& istat);
 
-// Group averages of the spectrum (fields 1, 2).
-void spcavg(int& idbl, int& jmax, double& elo, double& ylo, double& ehi, double& yhi,
+// Group averages of the spectrum (fields 1, 2 of rows 1..jmax, two halves with a low-energy
+// group); writes idbl (0 for CM angles), ehi, yhi, yall, eall and, with two groups, elo, ylo.
+void spcavg(int& idbl, const int& jmax, double& elo, double& ylo, double& ehi, double& yhi,
             double& yall, double& eall);
 
-// The spectrum file "<4 chars of the Legendre table name><2 digits of the beam energy>.spc".
-void pltout(double& angsp, double& eprj, int& jmax, double& elo, double& ylo, double& ehi,
-            double& yhi, const int& iinv, double& yall, double& eall);
+// The spectrum file "<4 chars of the Legendre table name><2 digits of the beam energy>.spc":
+// rows 1..jmax of ausg.spt fields 1, 2, the title and the group averages.
+void pltout(const double& angsp, const double& eprj, const int& jmax, const double& elo,
+            const double& ylo, const double& ehi, const double& yhi, const int& iinv,
+            const double& yall, const double& eall);
 
 // The spectrum-file name for a Legendre table name and beam energy (MeV).
 std::string spectrum_file_name(const std::string& legfile, double eprj);

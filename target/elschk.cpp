@@ -53,6 +53,9 @@ std::string without_commas(const std::string& w) {
 
 }  // namespace
 
+// A count of 2 to 100 in columns 1-8, then exactly 2 x count numbers (the energies, ending their
+// line, and the stopping powers from the next line) before any text; every number one
+// blank-separated field; energies positive and rising strictly, stopping powers positive.
 void elschk(const std::string& name) {
   std::vector<std::string> lines;
   {

@@ -57,6 +57,9 @@ bool same(double a, double b) { return a - b < kSameEnergy && b - a < kSameEnerg
 
 }  // namespace
 
+// Header fields are numbers, etmin and etmax are the energies of the first and last row, the
+// validity limits are 0 or inside [etmin, etmax], every row is two records of ten numbers, row
+// energies rise strictly, and only blank lines follow the last row.
 void legchk(const std::string& name) {
   Checked t;
   t.name = name;

@@ -27,8 +27,8 @@ constexpr double kFreeEnd = 1.0e30;  // end slope that leaves the spline end fre
 
 }  // namespace
 
-void findnb(const double& en, Arr1<double, 11>& exv, const int& npts, int& klo, int& khi, int& llo,
-            int& lhi, int& mxsp, const int& idleg) {
+void findnb(const double& en, const Arr1<double, 11>& exv, const int& npts, int& klo, int& khi,
+            int& llo, int& lhi, int& mxsp, const int& idleg) {
   if (idleg == 0) {
     klo = 1;
     khi = npts;

@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
-// The table file `name` checked as a whole when the reaction is chosen: header fields are
-// numbers, etmin and etmax are the energies of the first and last row, the validity limits are
-// 0 or inside [etmin, etmax], every row is two records of ten numbers, row energies rise
-// strictly, and only blank lines follow the last row. A table that fails ends the run through
-// io_error() with the line and what is wrong.
+// The Legendre table file `name` checked as a whole when the reaction is chosen; a table that
+// fails ends the run through io_error() with the line and what is wrong. Writes no record.
 void legchk(const std::string& name);
 
+// Loads the rows around en from the table char_.legfile into int_.legtab (coefficients made
+// absolute); writes npts, idleg (1 below, 2 above the table, else as it was), ausg.legout.
 void readtb(int& npts, const double& en, int& idleg);
 
 // A Legendre table held in memory: the header values and per row E, sigma0, c0..c17 as the
@@ -20,14 +19,25 @@ struct LegRows {
   double etmin = 0, etmax = 0, evlo = 0, evhi = 0;
   std::vector<std::array<double, 20>> rows;
 };
+// readtb from a table in memory; writes npts, idleg, int_.legtab and ausg.legout as readtb does.
 void readtb_rows(const LegRows& table, int& npts, const double& en, int& idleg);
+// Tabulated series: start e and end etop (from 0-degree neutron energies through neueng when e
+// <= 0) held to the table's range; writes e, etop and, when it converts, iover and dekev (0).
 void tabdat(double& e, const double& step, double& etop, const int& iinv, int& iover,
             double& dekev, double& yfac, int& kstep);
+// The tabulated energy at or above e; writes e, step (to the tabulated energy after it; 0 at the
+// end of the table or beyond etop) and nstep (1).
 void tabsca(const double& etop, double& e, double& step, int& nstep, const int& iinv);
 
+// The npts loaded rows splined to energy en into row 1 of int_.legtab; writes int_.legtab(1, *),
+// saved.legint.ex and, through legerr, ifail and masse.nstep.
 void legint(const double& en, const int& npts, const int& idleg, int& ifail);
 
+// mode 0: enters the table at en (int_.legtab, ausg.legout, saved.lcal), writes sigtot = 4 pi a0;
+// else adds the cross section at angle ang (deg) to dsig. dsig, sigtot 0 on failure or dsig <= 0.
 void lcal(const double& ang, const double& en, double& dsig, const int& mode, const int& iprint,
           double& sigtot);
+// Adds the Legendre series of row irow of int_.legtab (a_0 in column icol + 1, nterm terms) at
+// angle ang (ang * degrad in rad) to dsig; writes dsig.
 void coef(const int& irow, const int& icol, const double& ang, const double& degrad, double& dsig,
           const int& nterm);
