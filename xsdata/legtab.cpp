@@ -281,14 +281,13 @@ void tabdat(double& e, const double& step, double& etop, const int& iinv, int& i
   if (e <= 0) {
     // Neutron-energy limits at 0 degrees: convert both into projectile energies.
     int irecip = 0, nosetup = 0, iquiet = 1, ineu = 1, imode = 1, kgroup = 0;
-    int inv = iinv;
     int iloss = kConvertOnly;
     int idbl = 0;
     double yang1 = 0, step0 = 0;
     for (int k = 1; k <= 2; ++k) {
       double eabs = k == 1 ? ea : etop;
       step0 = 0;
-      neueng(irecip, nosetup, eabs, step0, e, iquiet, inv, iover, dekev, yfac, kstep, ineu, iloss,
+      neueng(irecip, nosetup, eabs, step0, e, iquiet, iinv, iover, dekev, yfac, kstep, ineu, iloss,
              imode, yang1, kgroup, idbl);
       if (iloss != kConvertOnly) {
         write_record(std::cout, "(' Neutron energy limits could not be converted into projectile values')");
