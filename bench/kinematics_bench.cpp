@@ -5,6 +5,8 @@
 #include "kinematics/kinematics.h"
 #include "run/run.h"
 
+using namespace suite;
+
 static void BM_QuietEvaluation(benchmark::State& state) {
   reset_state();
   blank.degrad = 0.017453292519943295;

@@ -7,6 +7,8 @@
 #include "common/fieldin.h"
 #include "common/fmt.h"
 
+using namespace suite;
+
 static void BM_ListingLine(benchmark::State& state) {
   double th = 12.5, e = 14.123456, s = 53.25, y = 1.234e5;
   for (auto _ : state) {

@@ -9,6 +9,8 @@
 #include "common/io.h"
 #include "common/layout.h"
 
+namespace suite {
+
 namespace {
 
 // Characters of a field, held on the stack unless the field is long.
@@ -294,3 +296,5 @@ ListReader::Status ListReader::next(int& v) {
   v = static_cast<int>(x);
   return ok;
 }
+
+}  // namespace suite

@@ -17,6 +17,8 @@
 
 #include "common/layout.h"
 
+namespace suite {
+
 struct InItem {
   enum Kind { Integer, Real, Text } kind;
   void* p;
@@ -62,3 +64,5 @@ class ListReader {
   bool have_line_ = false;
   std::string tok_;
 };
+
+}  // namespace suite

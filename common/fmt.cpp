@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+namespace suite {
+
 namespace {
 
 using layout::layout_fault;
@@ -579,3 +581,5 @@ std::string list_record(const std::vector<FItem>& items) {
   s += '\n';
   return s;
 }
+
+}  // namespace suite

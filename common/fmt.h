@@ -32,6 +32,8 @@
 
 #include "common/layout.h"
 
+namespace suite {
+
 struct FItem {
   enum Kind { Integer, Real, Text } kind;
   long long i = 0;
@@ -118,3 +120,5 @@ std::string edit_f(double x, int w, int d, int scale = 0);
 std::string edit_e(double x, int w, int d, int e = 0, int scale = 0, char letter = 'E');
 std::string edit_a(std::string_view s, int w);
 std::string list_real(double x);
+
+}  // namespace suite

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
+namespace suite {
+
 void open_output(std::ofstream& f, const std::string& name) {
   if (f.is_open()) f.close();
   f.clear();
@@ -71,3 +73,5 @@ void pause_run(const std::string& text) {
   std::cout << text << '\n';
   (void)keyboard_line();
 }
+
+}  // namespace suite

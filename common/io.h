@@ -10,6 +10,8 @@
 
 #include "common/saved.h"  // listing, scratch
 
+namespace suite {
+
 // Create or replace file name for writing into f; an unwritable file ends the run (io_error).
 void open_output(std::ofstream& f, const std::string& name);
 // Open data file name for reading into f; a missing or unreadable file ends the run (io_error).
@@ -41,3 +43,5 @@ std::string keyboard_line();
 
 // A pause: the text as a screen line, then wait for the Enter key.
 void pause_run(const std::string& text);
+
+}  // namespace suite

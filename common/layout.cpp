@@ -7,6 +7,8 @@
 #include <string>
 #include <unordered_map>
 
+namespace suite {
+
 namespace layout {
 
 [[noreturn]] void layout_fault(std::string_view layout, const char* what) {
@@ -46,3 +48,5 @@ const std::vector<Node>& parse_layout(std::string_view layout, bool literal) {
 }
 
 }  // namespace layout
+
+}  // namespace suite

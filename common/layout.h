@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace suite {
+
 namespace layout {
 
 struct Node {
@@ -276,3 +278,5 @@ class Layout {
   std::string_view text_;
   bool literal_;  // a literal of the program, parsed while compiling
 };
+
+}  // namespace suite

@@ -6,6 +6,8 @@
 #include "common/fieldin.h"
 #include "common/io.h"
 
+namespace suite {
+
 namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -73,3 +75,5 @@ ListDirected::Status ListDirected::next(double& v) {
     return value;
   }
 }
+
+}  // namespace suite

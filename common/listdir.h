@@ -12,6 +12,8 @@
 #include <istream>
 #include <string>
 
+namespace suite {
+
 class ListDirected {
  public:
   enum Status { value, null, end, bad };
@@ -34,3 +36,5 @@ class ListDirected {
   double repeat_value_ = 0;
   std::string tok_;
 };
+
+}  // namespace suite

@@ -16,6 +16,8 @@
 #include "common/fmt.h"
 #include "common/io.h"
 
+namespace suite {
+
 namespace {
 
 constexpr std::size_t kWidth = 12;  // answer window
@@ -97,3 +99,5 @@ void ndeflt(double& val1, int& ival1, int& iblank, double& val2, int& ival2) {
     write_list(std::cout, " Input ERROR, repeat input! ");
   }
 }
+
+}  // namespace suite

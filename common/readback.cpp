@@ -4,6 +4,8 @@
 #include "common/fmt.h"
 #include "common/layout.h"
 
+namespace suite {
+
 namespace {
 
 struct Walker {
@@ -141,3 +143,5 @@ bool read_back(std::string_view line, Layout layout, std::vector<BackField>& fie
     return false;
   return true;
 }
+
+}  // namespace suite

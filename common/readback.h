@@ -15,6 +15,8 @@
 
 #include "common/layout.h"
 
+namespace suite {
+
 struct BackField {
   char kind = 'F';      // 'I', 'F', 'E', 'D' or 'A'
   std::string text;     // the field as printed, blanks removed (A fields: those at its ends)
@@ -25,3 +27,5 @@ struct BackField {
 // Writes fields (cleared first); false when line is not a record the layout writes.
 bool read_back(std::string_view line, Layout layout, std::vector<BackField>& fields,
                int record = 0);
+
+}  // namespace suite

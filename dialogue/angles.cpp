@@ -23,6 +23,8 @@
 #include "common/records.h"
 #include "dialogue/dialogue.h"
 
+namespace suite {
+
 namespace {
 
 constexpr double kFullRange = 179.999999;      // default upper end of a range, deg
@@ -276,3 +278,5 @@ void filang(int& nang, std::string& fname, const int& lfname) {
     if (first_five_blank(fname)) return;
   }
 }
+
+}  // namespace suite

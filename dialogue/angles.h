@@ -3,6 +3,8 @@
 // element 1; the caller sets blank.nang.
 #include <string>
 
+namespace suite {
+
 // contspec: the angles after the count into blank.ang; writes nang (held to 1..181; +1 for the
 // low-energy marker 90.0001 deg, then kgroup = idbl = 1); one angle of 180: ausg.icm 1, kgroup 2.
 void whiang(int& nang, int& kgroup, int& idbl);
@@ -22,3 +24,5 @@ void cosang(const int& nang);
 // Reads the angle file fname (lfname characters) into blank.ang; writes nang, and fname when the
 // file is of no use: another name is asked; one whose first five characters are blank gives up.
 void filang(int& nang, std::string& fname, const int& lfname);
+
+}  // namespace suite

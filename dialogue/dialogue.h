@@ -2,6 +2,8 @@
 // Energy dialogue, neutron-energy targets, angle dialogues.
 #include <string>
 
+namespace suite {
+
 // Energy input and stepping.
 // The energy answers until an empty one, each checked against the threshold and run by eninpo;
 // writes idbl (1 for a start in the double-valued range).
@@ -40,3 +42,5 @@ void prjeng(const int& irecip, int& ineu, int& idone, const int& nosetup, double
 // Angle input: fills blank.ang, blank.nang and ausg.icm; writes nang, ang1 = |blank.ang(1)| and,
 // in contspec, kgroup and idbl.
 void anginp(const int& irecip, double& ang1, int& nang, int& kgroup, int& idbl);
+
+}  // namespace suite

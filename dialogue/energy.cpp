@@ -20,6 +20,8 @@
 #include "target/target.h"
 #include "xsdata/xsdata.h"
 
+namespace suite {
+
 namespace {
 
 // One numeric answer.
@@ -220,3 +222,5 @@ void whiinp(const int& irecip, double& e, double& step, double& eabs, int& noset
   masse.yint = 0;
   masse.ytsum = 0;
 }
+
+}  // namespace suite

@@ -19,6 +19,8 @@
 #include "output/layouts.h"
 #include "target/target.h"
 
+namespace suite {
+
 namespace {
 
 // Particle indices of the source reaction as set up (projectile, target, neutron, residual).
@@ -284,3 +286,5 @@ void prjeng(const int& irecip, int& ineu, int& idone, const int& nosetup, double
     }
   }
 }
+
+}  // namespace suite

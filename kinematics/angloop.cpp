@@ -20,6 +20,8 @@
 #include "output/output.h"
 #include "xsdata/xsdata.h"
 
+namespace suite {
+
 void allcal(const int& irecip, const int& ip3, const int& ip4, double& yang1,
             const double& eproj, const int& iquiet, double& en3, const int& iinv, int& iover,
             const double& dekev, double& yfac, int& kstep, const int& nosetup, const double& esc,
@@ -136,3 +138,5 @@ void angcal(const int& irecip, const int& ip3, const int& ip4, const double& esi
   en3 = outp.elab(1);
   yang1 = blank.yld(1);
 }
+
+}  // namespace suite

@@ -16,6 +16,8 @@
 #include "common/records.h"
 #include "kinematics/kinematics.h"
 
+namespace suite {
+
 namespace {
 // Laboratory angle of particle 3 in degrees, 0..180; 90 when y3 is too small to divide by.
 double lab_angle(const double& xs, const double& y3, double tiny) {
@@ -257,3 +259,5 @@ void chkang(const double& e0, int& nang, const int& /*ip*/) {
   nang = 2 * k < 181 ? 2 * k : 181;
   for (int j = 1; j <= k && k + j <= 181; ++j) outp.thlab(k + j) = outp.thlab(j) - 180;
 }
+
+}  // namespace suite

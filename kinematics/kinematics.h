@@ -2,6 +2,8 @@
 // Relativistic two-body kinematics, emission cone, angle loop, reciprocal-reaction energy.
 #include "common/records.h"
 
+namespace suite {
+
 // How far (1/MeV) 1/e may lie below blank.dblinv with e still inside the double-valued range:
 // an energy up to about 5e-8 E^2 MeV above the upper end E still counts as inside.
 inline constexpr double kDoubleValuedMargin = 5e-8;
@@ -61,3 +63,5 @@ void fnrcen(const double& e, double& erec);
 // the two particles the neutron produces (setup projectile and target) are the same nuclide,
 // else 1. The per-angle cross sections count either particle and take the full value.
 double identical_pair_factor();
+
+}  // namespace suite

@@ -20,6 +20,8 @@
 #include "common/records.h"
 #include "kinematics/kinematics.h"
 
+namespace suite {
+
 namespace {
 
 // Invariant mass of particle 1 with kinetic energy t on particle 2 at rest (as in relkin).
@@ -90,3 +92,5 @@ void fnrcen(const double& e, double& erec) {
     }
   }
 }
+
+}  // namespace suite

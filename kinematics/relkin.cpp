@@ -11,6 +11,8 @@
 #include "kinematics/kinematics.h"
 #include "run/run.h"
 
+namespace suite {
+
 namespace {
 // The cone line of the program being run; margin is the display margin in degrees.
 void report_cone(const double& e0, const double& margin, int& idbl) {
@@ -133,3 +135,5 @@ void partd(const int& i, const int& ip4, const double& e3tot, const double& y4, 
     outp2.dom4(i) = (allgdt.gamcm * allgdt.poutcm / p) *
                     (1 - allgdt.betacm * e4 * allgdt.poutcm * y4 / (p * p));
 }
+
+}  // namespace suite

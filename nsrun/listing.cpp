@@ -8,6 +8,8 @@
 #include "common/readback.h"
 #include "output/layouts.h"
 
+using namespace suite;
+
 namespace fs = std::filesystem;
 
 namespace nsrun {

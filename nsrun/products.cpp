@@ -11,6 +11,8 @@
 #include "nsrun/child.h"
 #include "output/layouts.h"
 
+using namespace suite;
+
 namespace fs = std::filesystem;
 
 namespace nsrun {

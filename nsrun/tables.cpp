@@ -14,6 +14,8 @@
 #include "common/fieldin.h"
 #include "common/io.h"
 
+using namespace suite;
+
 namespace fs = std::filesystem;
 
 namespace nsrun {

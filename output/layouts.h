@@ -5,6 +5,8 @@
 // layouts are character arrays, so that a write checks its items against them while compiling.
 #include "common/layout.h"
 
+namespace suite {
+
 namespace layouts {
 
 // Every program.
@@ -110,3 +112,5 @@ inline constexpr char kSpcAverage[] =
     "(/,'!: Average energy of all neutrons=',F10.6,', angular ','diff. yield=',1P,E10.3)";
 
 }  // namespace layouts
+
+}  // namespace suite

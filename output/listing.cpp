@@ -23,6 +23,8 @@
 #include "output/layouts.h"
 #include "output/output.h"
 
+namespace suite {
+
 namespace {
 
 // Laboratory cross section from the centre-of-mass one and the solid-angle ratio. A ratio of
@@ -222,3 +224,5 @@ void write_scratch_end_records() {
   write_list(scratch, blank9);
   write_list(scratch, blank9);
 }
+
+}  // namespace suite

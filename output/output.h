@@ -1,6 +1,8 @@
 #pragma once
 // Listing file (and contspec's scratch file): energy header and per-angle lines.
 
+namespace suite {
+
 // The energy header of the listing; writes masse.yint = masse.sigint * yfac for a thick target
 // (dekev not 0) in contspec and monoprod.
 void heaout(const double& eproj, const double& dekev, const double& yfac);
@@ -11,3 +13,5 @@ void output(const double& eproj, const double& dekev, const int& nang, const dou
 // contspec: the two end records of the scratch results file (lines of blanks), written once the
 // energy dialogue is over and before the file is closed.
 void write_scratch_end_records();
+
+}  // namespace suite

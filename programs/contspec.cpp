@@ -4,7 +4,9 @@
 #include "run/run.h"
 #include "spectrum/spectrum.h"
 
-const Program program = Program::contspec;
+using namespace suite;
+
+const Program suite::program = Program::contspec;
 
 int main() {
   const int irecip = 0;  // 1: reciprocal-reaction program

@@ -2,7 +2,9 @@
 #include "common/program.h"
 #include "run/run.h"
 
-const Program program = Program::monoprod;
+using namespace suite;
+
+const Program suite::program = Program::monoprod;
 
 int main() {
   const int irecip = 0;  // 1: reciprocal-reaction program

@@ -2,7 +2,9 @@
 #include "common/program.h"
 #include "run/run.h"
 
-const Program program = Program::recipx;
+using namespace suite;
+
+const Program suite::program = Program::recipx;
 
 int main() {
   const int irecip = 1;  // 1: reciprocal-reaction program

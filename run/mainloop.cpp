@@ -15,6 +15,8 @@
 #include "target/target.h"
 #include "xsdata/xsdata.h"
 
+namespace suite {
+
 void comment_line() {
   write_record(std::cout, "(' COMMENT: cross section and yield data depend on data ','base in file: ',A10)",
                char_.legfile);
@@ -124,3 +126,5 @@ void indinp(const int& irecip, const int& iinv, const int& iwhite, const int& it
   comment_line();
   end_run();
 }
+
+}  // namespace suite

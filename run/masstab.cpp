@@ -13,6 +13,8 @@
 #include "run/run.h"
 #include "run/run_internal.h"
 
+namespace suite {
+
 namespace {
 constexpr double kQZero = 1e-6;  // MeV: a smaller Q-value is exactly 0
 
@@ -122,3 +124,5 @@ void rdnuma(const int& irecip, const int& iinv) {
     loss.recfac = gout != 0 ? g(1) * g(2) / gout * loss.elfac : 0;
   }
 }
+
+}  // namespace suite

@@ -11,6 +11,8 @@
 #include "output/layouts.h"
 #include "run/run.h"
 
+namespace suite {
+
 namespace {
 
 // Rest-energy ratios of the reactions whose upper end of the double-valued range is lowered by a
@@ -138,3 +140,5 @@ void belthr(const double& e0, const double& eexc, int& ncount) {
   }
   write_record(listing, layouts::kBelowThreshold, allgdt.ethr);
 }
+
+}  // namespace suite

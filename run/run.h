@@ -2,6 +2,8 @@
 // Run control: main loop, setup table, mass table, particle roles, threshold, double-valued range.
 #include <string>
 
+namespace suite {
+
 // The main loop of every deliverable; irecip and iwhite are its run-mode flags. Returns only
 // when iwhite is 1 (contspec); writes iinv, idbl, blank.degrad, blank.dblinv (0 before indinp).
 void mainpg(const int& irecip, const int& iwhite, int& iinv, int& idbl);
@@ -32,3 +34,5 @@ void dblval(const int& ip1, const int& ip2, const int& ip3, const int& ip4);
 // Report of an energy e0 below threshold (listing, and the screen while ncount reaches 1);
 // writes ncount (+1).
 void belthr(const double& e0, const double& eexc, int& ncount);
+
+}  // namespace suite

@@ -11,6 +11,8 @@
 #include "common/records.h"
 #include "run/run.h"
 
+namespace suite {
+
 namespace {
 
 const char* const kSetupError = " ERROR in connection with SETUP table";
@@ -191,3 +193,5 @@ void rdstup(const std::string& fname, int& ithick, const int& irecip, const int&
   }
   t.in.close();
 }
+
+}  // namespace suite

@@ -15,6 +15,8 @@
 #include "spectrum/spectrum.h"
 #include "spectrum/spectrum_internal.h"
 
+namespace suite {
+
 namespace {
 
 const std::string kScratchName = "for001.dat";
@@ -272,3 +274,5 @@ void pldtin(double& angsp, int& jmax, const int& istep, int& iread1, int& npass,
   while (jmax > 0 && !(ausg.spt(4, jmax) > 0)) --jmax;
   if (istep == 2 && iread1 == 2) iread1 = 1;
 }
+
+}  // namespace suite

@@ -11,6 +11,8 @@
 #include "output/layouts.h"
 #include "spectrum/spectrum_internal.h"
 
+namespace suite {
+
 namespace {
 
 std::string one_line(std::string s) {
@@ -148,3 +150,5 @@ void pltout(const double& angsp, const double& eprj, const int& jmax, const doub
   if (f.fail()) io_error(name, "could not be written");
   std::cout << title;
 }
+
+}  // namespace suite

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace suite {
+
 // Rows the spectrum work table holds.
 constexpr int kSptRows = 1000;
 
@@ -33,3 +35,5 @@ void pltout(const double& angsp, const double& eprj, const int& jmax, const doub
 
 // The spectrum-file name for a Legendre table name and beam energy (MeV).
 std::string spectrum_file_name(const std::string& legfile, double eprj);
+
+}  // namespace suite

@@ -8,6 +8,8 @@
 #include "run/run.h"
 #include "spectrum/spectrum.h"
 
+namespace suite {
+
 void whiend(const int& iinv, int& idbl) {
   // Spectra are assembled for a single angle, or for one angle with its low-energy group.
   if (blank.nang <= 1 ||
@@ -20,3 +22,5 @@ void whiend(const int& iinv, int& idbl) {
   comment_line();
   end_run();
 }
+
+}  // namespace suite

@@ -12,6 +12,8 @@
 #include "common/records.h"
 #include "target/target.h"
 
+namespace suite {
+
 namespace {
 
 constexpr int kMaxPoints = 100;
@@ -85,3 +87,5 @@ void eloss(const double& ep, double& de, double& yf) {
   const double s = std::exp(ls0 + slope * (std::log(et) - le0));
   yf = 3.7301 * de * loss.elfac / s;
 }
+
+}  // namespace suite

@@ -12,6 +12,8 @@
 #include "common/io.h"
 #include "target/target.h"
 
+namespace suite {
+
 namespace {
 
 constexpr int kMinPoints = 2;    // the power law needs two points
@@ -138,3 +140,5 @@ void elschk(const std::string& name) {
       refuse(s.line, "stopping power " + std::to_string(i + 1) + ", " + s.text + ", is not positive");
   }
 }
+
+}  // namespace suite

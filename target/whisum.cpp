@@ -14,6 +14,8 @@
 #include "output/layouts.h"
 #include "target/target.h"
 
+namespace suite {
+
 void whisum(const double& dstep, const int& nosetup, const double& ylast, const int& kgroup) {
   // A series none of whose points entered the sums (beam energies typed in a thick-target
   // run) has nothing to integrate: the formula would give a negative integral. A single point
@@ -44,3 +46,5 @@ void whisum(const double& dstep, const int& nosetup, const double& ylast, const 
     write_list(std::cout, " might be too small!");
   }
 }
+
+}  // namespace suite

@@ -15,6 +15,8 @@
 #include "tests/program_for.h"
 #include "tests/prompts.h"
 
+using namespace suite;
+
 namespace {
 
 

@@ -8,6 +8,8 @@
 
 #include "common/io.h"
 
+namespace suite {
+
 // Everything written to std::cout while alive.
 struct ScreenCapture {
   std::ostringstream text;
@@ -54,3 +56,5 @@ struct TempDir {
     return s.str();
   }
 };
+
+}  // namespace suite

@@ -9,6 +9,8 @@
 
 #include <sys/wait.h>
 
+namespace suite {
+
 struct ToolRun {
   int status;            // exit status, -1 if the command did not end normally
   std::string out, err;  // what it wrote to standard output and standard error
@@ -40,3 +42,5 @@ inline std::string fixture_dir() { return std::string(SUITE_SOURCE_DIR) + "/test
 inline void copy_fixture(const std::string& name, const std::string& as) {
   std::filesystem::copy_file(fixture_dir() + "/" + name, as, std::filesystem::copy_options::overwrite_existing);
 }
+
+}  // namespace suite

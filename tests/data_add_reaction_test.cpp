@@ -19,6 +19,8 @@
 #include "harness.h"
 #include "scenario_fixture.h"
 
+using namespace suite;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -7,6 +7,8 @@
 #include "tests/capture.h"
 #include "tests/converters.h"
 
+using namespace suite;
+
 namespace {
 
 // First record of the row of a Legendre table whose energy field reads `energy`; the

@@ -15,6 +15,8 @@
 #include "common/fieldin.h"
 #include "harness.h"
 
+using namespace suite;
+
 namespace {
 
 using Lines = std::vector<std::string>;  // a table's lines, numbered from 1 in the cases

@@ -25,6 +25,8 @@
 #include "tests/masses.h"
 #include "xsdata/xsdata.h"
 
+using namespace suite;
+
 namespace {
 
 constexpr double pi = 3.14159265358979323846;

@@ -15,6 +15,8 @@
 #include "common/fieldin.h"
 #include "common/io.h"
 
+using namespace suite;
+
 namespace {
 
 const std::string data_dir = std::string(SUITE_SOURCE_DIR) + "/data/";

@@ -24,6 +24,8 @@
 #include "tests/kinematics_closed_form.h"
 #include "tests/masses.h"
 
+using namespace suite;
+
 namespace {
 
 struct Row {

@@ -14,6 +14,8 @@
 #include "tests/program_for.h"
 #include "tests/prompts.h"
 
+using namespace suite;
+
 namespace {
 
 using namespace energy_probe;

@@ -17,6 +17,8 @@
 #include "tests/kinematics_closed_form.h"
 #include "tests/masses.h"
 
+namespace suite {
+
 namespace energy_probe {
 
 // Rest energies (MeV, tests/masses.h) of p + t -> n + 3He (endothermic, Q = -0.763755 MeV) and
@@ -166,3 +168,5 @@ class EnergyThick : public EnergySeries {
 };
 
 }  // namespace energy_probe
+
+}  // namespace suite

@@ -18,6 +18,8 @@
 #include "tests/capture.h"
 #include "tests/energy_probe.h"
 
+using namespace suite;
+
 namespace {
 
 using namespace energy_probe;

@@ -14,6 +14,8 @@
 #include "tests/masses.h"
 #include "tests/xsdata_fixture.h"
 
+using namespace suite;
+
 namespace {
 
 constexpr double kMp = mass::p, kMt = mass::t, kMn = mass::n, kMhe3 = mass::he3;

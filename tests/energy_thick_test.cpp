@@ -15,6 +15,8 @@
 #include "tests/energy_probe.h"
 #include "tests/xsdata_fixture.h"
 
+using namespace suite;
+
 namespace {
 
 using namespace energy_probe;

@@ -7,6 +7,8 @@
 
 #include "common/fieldin.h"
 
+using namespace suite;
+
 TEST(FieldInput, RealFieldsMatchGfortran) {
   struct {
     const char* layout;

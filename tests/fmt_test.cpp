@@ -9,6 +9,8 @@
 
 #include "common/fmt.h"
 
+using namespace suite;
+
 namespace {
 
 struct RealCase {

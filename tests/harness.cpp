@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace suite {
+
 namespace fs = std::filesystem;
 
 static std::string slurp(const fs::path& p) {
@@ -108,3 +110,5 @@ RunResult run_program(const std::string& name, const std::map<std::string, std::
   fs::remove_all(dir);
   return r;
 }
+
+}  // namespace suite

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace suite {
+
 struct RunResult {
   std::string screen;                         // everything written to stdout
   std::string errors;                         // everything written to stderr
@@ -33,3 +35,5 @@ std::vector<double> values_after(const std::string& text, const std::string& sta
 
 // The screen lines after the mass-table line " Uses  2020 mass table" (none when it is missing).
 std::vector<std::string> after_mass_line(const std::string& screen);
+
+}  // namespace suite

@@ -9,6 +9,8 @@
 
 #include "capture.h"
 
+namespace suite {
+
 // A table check (legchk, elschk) on a file of the given text in a temporary directory.
 inline void check_table(void (*check)(const std::string&), const std::string& name,
                         const std::string& text) {
@@ -26,3 +28,5 @@ inline void expect_io_error(const std::function<void()>& f, const std::string& m
       },
       ::testing::ExitedWithCode(2), message);
 }
+
+}  // namespace suite

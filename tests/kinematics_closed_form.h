@@ -8,6 +8,8 @@
 #include "common/records.h"
 #include "tests/masses.h"
 
+namespace suite {
+
 namespace cf {
 using R = long double;
 
@@ -148,3 +150,5 @@ inline void set_reaction(double m1, double m2, double m3, double m4) {
   allgdt.q_value = m1 + m2 - m3 - m4;
 }
 }  // namespace cf
+
+}  // namespace suite

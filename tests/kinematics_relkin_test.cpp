@@ -17,6 +17,8 @@
 #include "tests/kinematics_closed_form.h"
 #include "tests/program_for.h"
 
+using namespace suite;
+
 namespace {
 using namespace cf;
 

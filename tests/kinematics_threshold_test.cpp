@@ -10,6 +10,8 @@
 #include "tests/capture.h"
 #include "tests/kinematics_closed_form.h"
 
+using namespace suite;
+
 namespace {
 using namespace cf;
 

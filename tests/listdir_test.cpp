@@ -12,6 +12,8 @@
 
 #include "common/listdir.h"
 
+using namespace suite;
+
 namespace {
 
 enum class Outcome { done, end, bad };

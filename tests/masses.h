@@ -7,6 +7,8 @@
 
 #include "common/fmt.h"
 
+namespace suite {
+
 namespace mass {
 
 constexpr double n = 939.5654205;      // 0  1
@@ -27,3 +29,5 @@ inline std::string line(int z, int a, double spin, double rest) {
 }
 
 }  // namespace mass
+
+}  // namespace suite

@@ -22,6 +22,8 @@
 #include "tests/program_for.h"
 #include "xsdata_fixture.h"
 
+using namespace suite;
+
 namespace {
 
 constexpr double kN = mass::n, kP = mass::p, kT = mass::t, kHe3 = mass::he3;

@@ -18,6 +18,8 @@
 #include "tests/masses.h"
 #include "tests/program_for.h"
 
+using namespace suite;
+
 namespace {
 
 struct Listing : ::testing::Test {

@@ -9,6 +9,8 @@
 
 #include "common/program.h"
 
+namespace suite {
+
 inline bool runs_as_one_of(std::initializer_list<Program> programs) {
   for (Program p : programs)
     if (p == program) return true;
@@ -17,3 +19,5 @@ inline bool runs_as_one_of(std::initializer_list<Program> programs) {
 
 #define ONLY_FOR(...) \
   if (!runs_as_one_of({__VA_ARGS__})) GTEST_SKIP() << "written for another program"
+
+}  // namespace suite

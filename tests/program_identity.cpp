@@ -2,4 +2,4 @@
 // when it is compiled (tests/CMakeLists.txt, bench/CMakeLists.txt).
 #include "common/program.h"
 
-const Program program = Program::SUITE_PROGRAM_IDENTITY;
+const suite::Program suite::program = suite::Program::SUITE_PROGRAM_IDENTITY;

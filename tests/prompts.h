@@ -3,6 +3,8 @@
 // the tests that follow a dialogue on the screen.
 #include <string>
 
+namespace suite {
+
 namespace prompt {
 
 inline const std::string energy =
@@ -27,3 +29,5 @@ inline const std::string white_180 = "  Input of 180 deg in the center-of-mass f
 inline std::string line(const std::string& p) { return p + "\n"; }
 
 }  // namespace prompt
+
+}  // namespace suite

@@ -8,6 +8,8 @@
 #include "common/fmt.h"
 #include "common/readback.h"
 
+using namespace suite;
+
 namespace {
 
 std::string line(const std::string& records, int k = 0) {

@@ -16,6 +16,8 @@
 #include "tests/masses.h"
 #include "tests/program_for.h"
 
+using namespace suite;
+
 namespace {
 
 // Rest energies, MeV.

@@ -11,6 +11,8 @@
 #include "program_for.h"
 #include "spectrum/spectrum.h"
 
+using namespace suite;
+
 namespace {
 
 struct End {

@@ -13,6 +13,8 @@
 #include "run/run.h"
 #include "tests/masses.h"
 
+using namespace suite;
+
 namespace {
 
 const double kN = mass::n, kP = mass::p, kD = mass::d, kT = mass::t, kHe3 = mass::he3;

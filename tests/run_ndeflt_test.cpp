@@ -10,6 +10,8 @@
 #include "capture.h"
 #include "common/ndeflt.h"
 
+using namespace suite;
+
 namespace {
 
 struct Answer {

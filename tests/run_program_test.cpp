@@ -15,6 +15,8 @@
 #include "harness.h"
 #include "xsdata_fixture.h"
 
+using namespace suite;
+
 namespace {
 
 const char* const kPrograms[] = {"monoprod", "monoprev", "recipx", "contspec"};

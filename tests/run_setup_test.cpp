@@ -10,6 +10,8 @@
 #include "common/records.h"
 #include "run/run.h"
 
+using namespace suite;
+
 namespace {
 
 const std::string kMore = " Enter ID, negative for YIELD calculation - blank continues table: ";

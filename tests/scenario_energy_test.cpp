@@ -15,6 +15,8 @@
 #include "prompts.h"
 #include "scenario_fixture.h"
 
+using namespace suite;
+
 namespace {
 
 using namespace scen;

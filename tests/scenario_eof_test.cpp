@@ -10,6 +10,8 @@
 #include "prompts.h"
 #include "scenario_fixture.h"
 
+using namespace suite;
+
 namespace {
 
 using namespace scen;

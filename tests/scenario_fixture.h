@@ -21,6 +21,8 @@
 #include "masses.h"
 #include "xsdata_fixture.h"
 
+namespace suite {
+
 namespace scen {
 
 using cf::R;
@@ -155,3 +157,5 @@ inline std::string join(const std::vector<std::string>& v) {
 inline const std::string kEndOfInput = " End of keyboard input: run ended.";
 
 }  // namespace scen
+
+}  // namespace suite

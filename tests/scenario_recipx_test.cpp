@@ -16,6 +16,8 @@
 #include "harness.h"
 #include "scenario_fixture.h"
 
+using namespace suite;
+
 namespace {
 
 using namespace scen;

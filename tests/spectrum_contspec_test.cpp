@@ -11,6 +11,8 @@
 #include "harness.h"
 #include "spectrum_model.h"
 
+using namespace suite;
+
 namespace {
 
 using namespace spectrum_model;

@@ -13,6 +13,8 @@
 #include "common/fieldin.h"
 #include "common/fmt.h"
 
+namespace suite {
+
 namespace spectrum_model {
 
 inline constexpr double kN0 = 6242080.360542562;  // singly charged projectiles per pC
@@ -225,3 +227,5 @@ inline std::vector<Rec> data_records(const std::string& text) {
 }
 
 }  // namespace spectrum_model
+
+}  // namespace suite

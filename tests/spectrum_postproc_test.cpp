@@ -22,6 +22,8 @@
 #include "program_for.h"
 #include "spectrum_model.h"
 
+using namespace suite;
+
 namespace {
 
 using namespace spectrum_model;

@@ -16,6 +16,8 @@
 
 #include "harness.h"
 
+using namespace suite;
+
 namespace {
 
 bool have_shipped_data() {

@@ -10,6 +10,8 @@
 #include "common/records.h"
 #include "target/target.h"
 
+using namespace suite;
+
 namespace {
 
 // S(E) = 100 E^-0.8 at five energies: a single power law, exact everywhere.

@@ -7,6 +7,8 @@
 #include "io_error_death.h"
 #include "target/target.h"
 
+using namespace suite;
+
 namespace {
 
 void check_file(const std::string& text) { check_table(elschk, "t.stp", text); }

@@ -12,6 +12,8 @@
 #include "program_for.h"
 #include "target/target.h"
 
+using namespace suite;
+
 namespace {
 
 struct YieldSum : ::testing::Test {

@@ -9,6 +9,8 @@
 
 #include "common/records.h"
 
+namespace suite {
+
 struct TabRow {
   double e;
   double sig0;
@@ -53,3 +55,5 @@ inline std::string start_tpn_run(const std::vector<double>& c, double elfac) {
   for (int r = 1; r <= 20; ++r) rows.push_back({0.5 * r, 50.0, c});
   return table_text(0.5, 10.0, -1, -1, rows);
 }
+
+}  // namespace suite

@@ -11,6 +11,8 @@
 #include "xsdata/xsdata.h"
 #include "xsdata_fixture.h"
 
+using namespace suite;
+
 namespace {
 
 constexpr double pi = 3.14159265358979323846;

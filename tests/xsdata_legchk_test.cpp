@@ -10,6 +10,8 @@
 #include "xsdata/xsdata.h"
 #include "xsdata_fixture.h"
 
+using namespace suite;
+
 namespace {
 
 std::vector<TabRow> rows_at(const std::vector<double>& energies) {

@@ -12,6 +12,8 @@
 #include "xsdata/xsdata.h"
 #include "xsdata_fixture.h"
 
+using namespace suite;
+
 namespace {
 
 // Load the window for en from the table text and interpolate.

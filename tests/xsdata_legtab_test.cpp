@@ -14,6 +14,8 @@
 #include "xsdata/xsdata.h"
 #include "xsdata_fixture.h"
 
+using namespace suite;
+
 namespace {
 
 // A table in three segments. Validity range 2.3 .. 3.7: the lower segment ends at 2.2999, the

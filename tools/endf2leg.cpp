@@ -39,6 +39,8 @@
 #include "run/run.h"
 #include "xsdata/xsdata.h"
 
+using namespace suite;
+
 namespace {
 
 constexpr int kLmax = 17;  // orders 0..17 are kept
@@ -781,7 +783,7 @@ ReactionMasses reaction_masses(const Options& o) {
 
 // The interpolation is replayed as the continuous-spectrum program runs it: a miss of 5 % in the
 // coefficient sums ends a series and the replay goes on without asking.
-const Program program = Program::contspec;
+const Program suite::program = Program::contspec;
 
 // What the table is made from: the evaluation of the file, the masses of the reaction and, with
 // --reverse, the cross section of the reverse reaction (MF=3 in barn over the neutron energy in

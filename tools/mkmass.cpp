@@ -19,6 +19,8 @@
 #include "common/io.h"
 #include "tools/tool_error.h"
 
+using namespace suite;
+
 namespace {
 
 constexpr double kMevPerU = 931.49410242;    // CODATA 2018

@@ -30,6 +30,8 @@
 #include "common/io.h"
 #include "tools/tool_error.h"
 
+using namespace suite;
+
 namespace {
 
 constexpr double kUnitFactor = 597.63;  // S per (1e-15 eV cm2 per reacting nucleus)

@@ -12,6 +12,8 @@
 #include "common/saved.h"
 #include "xsdata/xsdata.h"
 
+namespace suite {
+
 namespace {
 
 void failure_message(const double& dsig, const double& en) {
@@ -88,3 +90,5 @@ void coef(const int& irow, const int& icol, const double& ang, const double& deg
     dsig += a[n] * pn;
   }
 }
+
+}  // namespace suite

@@ -11,6 +11,8 @@
 #include "common/io.h"
 #include "xsdata/xsdata.h"
 
+namespace suite {
+
 namespace {
 
 // MeV: a header energy and a row energy are the same energy when they agree to within this,
@@ -127,3 +129,5 @@ void legchk(const std::string& name) {
     t.refuse(1, "lower validity limit evlo " + field_text(hdr, 3) + " lies above the upper one, evhi " +
                     field_text(hdr, 4));
 }
+
+}  // namespace suite

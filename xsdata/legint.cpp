@@ -21,6 +21,8 @@
 #include "xsdata/xsdata.h"
 #include "xsdata/xsdata_internal.h"
 
+namespace suite {
+
 namespace {
 
 constexpr double kFreeEnd = 1.0e30;  // end slope that leaves the spline end free
@@ -221,3 +223,5 @@ void legint(const double& en, const int& npts, const int& idleg, int& ifail) {
   if (!no_cross_section && !(std::fabs(r0 - 1.0) < 0.001)) legerr(en, r0, r180, ifail);
   int_.legtab(1, 1) = en;
 }
+
+}  // namespace suite

@@ -26,6 +26,8 @@
 #include "dialogue/dialogue.h"
 #include "xsdata/xsdata.h"
 
+namespace suite {
+
 namespace {
 
 // Row energies are decimal numbers of the file, the segment limits are partly computed
@@ -374,3 +376,5 @@ void tabsca(const double& etop_in, double& e, double& step, int& nstep, const in
   }
   nstep = 1;
 }
+
+}  // namespace suite

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace suite {
+
 // The Legendre table file `name` checked as a whole when the reaction is chosen; a table that
 // fails ends the run through io_error() with the line and what is wrong. Writes no record.
 void legchk(const std::string& name);
@@ -41,3 +43,5 @@ void lcal(const double& ang, const double& en, double& dsig, const int& mode, co
 // angle ang (ang * degrad in rad) to dsig; writes dsig.
 void coef(const int& irow, const int& icol, const double& ang, const double& degrad, double& dsig,
           const int& nterm);
+
+}  // namespace suite

@@ -3,6 +3,8 @@
 // Legendre coefficient window and the check of the interpolated coefficients.
 #include "common/array1.h"
 
+namespace suite {
+
 // Rows around en in the energies ex(1..npts) and the spline window; writes klo, khi (counted
 // from the first point of the window), llo, lhi, mxsp. Fewer than four points end the run.
 void findnb(const double& en, const Arr1<double, 11>& ex, const int& npts, int& klo, int& khi,
@@ -20,3 +22,5 @@ double splint(const int& klo, const int& khi, const double& x, const int& n, Spa
 // Report of interpolated coefficients whose sum misses the zero-degree cross section by 0.1 % or
 // more (r0 the ratio); at 5 % writes ifail = 1 and masse.nstep = 0, or ends the run when asked to.
 void legerr(const double& en, const double& r0, const double& r180, int& ifail);
+
+}  // namespace suite

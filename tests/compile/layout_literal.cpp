@@ -9,6 +9,8 @@
 #include "common/fmt.h"
 #include "common/readback.h"
 
+using namespace suite;
+
 #ifdef MISTYPED
 #define GOOD_OR_BAD(good, bad) bad
 #else

@@ -13,6 +13,8 @@
 #include "nsrun/products.h"
 #include "temp_dir.h"
 
+using namespace suite;
+
 namespace fs = std::filesystem;
 using namespace nsrun;
 

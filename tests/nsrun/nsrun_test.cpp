@@ -21,6 +21,8 @@
 #include "output/layouts.h"
 #include "temp_dir.h"
 
+using namespace suite;
+
 namespace fs = std::filesystem;
 
 extern char** environ;

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+namespace suite {
+
 struct TempDir {
   std::filesystem::path path;
   TempDir() {
@@ -27,3 +29,5 @@ inline std::string slurp(const std::filesystem::path& p) {
   s << f.rdbuf();
   return s.str();
 }
+
+}  // namespace suite
