@@ -4,6 +4,7 @@
 // transverse part xs = |sin th*| and the longitudinal part y3 = gamcm (cos th* + betacm/beta3cm);
 // for particle 4, y4 = gamcm (betacm/beta4cm - cos th*). A laboratory angle to be evaluated on
 // the low-energy (CM-backward) branch is held in an angle list as theta - 180.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -255,9 +256,9 @@ void chkang(const double& e0, int& nang, const int& /*ip*/) {
     write_record(std::cout, "(' At E=',F9.5,' MeV ALL ',I3,' angles Outside the CONE')", e0, blank.nang);
     return;
   }
-  // Add the low-energy branch of every kept angle, as far as the 181 entries allow.
-  nang = 2 * k < 181 ? 2 * k : 181;
-  for (int j = 1; j <= k && k + j <= 181; ++j) outp.thlab(k + j) = outp.thlab(j) - 180;
+  // Add the low-energy branch of every kept angle, as far as the per-angle arrays allow.
+  nang = std::min(2 * k, kMaxAngles);
+  for (int j = 1; j <= k && k + j <= kMaxAngles; ++j) outp.thlab(k + j) = outp.thlab(j) - 180;
 }
 
 }  // namespace suite
