@@ -133,27 +133,20 @@ Cont read_cont(Section& s) {
           int_field(r, 3, line),  int_field(r, 4, line),  int_field(r, 5, line), line};
 }
 
-std::vector<double> read_reals(Section& s, long n) {
-  std::vector<double> v;
+// n numbers, six fields to a record, each read by field(record, k, line).
+template <class T, class Field>
+std::vector<T> read_numbers(Section& s, long n, Field field) {
+  std::vector<T> v;
   if (n < 0 || n > 10000000) fail(s.here(), "impossible item count " + std::to_string(n));
   while (static_cast<long>(v.size()) < n) {
     int line = s.here();
     const std::string& r = s.take();
-    for (int k = 0; k < 6 && static_cast<long>(v.size()) < n; ++k) v.push_back(real_field(r, k, line));
+    for (int k = 0; k < 6 && static_cast<long>(v.size()) < n; ++k) v.push_back(field(r, k, line));
   }
   return v;
 }
-
-std::vector<long> read_ints(Section& s, long n) {
-  std::vector<long> v;
-  if (n < 0 || n > 10000000) fail(s.here(), "impossible item count " + std::to_string(n));
-  while (static_cast<long>(v.size()) < n) {
-    int line = s.here();
-    const std::string& r = s.take();
-    for (int k = 0; k < 6 && static_cast<long>(v.size()) < n; ++k) v.push_back(int_field(r, k, line));
-  }
-  return v;
-}
+std::vector<double> read_reals(Section& s, long n) { return read_numbers<double>(s, n, real_field); }
+std::vector<long> read_ints(Section& s, long n) { return read_numbers<long>(s, n, int_field); }
 
 // A tabulated function with ENDF interpolation regions.
 struct Tab1 {
