@@ -102,6 +102,17 @@ struct LegtabCache {
   bool ascending = true;
 };
 
+// fndang: the first levels of midpoints of the CM-angle halving over an interval that comes back
+// energy after energy (0 .. 180 degrees where there is no cone), in order: nodes[0] = lo,
+// nodes[2^levels] = hi, every other node the midpoint (a + b) / 2 of its two neighbours one level
+// up, as the halving computes it. Built once the same interval has been searched often enough.
+struct HalvingSaved {
+  double lo = 0, hi = 0;      // rad: the interval of the last searches
+  long repeats = 0;           // searches in a row on that interval
+  int levels = 0;             // levels held in nodes (0: none)
+  std::vector<double> nodes;  // rad
+};
+
 struct Saved {
   RelkinSaved relkin;
   AllcalSaved allcal;
@@ -111,6 +122,7 @@ struct Saved {
   OutputSaved output;
   WhispcSaved whispc;
   LegtabCache legtab;
+  HalvingSaved halving;
 };
 
 extern Saved saved;

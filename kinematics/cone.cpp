@@ -11,10 +11,12 @@
 #include <iostream>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include "common/fmt.h"
 #include "common/program.h"
 #include "common/records.h"
+#include "common/saved.h"
 #include "kinematics/kinematics.h"
 
 namespace suite {
@@ -79,6 +81,32 @@ bool halve_evaluated(double lo, double hi, const double& thin, const double& msq
   return false;
 }
 
+// The levels of midpoints held for the halving over [lo, hi] (rad), 0 when none are. An
+// interval searched kHalvingRepeats times in a row gets its first levels, as many as keep every
+// width far above the halving's stopping widths (so none of them stops it), at most 14.
+constexpr long kHalvingRepeats = 1000;
+int held_levels(double lo, double hi) {
+  HalvingSaved& h = saved.halving;
+  if (h.lo != lo || h.hi != hi) {
+    h = HalvingSaved{};
+    h.lo = lo;
+    h.hi = hi;
+  }
+  if (h.levels > 0 || ++h.repeats < kHalvingRepeats) return h.levels;
+  int levels = 0;
+  while (levels < 14 && (hi - lo) / static_cast<double>(std::size_t{1} << (levels + 1)) > 1e-5)
+    ++levels;
+  if (levels < 2) return 0;
+  const std::size_t last = std::size_t{1} << levels;
+  h.nodes.assign(last + 1, 0.0);
+  h.nodes[0] = lo;
+  h.nodes[last] = hi;
+  for (std::size_t step = last; step >= 2; step /= 2)
+    for (std::size_t i = 0; i < last; i += step) h.nodes[i + step / 2] = (h.nodes[i] + h.nodes[i + step]) / 2;
+  h.levels = levels;
+  return levels;
+}
+
 // The same search, with the side of every midpoint taken from the closed-form angle instead of
 // the kinematics. The midpoints are computed as the halving computes them, so where every side
 // is the one the evaluation would give, the angle found is the halving's to the last bit. That
@@ -103,13 +131,27 @@ bool halve(double lo, double hi, const double& thin, const double& msq, double& 
   const bool narrow = blank.thmax < 88.5;
   double mid = 0, width = 0;
   bool closed = false;
+  int it = 1;
+  // Where the first levels of midpoints of this interval are held, the halving's first steps are
+  // a look-up: its ends after them are the two held points around the root.
+  if (const int levels = held_levels(lo, hi); levels > 0) {
+    const std::vector<double>& a = saved.halving.nodes;
+    const std::size_t last = std::size_t{1} << levels;
+    const double t = (root - lo) / (hi - lo) * static_cast<double>(last);
+    std::size_t p = t > 0 ? std::min(static_cast<std::size_t>(t), last - 1) : 0;
+    while (p > 0 && !(a[p] < root)) --p;
+    while (p + 1 < last && a[p + 1] < root) ++p;
+    lo = a[p];
+    hi = a[p + 1];
+    it = levels + 1;
+  }
   // The sides follow the binary digits of the root and cannot be predicted: the end that the
   // midpoint replaces is chosen by a select, not by a branch or arithmetic: nothing is added
   // to the chain from one midpoint to the next. The halving's ends are mid or lo and hi or
   // mid as they stand: with t = 1 or 0, lo + t (mid - lo) is mid or lo exactly when mid - lo is
   // exact, which holds for mid in [lo, 2 lo] (Sterbenz): for lo = 0, or hi <= 3 lo at the start;
   // hi - mid is exact for any lo >= 0.
-  for (int it = 1; it <= 40 && !closed; ++it) {
+  for (; it <= 40 && !closed; ++it) {
     mid = (lo + hi) / 2;
     const bool up = mid < root;  // laboratory angle at mid on the side of lo
     lo = up ? mid : lo;

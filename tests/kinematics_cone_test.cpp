@@ -278,22 +278,28 @@ TEST(KinematicsBranchEdge, SearchFindsTheHalvingsAngleToTheLastBit) {
   // The search starts from the closed-form angle; what it returns must be what the halving
   // gives, bit for bit: inside and outside cones, wide cones (thmax >= 88.5), at the cone edge,
   // exothermic reactions, both branches, in steps of 0.25 degree and just off whole degrees.
+  // The last energy is searched three times over: the same interval (no cone) thousands of
+  // times in a row, so that most of its searches start from the held first levels of midpoints.
   struct Energy {
     Reaction r;
     double t;
+    int rounds = 1;
   };
   const double wide = double(double_valued_end(kLi)) - 2e-6;
   const Energy energies[] = {{kLi, 1.8807}, {kLi, 1.90}, {kLi, wide}, {kLi, 2.5},
                              {{proton, triton, neutron, helion}, 1.05},
                              {{proton, triton, neutron, helion}, 6.0},
-                             {{deuteron, triton, neutron, alpha}, 0.5}};
+                             {{deuteron, triton, neutron, alpha}, 0.5},
+                             {{deuteron, triton, neutron, alpha}, 2.0, 3}};
   int compared = 0;
   for (const Energy& en : energies) {
     prepare(en.r, en.t);
     std::vector<double> angles{blank.thmax, blank.thmax - 1e-7, blank.thmax - 1e-4};
     for (int k = 1; k <= 720; ++k) angles.push_back(k * 0.25);
     for (int k = 1; k <= 180; ++k) angles.push_back(k + 1e-6);
-    for (double lab : angles) {
+    std::vector<double> list;
+    for (int round = 0; round < en.rounds; ++round) list.insert(list.end(), angles.begin(), angles.end());
+    for (double lab : list) {
       for (bool low : {false, true}) {
         if (low && blank.thcmax >= 180) continue;
         if (lab <= 1e-5 || lab > 180 || (low && lab >= 180)) continue;
@@ -313,7 +319,8 @@ TEST(KinematicsBranchEdge, SearchFindsTheHalvingsAngleToTheLastBit) {
       }
     }
   }
-  EXPECT_GT(compared, 4000);
+  EXPECT_GT(compared, 6000);
+  EXPECT_GT(saved.halving.levels, 0);  // the held levels were in use
 }
 
 // The fields of an angle line that come from the search, printed at the widths of the listings
