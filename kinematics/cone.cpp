@@ -102,7 +102,8 @@ int held_levels(double lo, double hi) {
   h.nodes[0] = lo;
   h.nodes[last] = hi;
   for (std::size_t step = last; step >= 2; step /= 2)
-    for (std::size_t i = 0; i < last; i += step) h.nodes[i + step / 2] = (h.nodes[i] + h.nodes[i + step]) / 2;
+    for (std::size_t i = 0; i < last; i += step)
+      h.nodes[i + step / 2] = (h.nodes[i] + h.nodes[i + step]) / 2;
   h.levels = levels;
   return levels;
 }
