@@ -68,13 +68,16 @@ void coef(const int& irow, const int& icol, const double& ang, const double& deg
   const double x = std::cos(ang * degrad);
   // Upward recurrence n P_n = (2n - 1) x P_(n-1) - (n - 1) P_(n-2), with its factors as numbers
   // of the order: the same operations, so the same sums to the last bit.
+  // Dividing by a power of two n is multiplying by 1/n, exactly: both round the same number.
   struct Factors {
     double odd, prev, n;  // 2n - 1, n - 1, n
+    double inv;           // 1/n where n is a power of two, else 0
   };
   static constexpr auto factors = [] {
     std::array<Factors, 20> f{};  // orders up to the 20 values of a row
     for (int n = 2; n < 20; ++n)
-      f[static_cast<std::size_t>(n)] = {2.0 * n - 1.0, n - 1.0, static_cast<double>(n)};
+      f[static_cast<std::size_t>(n)] = {2.0 * n - 1.0, n - 1.0, static_cast<double>(n),
+                                        (n & (n - 1)) == 0 ? 1.0 / n : 0.0};
     return f;
   }();
   dsig += a[0] * 1.0;
@@ -84,7 +87,8 @@ void coef(const int& irow, const int& icol, const double& ang, const double& deg
   double p = x;         // P_(n-1)
   for (int n = 2; n < nterm_in; ++n) {
     const Factors& f = factors[static_cast<std::size_t>(n)];
-    const double pn = (f.odd * x * p - f.prev * p_prev) / f.n;
+    const double t = f.odd * x * p - f.prev * p_prev;
+    const double pn = f.inv != 0 ? t * f.inv : t / f.n;
     p_prev = p;
     p = pn;
     dsig += a[n] * pn;
