@@ -31,15 +31,6 @@ void put_right(std::string& out, const char* s, std::size_t n, int w) {
   out.append(static_cast<std::size_t>(w) - n, ' ');
   out.append(s, n);
 }
-// The same for a text at p .. p + n built at the end of a buffer that starts at begin: the
-// blanks go into the buffer before the text, and the field is appended at once.
-void put_right_in(std::string& out, const char* begin, char* p, std::size_t n, int w) {
-  if (static_cast<int>(n) > w) return put_stars(out, w);
-  const auto pad = static_cast<std::size_t>(w) - n;
-  if (pad > static_cast<std::size_t>(p - begin)) return put_right(out, p, n, w);
-  std::memset(p - pad, ' ', pad);
-  out.append(p - pad, n + pad);
-}
 void put_right(std::string& out, std::string_view s, int w) {
   put_right(out, s.data(), s.size(), w);
 }
@@ -247,28 +238,23 @@ char* put_number_back(char* p, unsigned long long v) {
   return p;
 }
 
-// The common case of an F field, without a scale factor: a finite value in a field of at most
-// 48 columns with at most 9 decimals, |x| 10^d below 1e18. The field is laid out from the digit
-// count and its digits are written in place, right to left. False (nothing written) outside
-// that case.
-bool put_f_short(std::string& out, double x, int w, int d) {
+// An F field of q / 10^d (q the value rounded to d decimals), negative when neg: laid out from
+// the digit count, then written in place, right to left.
+void put_fixed(std::string& out, unsigned long long q, int d, bool neg, int w) {
   static constexpr auto pow10 = [] {
-    std::array<unsigned long long, 19> p{};
+    std::array<unsigned long long, 20> p{};
     p[0] = 1;
     for (std::size_t i = 1; i < p.size(); ++i) p[i] = 10 * p[i - 1];
     return p;
   }();
-  unsigned long long q = 0;
-  if (w > 48 || !fixed_count(std::fabs(x), d, q)) return false;
   int digits = 1;  // of q
-  while (digits < 19 && q >= pow10[static_cast<std::size_t>(digits)]) ++digits;
+  while (digits < 20 && q >= pow10[static_cast<std::size_t>(digits)]) ++digits;
   const int before = digits > d ? digits - d : 0;  // digits before the point
-  const bool neg = std::signbit(x);
   int n = before + 1 + d + (neg ? 1 : 0);
   // The zero before the point of a value below 1 is left out when the field has no room for it.
   const bool zero = before == 0 && n < w;
   if (zero) ++n;
-  if (n > w) return put_stars(out, w), true;
+  if (n > w) return put_stars(out, w);
   const std::size_t at = out.size();
   out.append(static_cast<std::size_t>(w), ' ');
   char* p = put_digits_back(out.data() + at + w, q, d);
@@ -276,35 +262,25 @@ bool put_f_short(std::string& out, double x, int w, int d) {
   if (before > 0) p = put_number_back(p, q);
   else if (zero) *--p = '0';
   if (neg) *--p = '-';
-  return true;
 }
 
 void put_f(std::string& out, double x, int w, int d, int scale) {
-  if (scale == 0 && put_f_short(out, x, w, d)) return;
   if (!std::isfinite(x)) return put_non_finite(out, x, w);
   const bool neg = std::signbit(x);
   const double v = scale == 0 ? std::fabs(x) : std::fabs(x) * std::pow(10.0, scale);
   // A finite value whose scaled form overflows has more digits than any field holds.
   if (!std::isfinite(v)) return put_stars(out, w);
-  // The text of |v| with d decimals (printf's %#.*f), built from its end: p .. buf + size.
-  char buf[kFieldBuf + 2];
-  char* const end = buf + sizeof buf;
-  char* p = end;
   unsigned long long q = 0;
-  if (fixed_count(v, d, q)) {
-    p = put_digits_back(p, q, d);
-    *--p = '.';
-    p = put_number_back(p, q);
-  } else {
-    char* s = buf + 1;
-    const auto r = std::to_chars(s, buf + kFieldBuf, v, std::chars_format::fixed, d);
-    if (r.ec != std::errc()) return put_stars(out, w);
-    char* e = r.ptr;
-    if (d == 0) *e++ = '.';  // the point is always written
-    p = end - (e - s);
-    std::memmove(p, s, static_cast<std::size_t>(e - s));
-  }
-  std::size_t n = static_cast<std::size_t>(end - p);
+  if (fixed_count(v, d, q)) return put_fixed(out, q, d, neg, w);
+  // Beyond fixed_count's range: the text of |v| with d decimals (printf's %#.*f), laid out by
+  // the same rules.
+  char buf[kFieldBuf + 2];
+  char* p = buf + 1;  // buf[0]: room for the sign
+  const auto r = std::to_chars(p, buf + kFieldBuf, v, std::chars_format::fixed, d);
+  if (r.ec != std::errc()) return put_stars(out, w);
+  char* e = r.ptr;
+  if (d == 0) *e++ = '.';  // the point is always written
+  std::size_t n = static_cast<std::size_t>(e - p);
   const int room = w - (neg ? 1 : 0);
   if (static_cast<int>(n) > room && n > 1 && p[0] == '0' && p[1] == '.') {
     ++p;  // the leading zero is optional
@@ -314,7 +290,7 @@ void put_f(std::string& out, double x, int w, int d, int scale) {
     *--p = '-';
     ++n;
   }
-  put_right_in(out, buf, p, n, w);
+  put_right(out, p, n, w);
 }
 
 void put_e(std::string& out, double x, int w, int d, int e, int scale, char letter) {
