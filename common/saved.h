@@ -76,10 +76,10 @@ struct ScratchReader {
   int nread = 0;  // records read since the file was opened (for messages)
 };
 
-// whispc and pldtin: the scratch file being read, and the reference angle of the whole
-// post-processing (the angle of the first row of the table, deg).
+// whispc and pldtin: the scratch file being read, and the reference angle of all its passes
+// (the angle of the first row of the table, deg).
 struct WhispcSaved {
-  ScratchReader unit1;
+  ScratchReader reader;
   double angsav = 0;
 };
 

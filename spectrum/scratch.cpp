@@ -1,4 +1,4 @@
-// Spectra of contspec, first step: the scratch results file "for001.dat" read back into the
+// contspec's spectra, the reading: the scratch results file "for001.dat" read back into the
 // spectrum work table, one pass per neutron group, with the beam attenuation and the step widths.
 #include <cmath>
 #include <fstream>
@@ -35,20 +35,20 @@ struct ScratchRecord {
 
 enum class ReadStatus { ok, end_of_file, bad };
 
-// Unit 1 read as a sequential text file (saved.whispc.unit1). Each record's start is kept so
-// that the file can step back over records already read (BACKSPACE), as the group detection and
-// the header check need.
-bool unit_open(ScratchReader& u) {
+// The scratch file read record by record (saved.whispc.reader). Each record's start is kept so
+// that the reader can step back over records already read, as the group detection and the
+// header check need.
+bool scratch_open(ScratchReader& u) {
   u.starts.clear();
   u.nread = 0;
   return try_open_input(u.f, kScratchName);
 }
 
-void unit_close(ScratchReader& u) {
+void scratch_close(ScratchReader& u) {
   if (u.f.is_open()) u.f.close();
 }
 
-ReadStatus unit_line(ScratchReader& u, std::string& text) {
+ReadStatus scratch_line(ScratchReader& u, std::string& text) {
   if (!u.f.good()) return ReadStatus::end_of_file;
   const std::streampos at = u.f.tellg();
   if (!read_record(u.f, text)) return ReadStatus::end_of_file;
@@ -58,17 +58,17 @@ ReadStatus unit_line(ScratchReader& u, std::string& text) {
 }
 
 // Step back one record: the next read returns the record last read again.
-void unit_backspace(ScratchReader& u) {
-  if (u.starts.empty()) return;  // at the start of the file BACKSPACE does nothing
+void scratch_back(ScratchReader& u) {
+  if (u.starts.empty()) return;  // before the first record there is nothing to step back over
   u.f.clear();
   u.f.seekg(u.starts.back());
   u.starts.pop_back();
   --u.nread;
 }
 
-ReadStatus unit_record(ScratchReader& u, ScratchRecord& r) {
+ReadStatus scratch_record(ScratchReader& u, ScratchRecord& r) {
   std::string text;
-  const ReadStatus s = unit_line(u, text);
+  const ReadStatus s = scratch_line(u, text);
   if (s != ReadStatus::ok) return s;
   ScratchRecord v;
   if (!read_fields(text, "(F11.0,F12.0,2F12.0,F9.0,2F12.0)", v.ang, v.en, v.yld, v.eprj, v.spac,
@@ -91,11 +91,11 @@ void store_row(int m, const ScratchRecord& r) {
 // A record of the group detection: the end of the file reads as the zero records that end
 // every scratch file; a record that is not numbers is an input error.
 void read_detection_row(int m) {
-  ScratchReader& unit1 = saved.whispc.unit1;
+  ScratchReader& reader = saved.whispc.reader;
   ScratchRecord r;
-  const ReadStatus s = unit_record(unit1, r);
+  const ReadStatus s = scratch_record(reader, r);
   if (s == ReadStatus::bad)
-    io_error(kScratchName, "record " + std::to_string(unit1.nread + 1) + " is not a scratch record");
+    io_error(kScratchName, "record " + std::to_string(reader.nread + 1) + " is not a scratch record");
   store_row(m, r);  // zeros at the end of the file
 }
 
@@ -103,7 +103,7 @@ void read_detection_row(int m) {
 
 void whispc(int& idbl, const int& iinv) {
   if (!is_program(Program::contspec)) return;  // only contspec turns its scratch file into spectra
-  ScratchReader& unit1 = saved.whispc.unit1;
+  ScratchReader& reader = saved.whispc.reader;
 
   int iread1 = 1, istep = 1, npass = 2, ioff = 0, jmax = 0, istat = 0;
   double angsp = 0, eprj = 0;
@@ -112,12 +112,12 @@ void whispc(int& idbl, const int& iinv) {
   write_list(std::cout, " Opens INPUT file: for001.dat");
   for (;;) {
     // The first record is the header, unless its integrated cross section shows a data record.
-    if (!unit_open(unit1)) stop_run(" STOP: Scratch file for001.dat cannot be opened!");
+    if (!scratch_open(reader)) stop_run(" STOP: Scratch file for001.dat cannot be opened!");
     ScratchRecord first;
-    const ReadStatus s = unit_record(unit1, first);
+    const ReadStatus s = scratch_record(reader, first);
     if (s == ReadStatus::bad) io_error(kScratchName, "record 1 is not a scratch record");
     if (s == ReadStatus::end_of_file) stop_run(kZeroEnergyStop);  // an empty file: no data
-    if (first.sigint != 0) unit_backspace(unit1);
+    if (first.sigint != 0) scratch_back(reader);
 
     if (npass == 2) {
       // Is the low-energy group present (two records per energy step)?
@@ -132,13 +132,13 @@ void whispc(int& idbl, const int& iinv) {
         write_list(std::cout, " Low energy group seems to be present");
         ausg.icm = 0;
       }
-      unit_backspace(unit1);
-      unit_backspace(unit1);
+      scratch_back(reader);
+      scratch_back(reader);
     }
 
     istat = 0;
     pldtin(angsp, jmax, istep, iread1, npass, ioff, istat);
-    unit_close(unit1);
+    scratch_close(reader);
     if (istat == 2) return;
 
     istat = 0;
@@ -158,18 +158,18 @@ namespace {
 // The next record of the group read by this pass (every istep-th record from ntake on); the
 // records of the other group are passed over. nrec counts the records read, ntake is the
 // number of the next record to take.
-ReadStatus read_group_record(ScratchReader& unit1, int& nrec, int& ntake, const int& istep,
+ReadStatus read_group_record(ScratchReader& reader, int& nrec, int& ntake, const int& istep,
                              ScratchRecord& r) {
   for (;;) {
     ++nrec;
     if (nrec != ntake) {
       std::string text;
-      const ReadStatus s = unit_line(unit1, text);
+      const ReadStatus s = scratch_line(reader, text);
       if (s != ReadStatus::ok) return s;
       continue;
     }
     ntake += istep;
-    return unit_record(unit1, r);
+    return scratch_record(reader, r);
   }
 }
 
@@ -220,7 +220,7 @@ bool row_taken(int m, int first, double& width, double& wprev, double& eprev) {
 
 void pldtin(double& angsp, int& jmax, const int& istep, int& iread1, int& npass, const int& ioff,
             int& istat) {
-  ScratchReader& unit1 = saved.whispc.unit1;
+  ScratchReader& reader = saved.whispc.reader;
   // Projectiles lost, previous energy and previous width belong to this pass alone.
   double plost = 0;
   double eprev = 0;
@@ -235,7 +235,7 @@ void pldtin(double& angsp, int& jmax, const int& istep, int& iread1, int& npass,
 
   for (;;) {
     ScratchRecord r;
-    const ReadStatus s = read_group_record(unit1, nrec, ntake, istep, r);
+    const ReadStatus s = read_group_record(reader, nrec, ntake, istep, r);
     if (s != ReadStatus::ok) break;  // input error or end of file: no end correction
 
     if (r.en > 0 && m > limit) {

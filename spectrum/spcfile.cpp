@@ -1,4 +1,4 @@
-// Spectra of contspec, second step: spectrum values from the yields of the work table, group
+// contspec's spectra, the writing: spectrum values from the yields of the work table, group
 // averages and the spectrum file.
 #include <cmath>
 #include <fstream>

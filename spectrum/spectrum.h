@@ -8,7 +8,8 @@ namespace suite {
 void whispc(int& idbl, const int& iinv);
 
 // contspec's end of run after the energy dialogue: spectra from the scratch file when the angle
-// set allows them, the AVERAGE line, the COMMENT line, normal end; writes idbl, old.esum.
+// set allows them, the average neutron energy, the data-base comment and the normal end; writes
+// idbl, old.esum.
 [[noreturn]] void whiend(const int& iinv, int& idbl);
 
 }  // namespace suite
