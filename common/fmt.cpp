@@ -509,8 +509,11 @@ struct Writer {
 }  // namespace
 
 void append_records(std::string& out, Layout checked, const FItem* items, std::size_t n) {
-  const std::string_view layout = checked.text();
-  const std::vector<Node>& nodes = checked.nodes();
+  append_records(out, checked.text(), checked.nodes(), items, n);
+}
+
+void append_records(std::string& out, std::string_view layout, const std::vector<Node>& nodes,
+                    const FItem* items, std::size_t n) {
   Writer w{layout, items, n, out};
   w.run(nodes);
   if (!w.done && w.next < n) {

@@ -52,6 +52,10 @@ struct FItem {
 std::string format_records(Layout layout, const std::vector<FItem>& items);
 // The records of items[0..n) appended to out.
 void append_records(std::string& out, Layout layout, const FItem* items, std::size_t n);
+// The same from the layout's parsed nodes (Layout::nodes), text the layout as written. Safe on
+// any thread: it touches nothing shared.
+void append_records(std::string& out, std::string_view text, const std::vector<layout::Node>& nodes,
+                    const FItem* items, std::size_t n);
 // The records of items[0..n) written to out.
 void write_records(std::ostream& out, Layout layout, const FItem* items, std::size_t n);
 

@@ -12,6 +12,13 @@ void open_output(std::ofstream& f, const std::string& name) {
   if (!f) io_error(name, "cannot be created for writing");
 }
 
+void open_output(RecordFile& f, const std::string& name) {
+  f.close();
+  f.clear();
+  f.open(name);
+  if (!f) io_error(name, "cannot be created for writing");
+}
+
 bool try_open_input(std::ifstream& f, const std::string& name) {
   if (f.is_open()) f.close();
   f.clear();

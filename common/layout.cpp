@@ -28,7 +28,9 @@ const std::vector<Node>& parse_layout(std::string_view layout, bool literal) {
   // Layouts are parsed once per text. The literals written at the call sites are found again by
   // where their text lies (a literal's text never changes); the last literals asked for are
   // kept in a small table looked up by that address.
-  static std::unordered_map<std::string, std::vector<Node>, TextHash, std::equal_to<>> parsed;
+  // Never destroyed: a file's writer thread may still lay out records while the program ends.
+  static auto& parsed =
+      *new std::unordered_map<std::string, std::vector<Node>, TextHash, std::equal_to<>>;
   struct Recent {
     const char* at = nullptr;
     std::size_t size = 0;

@@ -272,6 +272,8 @@ class Layout {
   constexpr std::string_view text() const { return text_; }
   // The parsed layout.
   const std::vector<layout::Node>& nodes() const { return layout::parse_layout(text_, literal_); }
+  // A literal's text lies in the program for the whole run; a run-time text may not.
+  constexpr bool literal() const { return literal_; }
 
  private:
   constexpr Layout(std::string_view text, int) : text_(text), literal_(false) {}

@@ -3,11 +3,12 @@
 #include "common/records.h"  // reset_state
 
 Saved saved;
-std::ofstream listing;
+suite::RecordFile listing;
 std::ofstream scratch;
 
 namespace {
-void close_stream(std::ofstream& f) {
+template <class File>
+void close_stream(File& f) {
   if (f.is_open()) f.close();
   f.clear();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/array1.h"
+#include "common/recordfile.h"
 
 // relkin: the energies of its last call and its two report counters.
 struct RelkinSaved {
@@ -128,5 +129,5 @@ struct Saved {
 extern Saved saved;
 
 // The files written during the energy dialogue.
-extern std::ofstream listing;  // "for002.dat"
+extern suite::RecordFile listing;  // "for002.dat", written on a thread of its own
 extern std::ofstream scratch;  // "for001.dat" (contspec)

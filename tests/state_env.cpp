@@ -1,5 +1,8 @@
 // Every test starts from the program-start state: one environment registers a listener that
 // runs reset_state() before each test (records, saved values, files closed).
+//
+// The listing is written by a thread of its own, which a forked process does not have: death
+// tests start their child as a new process that runs the test up to the death statement.
 #include <gtest/gtest.h>
 
 #include "common/records.h"
@@ -12,6 +15,7 @@ struct ResetBeforeEachTest : ::testing::EmptyTestEventListener {
 
 struct StateEnvironment : ::testing::Environment {
   void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBeforeEachTest);
   }
 };

@@ -1,0 +1,216 @@
+#include "common/recordfile.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+namespace suite {
+
+namespace {
+// Records per batch, and batches waiting at most: the writer never lags the run by more than a
+// few energies, and what waits stays small.
+constexpr std::size_t kBatchRecords = 512;
+constexpr std::size_t kMaxWaiting = 8;
+
+template <class T>
+T read_at(const char*& p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  p += sizeof v;
+  return v;
+}
+}  // namespace
+
+RecordFile::RecordFile() : std::ostream(nullptr) { rdbuf(&stream_); }
+
+RecordFile::~RecordFile() { close(); }
+
+void RecordFile::open(const std::string& name) {
+  close();
+  file_ = std::fopen(name.c_str(), "w");
+  if (file_ == nullptr) {
+    setstate(std::ios::failbit);
+    return;
+  }
+  stop_ = false;
+  failed_ = false;
+  thread_ = std::thread([this, f = file_] { writer(f); });
+}
+
+void RecordFile::close() {
+  if (file_ == nullptr) return;
+  hand_over();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  work_.notify_one();
+  thread_.join();
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  queue_.clear();
+  spare_.clear();
+  if (failed_ || !closed) setstate(std::ios::failbit);
+}
+
+void RecordFile::not_open() { setstate(std::ios::badbit); }
+
+void RecordFile::Batch::reserve(std::size_t n) {
+  const std::size_t c = std::max({n, 2 * capacity, std::size_t{1} << 16});
+  auto d = std::make_unique_for_overwrite<char[]>(c);
+  if (size > 0) std::memcpy(d.get(), data.get(), size);
+  data = std::move(d);
+  capacity = c;
+}
+
+void RecordFile::lay_out_here(Layout layout, const FItem* items, std::size_t n) {
+  // A layout made at run time may not outlive this call, nor is its parse safe off this
+  // thread: it is laid out here and kept as stream bytes.
+  std::string text;
+  append_records(text, layout, items, n);
+  add_bytes(text.data(), text.size());
+}
+
+void RecordFile::records(Layout layout, const FItem* items, std::size_t n) {
+  if (!is_open()) return not_open();
+  if (!layout.literal()) return lay_out_here(layout, items, n);
+  begin_record(layout, n);
+  for (std::size_t k = 0; k < n; ++k) put(items[k]);
+  end_record();
+}
+
+void RecordFile::begin_record(const Layout& layout, std::size_t n) {
+  // Field by field from registers: a Head put together on the stack and copied whole would wait
+  // for every store before it to reach the cache.
+  const std::vector<layout::Node>* const nodes = &layout.nodes();
+  const char* const text = layout.text().data();
+  const std::uint64_t sizes = layout.text().size() | static_cast<std::uint64_t>(n) << 32;
+  char* p = batch_.grow(sizeof(Head));
+  std::memcpy(p + offsetof(Head, nodes), &nodes, sizeof nodes);
+  std::memcpy(p + offsetof(Head, text), &text, sizeof text);
+  std::memcpy(p + offsetof(Head, size), &sizes, sizeof sizes);
+}
+
+void RecordFile::end_record() {
+  if (++batch_.records >= kBatchRecords) hand_over();
+}
+
+void RecordFile::put(std::string_view v) {
+  const long long n = static_cast<long long>(v.size());
+  put_slot(FItem::Text, &n);
+  std::memcpy(batch_.grow(v.size()), v.data(), v.size());
+}
+
+void RecordFile::put(const FItem& v) {
+  switch (v.kind) {
+    case FItem::Integer: return put(v.i);
+    case FItem::Real: return put(v.d);
+    case FItem::Text: return put(std::string_view(v.s));
+  }
+}
+
+bool RecordFile::add_bytes(const char* s, std::size_t n) {
+  if (!is_open()) return false;  // the stream sets badbit
+  const Head h{nullptr, nullptr, 0, static_cast<std::uint32_t>(n)};
+  std::memcpy(batch_.grow(sizeof h), &h, sizeof h);
+  std::memcpy(batch_.grow(n), s, n);
+  end_record();
+  return true;
+}
+
+void RecordFile::hand_over() {
+  if (batch_.size == 0) return;
+  Batch next;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return queue_.size() < kMaxWaiting; });
+    queue_.push_back(std::move(batch_));
+    if (!spare_.empty()) {
+      next = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  work_.notify_one();
+  batch_ = std::move(next);
+  batch_.size = 0;
+  batch_.records = 0;
+}
+
+bool RecordFile::drain() {
+  if (!is_open()) return true;
+  hand_over();
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [this] { return queue_.empty() && !busy_; });
+  if (std::fflush(file_) != 0) failed_ = true;
+  return !failed_;
+}
+
+void RecordFile::lay_out(const Batch& b, std::string& text, std::vector<FItem>& items) {
+  const char* p = b.data.get();
+  const char* const end = p + b.size;
+  while (p < end) {
+    const Head h = read_at<Head>(p);
+    if (h.nodes == nullptr) {
+      text.append(p, h.count);
+      p += h.count;
+      continue;
+    }
+    items.clear();
+    for (std::uint32_t k = 0; k < h.count; ++k) {
+      const auto kind = static_cast<FItem::Kind>(*p++);
+      switch (kind) {
+        case FItem::Integer: items.emplace_back(read_at<long long>(p)); break;
+        case FItem::Real: items.emplace_back(read_at<double>(p)); break;
+        case FItem::Text: {
+          const auto n = static_cast<std::size_t>(read_at<long long>(p));
+          items.emplace_back(std::string_view(p, n));
+          p += n;
+          break;
+        }
+      }
+    }
+    append_records(text, std::string_view(h.text, h.size), *h.nodes, items.data(), items.size());
+  }
+}
+
+void RecordFile::writer(std::FILE* file) {
+  pthread_setname_np(pthread_self(), "record writer");
+  std::string text;
+  std::vector<FItem> items;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopped, and everything written
+    Batch b = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    done_.notify_all();  // room in the queue
+
+    text.clear();
+    lay_out(b, text, items);
+    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+
+    lock.lock();
+    if (!ok) failed_ = true;
+    busy_ = false;
+    spare_.push_back(std::move(b));
+    done_.notify_all();
+  }
+}
+
+RecordFile::StreamBytes::int_type RecordFile::StreamBytes::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  const char ch = traits_type::to_char_type(c);
+  return file_.add_bytes(&ch, 1) ? c : traits_type::eof();
+}
+
+std::streamsize RecordFile::StreamBytes::xsputn(const char* s, std::streamsize n) {
+  return file_.add_bytes(s, static_cast<std::size_t>(n)) ? n : 0;
+}
+
+int RecordFile::StreamBytes::sync() { return file_.drain() ? 0 : -1; }
+
+}  // namespace suite

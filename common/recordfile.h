@@ -1,0 +1,151 @@
+#pragma once
+// An output file whose records are laid out and written by a thread of its own.
+//
+// The listing takes most of a run's formatting: every angle of every energy is a line of five to
+// nine fields. A RecordFile keeps what write_record hands it (the layout and a copy of the items)
+// and passes them on in batches to its writer thread, which lays the records out and writes them
+// in the order they came, while the run goes on with the next energy. Bytes written to it as a
+// stream (operator<<, write_list) keep their place among the records.
+//
+// It is used as the std::ofstream it replaces: open, is_open, close, and the stream state. A
+// write that fails sets no state while the run goes on (as with a buffered file); close, after
+// every record is written, sets failbit when any write failed. flush() returns once everything
+// so far is in the file.
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "common/fmt.h"
+#include "common/layout.h"
+
+namespace suite {
+
+class RecordFile : public std::ostream {
+ public:
+  RecordFile();
+  ~RecordFile() override;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Create or replace file name for writing; failbit when it cannot be.
+  void open(const std::string& name);
+  bool is_open() const { return file_ != nullptr; }
+  // Every record written, the writer stopped, the file closed; failbit when a write failed.
+  void close();
+
+  // One record (or several, as its layout makes them) of items a...
+  template <class... A>
+  void record(const Layout& layout, const A&... a) {
+    if (!is_open()) return not_open();
+    if (!layout.literal()) {
+      const std::array<FItem, sizeof...(A)> items{FItem(a)...};
+      return lay_out_here(layout, items.data(), items.size());
+    }
+    begin_record(layout, sizeof...(A));
+    (put(a), ...);
+    end_record();
+  }
+  void records(Layout layout, const FItem* items, std::size_t n);
+
+ private:
+  // What the run has handed over and the writer has not yet written, as one run of bytes: for
+  // each record a Head and its items, each a kind byte and 8 bytes (the value, or the length
+  // of the text that follows); for stream bytes a Head without nodes and the bytes. Written and
+  // read in order, it stays small: little more than the text it turns into.
+  struct Head {
+    const std::vector<layout::Node>* nodes;  // the parsed layout; null for stream bytes
+    const char* text;                        // the layout as written, for the writer's messages
+    std::uint32_t size;                      // of text
+    std::uint32_t count;                     // items, or stream bytes
+  };
+  static_assert(sizeof(Head) == 24 && offsetof(Head, count) == offsetof(Head, size) + 4);
+  struct Batch {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0, capacity = 0;
+    std::size_t records = 0;
+    char* grow(std::size_t n) {
+      if (size + n > capacity) reserve(size + n);
+      char* p = data.get() + size;
+      size += n;
+      return p;
+    }
+    void reserve(std::size_t n);
+  };
+  class StreamBytes : public std::streambuf {
+   public:
+    explicit StreamBytes(RecordFile& f) : file_(f) {}
+
+   protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+    int sync() override;
+
+   private:
+    RecordFile& file_;
+  };
+
+  void not_open();
+  void lay_out_here(Layout layout, const FItem* items, std::size_t n);
+  void begin_record(const Layout& layout, std::size_t n);
+  void end_record();
+  void put_slot(FItem::Kind kind, const void* value) {
+    char* p = batch_.grow(9);
+    p[0] = static_cast<char>(kind);
+    std::memcpy(p + 1, value, 8);
+  }
+  void put(int v) { put(static_cast<long long>(v)); }
+  void put(long v) { put(static_cast<long long>(v)); }
+  void put(long long v) { put_slot(FItem::Integer, &v); }
+  void put(double v) { put_slot(FItem::Real, &v); }
+  void put(std::string_view v);
+  void put(const char* v) { put(std::string_view(v)); }
+  void put(const std::string& v) { put(std::string_view(v)); }
+  void put(const FItem& v);
+  bool add_bytes(const char* s, std::size_t n);
+  void hand_over();
+  bool drain();  // everything handed over is in the file (and flushed); false if a write failed
+  void writer(std::FILE* file);
+  static void lay_out(const Batch& b, std::string& text, std::vector<FItem>& items);
+
+  StreamBytes stream_{*this};
+  std::FILE* file_ = nullptr;
+  Batch batch_;             // being filled by the run
+
+  // What both threads use, on cache lines of its own: the run fills its batch without waiting
+  // for lines the writer holds.
+  std::thread thread_;
+  alignas(64) std::mutex mutex_;
+  std::condition_variable work_, done_;
+  std::deque<Batch> queue_;     // handed over, oldest first
+  std::vector<Batch> spare_;    // written batches, for reuse
+  bool busy_ = false;           // the writer holds a batch
+  bool stop_ = false;
+  bool failed_ = false;         // a write failed
+  alignas(64) char end_[1] = {};
+};
+
+// The writers of common/fmt.h, for a RecordFile: the records are laid out on its thread.
+template <class... A>
+void write_record(RecordFile& out, LayoutFor<A...> layout, const A&... a) {
+  out.record(layout, a...);
+}
+inline void write_records(RecordFile& out, Layout layout, const FItem* items, std::size_t n) {
+  out.records(layout, items, n);
+}
+inline void write_records(RecordFile& out, Layout layout, const std::vector<FItem>& items) {
+  out.records(layout, items.data(), items.size());
+}
+
+}  // namespace suite
