@@ -8,6 +8,7 @@
 // A quiet evaluation (energy searches) skips all of that: one angle, centre-of-mass angle 0,
 // and only the laboratory energy of particle 3 comes back.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iostream>
 
@@ -102,6 +103,10 @@ void angcal(const int& irecip, const int& ip3, const int& ip4, const double& esi
             double& sigint) {
   const double m3 = blank.amass(ip3);
   const int n = std::min(nang, outp.thlab.size());
+  // First the kinematics of every angle, then the cross sections of all of them: the Legendre
+  // series of several angles are summed side by side. What writes to the screen (partd, the
+  // cross-section check) is then done angle by angle, in the order of the angles.
+  std::array<double, kMaxAngles> e3s{}, y4s{}, xss{}, thts{}, sigs{};
   for (int i = 1; i <= n; ++i) {
     double thin = outp.thlab(i);
     double thc = 0, y3 = 0, y4 = 0, xs = 0;
@@ -121,17 +126,26 @@ void angcal(const int& irecip, const int& ip3, const int& ip4, const double& esi
                     (1.0 - allgdt.betacm * e3 * y3 * allgdt.poutcm / (p3 * p3));
     outp.thcm(i) = thc / blank.degrad;
 
-    if (irecip == 1) partd(i, ip4, e3, y4, xs);
-
     // Inverse kinematics: the table of the mirrored reaction is entered at 180 - theta_cm.
     double tht = outp.thcm(i);
     if (iinv == 1) tht = 180.0 - tht;
-    double sig = 0;
-    lcal(tht, esig, sig, i, iinv, sigint);
-    blank.sigcm(i) = sig;
+    const auto k = static_cast<std::size_t>(i - 1);
+    e3s[k] = e3;
+    y4s[k] = y4;
+    xss[k] = xs;
+    thts[k] = tht;
 
     ausg.icm = icmsv;
     if (ausg.icm <= 0 && outp.thcm(i) > 180) iover = 1;
+  }
+
+  if (n > 0) lcal_series(thts.data(), n, sigs.data());
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    if (irecip == 1) partd(i, ip4, e3s[k], y4s[k], xss[k]);
+    double sig = sigs[k];
+    lcal_check(esig, sig, sigint);
+    blank.sigcm(i) = sig;
   }
 
   output(eproj, dekev, nang, yfac);

@@ -3,6 +3,7 @@
 //
 // sigma(theta) = sum_l a_l P_l(cos theta), l = 0..17, in mb/sr; integrated over the sphere
 // only a0 survives: sigma = 4 pi a0 (mb).
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iostream>
@@ -53,45 +54,94 @@ void lcal(const double& ang, const double& en, double& dsig, const int& mode, co
   }
 
   coef(1, 2, ang, blank.degrad, dsig, saved.lcal.nterm);
+  lcal_check(en, dsig, sigtot);
+}
+
+void lcal_series(const double* ang, int n, double* dsig) {
+  coef_angles(1, 2, ang, n, blank.degrad, dsig, saved.lcal.nterm);
+}
+
+void lcal_check(const double& en, double& dsig, double& sigtot) {
   if (dsig > 0) return;
   if (en > 0 && saved.lcal.ifail == 1) failure_message(dsig, en);
   sigtot = 0;
   dsig = 0;
 }
 
+namespace {
+// Upward recurrence n P_n = (2n - 1) x P_(n-1) - (n - 1) P_(n-2), with its factors as numbers
+// of the order: the same operations, so the same sums to the last bit.
+// Dividing by a power of two n is multiplying by 1/n, exactly: both round the same number.
+struct Factors {
+  double odd, prev, n;  // 2n - 1, n - 1, n
+  double inv;           // 1/n where n is a power of two, else 0
+};
+constexpr auto kFactors = [] {
+  std::array<Factors, 20> f{};  // orders up to the 20 values of a row
+  for (int n = 2; n < 20; ++n)
+    f[static_cast<std::size_t>(n)] = {2.0 * n - 1.0, n - 1.0, static_cast<double>(n),
+                                      (n & (n - 1)) == 0 ? 1.0 / n : 0.0};
+  return f;
+}();
+
+// The series of a (nterm terms) at cos theta = x[j], added to s[j], for the L lanes side by
+// side: each lane takes exactly the operations of one series, and the lanes' divisions overlap.
+template <int L>
+void series(const double* a, int nterm, const double (&x)[L], double (&s)[L]) {
+  for (int j = 0; j < L; ++j) s[j] += a[0] * 1.0;
+  if (nterm == 1) return;
+  double p_prev[L], p[L];  // P_(n-2), P_(n-1)
+  for (int j = 0; j < L; ++j) {
+    s[j] += a[1] * x[j];
+    p_prev[j] = 1.0;
+    p[j] = x[j];
+  }
+  for (int n = 2; n < nterm; ++n) {
+    const Factors& f = kFactors[static_cast<std::size_t>(n)];
+    double pn[L];
+    for (int j = 0; j < L; ++j) pn[j] = f.odd * x[j] * p[j] - f.prev * p_prev[j];
+    if (f.inv != 0)
+      for (int j = 0; j < L; ++j) pn[j] *= f.inv;
+    else
+      for (int j = 0; j < L; ++j) pn[j] /= f.n;
+    for (int j = 0; j < L; ++j) {
+      p_prev[j] = p[j];
+      p[j] = pn[j];
+      s[j] += a[n] * pn[j];
+    }
+  }
+}
+
+// The terms a_0 .. a_(nterm-1) of row irow, which lie side by side: checked at both ends once.
+const double* series_terms(int irow, int icol, int nterm) {
+  int_.legtab(irow, icol + nterm);
+  return &int_.legtab(irow, icol + 1);
+}
+}  // namespace
+
 void coef(const int& irow, const int& icol, const double& ang, const double& degrad, double& dsig,
           const int& nterm_in) {
   if (nterm_in <= 0) return;
-  // The terms a_0 .. a_(nterm-1) lie side by side in the row: checked at both ends once.
-  int_.legtab(irow, icol + nterm_in);
-  const double* a = &int_.legtab(irow, icol + 1);
-  const double x = std::cos(ang * degrad);
-  // Upward recurrence n P_n = (2n - 1) x P_(n-1) - (n - 1) P_(n-2), with its factors as numbers
-  // of the order: the same operations, so the same sums to the last bit.
-  // Dividing by a power of two n is multiplying by 1/n, exactly: both round the same number.
-  struct Factors {
-    double odd, prev, n;  // 2n - 1, n - 1, n
-    double inv;           // 1/n where n is a power of two, else 0
-  };
-  static constexpr auto factors = [] {
-    std::array<Factors, 20> f{};  // orders up to the 20 values of a row
-    for (int n = 2; n < 20; ++n)
-      f[static_cast<std::size_t>(n)] = {2.0 * n - 1.0, n - 1.0, static_cast<double>(n),
-                                        (n & (n - 1)) == 0 ? 1.0 / n : 0.0};
-    return f;
-  }();
-  dsig += a[0] * 1.0;
-  if (nterm_in == 1) return;
-  dsig += a[1] * x;
-  double p_prev = 1.0;  // P_(n-2)
-  double p = x;         // P_(n-1)
-  for (int n = 2; n < nterm_in; ++n) {
-    const Factors& f = factors[static_cast<std::size_t>(n)];
-    const double t = f.odd * x * p - f.prev * p_prev;
-    const double pn = f.inv != 0 ? t * f.inv : t / f.n;
-    p_prev = p;
-    p = pn;
-    dsig += a[n] * pn;
+  const double x[1] = {std::cos(ang * degrad)};
+  double s[1] = {dsig};
+  series<1>(series_terms(irow, icol, nterm_in), nterm_in, x, s);
+  dsig = s[0];
+}
+
+void coef_angles(const int& irow, const int& icol, const double* ang, int n, const double& degrad,
+                 double* dsig, const int& nterm) {
+  if (nterm <= 0) return;
+  const double* a = series_terms(irow, icol, nterm);
+  constexpr int kLanes = 4;
+  for (int k = 0; k < n; k += kLanes) {
+    const int m = std::min(kLanes, n - k);
+    double x[kLanes] = {}, s[kLanes] = {};
+    for (int j = 0; j < m; ++j) {
+      x[j] = std::cos(ang[k + j] * degrad);
+      s[j] = dsig[k + j];
+    }
+    series<kLanes>(a, nterm, x, s);
+    for (int j = 0; j < m; ++j) dsig[k + j] = s[j];
   }
 }
 
