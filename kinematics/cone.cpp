@@ -13,6 +13,10 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/fmt.h"
 #include "common/program.h"
 #include "common/records.h"
@@ -81,6 +85,21 @@ bool halve_evaluated(double lo, double hi, const double& thin, const double& msq
   return false;
 }
 
+// The side of a midpoint, and the end it replaces chosen by it: a select on a mask, never a
+// branch, since the sides follow the binary digits of the root and cannot be predicted.
+#if defined(__SSE2__)
+using Side = __m128d;
+inline Side side_of(double x, double limit) { return _mm_cmplt_sd(_mm_set_sd(x), _mm_set_sd(limit)); }
+inline double pick(Side below, double x, double y) {
+  return _mm_cvtsd_f64(
+      _mm_or_pd(_mm_and_pd(below, _mm_set_sd(x)), _mm_andnot_pd(below, _mm_set_sd(y))));
+}
+#else
+using Side = bool;
+inline Side side_of(double x, double limit) { return x < limit; }
+inline double pick(Side below, double x, double y) { return below ? x : y; }
+#endif
+
 // The levels of midpoints held for the halving over [lo, hi] (rad), 0 when none are. An
 // interval searched kHalvingRepeats times in a row gets its first levels, as many as keep every
 // width far above the halving's stopping widths (so none of them stops it), at most 14.
@@ -147,18 +166,36 @@ bool halve(double lo, double hi, const double& thin, const double& msq, double& 
     it = levels + 1;
   }
   // The sides follow the binary digits of the root and cannot be predicted: the end that the
-  // midpoint replaces is chosen by a select, not by a branch or arithmetic: nothing is added
-  // to the chain from one midpoint to the next. The halving's ends are mid or lo and hi or
-  // mid as they stand: with t = 1 or 0, lo + t (mid - lo) is mid or lo exactly when mid - lo is
-  // exact, which holds for mid in [lo, 2 lo] (Sterbenz): for lo = 0, or hi <= 3 lo at the start;
-  // hi - mid is exact for any lo >= 0.
-  for (; it <= 40 && !closed; ++it) {
-    mid = (lo + hi) / 2;
-    const bool up = mid < root;  // laboratory angle at mid on the side of lo
-    lo = up ? mid : lo;
-    hi = up ? hi : mid;
-    width = std::fabs(lo - hi);
-    closed = width <= 1e-7 && (narrow || width < 1e-10);
+  // midpoint replaces is chosen by a select, not by a branch. The steps are taken on the ends
+  // scaled by 2^k at step k (a = 2^k lo, b = 2^k hi; the sum a + b is 2^(k+1) mid, rounded as
+  // lo + hi is, since scaling by a power of two is exact): the ends of the next step are the
+  // sum and a doubled end, so both sums it can take are formed while the side is decided, and
+  // only the select lies between one sum and the next. The root and the stopping widths are
+  // scaled alike; everything is scaled back, exactly, at the end.
+  {
+    double a = lo, b = hi, sum = lo + hi, r = root + root, f = 0.5;
+    double stop7 = 1e-7 * 2, stop10 = 1e-10 * 2;
+    for (;; ++it) {
+      const Side up = side_of(sum, r);  // laboratory angle at mid on the side of lo
+      const double a2 = a + a, b2 = b + b;
+      const double a_next = pick(up, sum, a2), b_next = pick(up, b2, sum);
+      const double w = std::fabs(a_next - b_next);
+      closed = w <= stop7 && (narrow || w < stop10);
+      if (closed || it >= 40) {
+        mid = sum * f;
+        lo = a_next * f;
+        hi = b_next * f;
+        width = w * f;
+        break;
+      }
+      sum = pick(up, sum + b2, a2 + sum);  // a_next + b_next
+      a = a_next;
+      b = b_next;
+      r += r;
+      stop7 += stop7;
+      stop10 += stop10;
+      f *= 0.5;
+    }
   }
   // Every midpoint became an end, and the ends close in on the root from either side: the
   // nearest midpoints are the last ends.
