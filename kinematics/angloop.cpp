@@ -106,7 +106,8 @@ void angcal(const int& irecip, const int& ip3, const int& ip4, const double& esi
   // First the kinematics of every angle, then the cross sections of all of them: the Legendre
   // series of several angles are summed side by side. What writes to the screen (partd, the
   // cross-section check) is then done angle by angle, in the order of the angles.
-  std::array<double, kMaxAngles> e3s{}, y4s{}, xss{}, thts{}, sigs{};
+  // (Left unset: energy searches come here for one angle, many times per energy.)
+  std::array<double, kMaxAngles> e3s, y4s, xss, thts, sigs;
   for (int i = 1; i <= n; ++i) {
     double thin = outp.thlab(i);
     double thc = 0, y3 = 0, y4 = 0, xs = 0;
@@ -139,7 +140,10 @@ void angcal(const int& irecip, const int& ip3, const int& ip4, const double& esi
     if (ausg.icm <= 0 && outp.thcm(i) > 180) iover = 1;
   }
 
-  if (n > 0) lcal_series(thts.data(), n, sigs.data());
+  if (n > 0) {
+    std::fill_n(sigs.begin(), n, 0.0);
+    lcal_series(thts.data(), n, sigs.data());
+  }
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i - 1);
     if (irecip == 1) partd(i, ip4, e3s[k], y4s[k], xss[k]);
