@@ -13,6 +13,7 @@ namespace {
 // few energies, and what waits stays small.
 constexpr std::size_t kBatchRecords = 512;
 constexpr std::size_t kMaxWaiting = 8;
+constexpr std::size_t kSpareDepth = 8;
 
 template <class T>
 T read_at(const char*& p) {
@@ -127,9 +128,11 @@ void RecordFile::hand_over() {
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return queue_.size() < kMaxWaiting; });
     queue_.push_back(std::move(batch_));
-    if (!spare_.empty()) {
-      next = std::move(spare_.back());
-      spare_.pop_back();
+    // A batch is filled again only after several others have been written: by then its lines
+    // have left the writer's cache, and filling it does not wait for the writer's core.
+    if (spare_.size() > kSpareDepth) {
+      next = std::move(spare_.front());
+      spare_.pop_front();
     }
   }
   work_.notify_one();

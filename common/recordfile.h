@@ -129,7 +129,7 @@ class RecordFile : public std::ostream {
   alignas(64) std::mutex mutex_;
   std::condition_variable work_, done_;
   std::deque<Batch> queue_;     // handed over, oldest first
-  std::vector<Batch> spare_;    // written batches, for reuse
+  std::deque<Batch> spare_;     // written batches, for reuse, oldest first
   bool busy_ = false;           // the writer holds a batch
   bool stop_ = false;
   bool failed_ = false;         // a write failed
