@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,13 @@ struct HalvingSaved {
   long repeats = 0;           // searches in a row on that interval
   int levels = 0;             // levels held in nodes (0: none)
   std::vector<double> nodes;  // rad
+  // sin and cos of the laboratory angles searched for, kept by angle (rad) in the slot its bits
+  // hash to: the same angles come back at every energy.
+  struct LabTrig {
+    double th = std::numeric_limits<double>::quiet_NaN();  // none
+    double sin = 0, cos = 0;
+  };
+  std::array<LabTrig, 512> lab_trig{};
 };
 
 struct Saved {

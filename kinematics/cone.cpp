@@ -51,8 +51,11 @@ double forward_parts(double thc, double& xs, double& y3) {
 // cone edge, where the two solutions meet and the angle is ill-conditioned.
 double cm_angle_closed_form(double th, bool high, double& edge) {
   const double g = allgdt.betacm / allgdt.beta3cm;
-  const double sin_th = std::sin(th);
-  const double a = std::cos(th), b = allgdt.gamcm * sin_th;
+  HalvingSaved::LabTrig& t =
+      saved.halving.lab_trig[(std::bit_cast<std::uint64_t>(th) * 0x9E3779B97F4A7C15u) >> 55];
+  if (!(t.th == th)) t = {th, std::sin(th), std::cos(th)};
+  const double sin_th = t.sin;
+  const double a = t.cos, b = allgdt.gamcm * sin_th;
   const double s = allgdt.gamcm * g * sin_th / std::sqrt(a * a + b * b);
   edge = 0;
   if (!(std::fabs(s) <= 1)) return std::nan("");

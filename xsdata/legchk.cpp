@@ -3,12 +3,13 @@
 // a table whose header contradicts its rows, or whose rows are out of order, would give them
 // silently wrong windows (or a series that never ends), so it is refused before any energy is
 // asked for.
-#include <fstream>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "common/fieldin.h"
 #include "common/io.h"
+#include "common/saved.h"
 #include "xsdata/xsdata.h"
 
 namespace suite {
@@ -36,21 +37,27 @@ std::string field_text(const std::string& line, int k) {
 
 struct Checked {
   std::string name;
-  std::vector<std::string> lines;
+  LegtabCache& table;  // the records as the readers hold them, and their values once read
+  const std::vector<std::string>& lines = table.records;
 
   [[noreturn]] void refuse(std::size_t line_no, const std::string& what) const {
     io_error(name, "line " + std::to_string(line_no) + ": " + what);
   }
 
-  // One record of ten 8-column numbers; the first value comes back in e.
+  // One record of ten 8-column numbers; the first value comes back in e. The values are kept
+  // for the readers, which then need not read the record again.
   void record(std::size_t line_no, const char* which, double& e) const {
-    double v[10];
-    std::string why;
-    if (!read_items(lines[line_no - 1], "(10F8.0)",
-                    {InItem(v[0]), InItem(v[1]), InItem(v[2]), InItem(v[3]), InItem(v[4]),
-                     InItem(v[5]), InItem(v[6]), InItem(v[7]), InItem(v[8]), InItem(v[9])},
-                    &why))
-      refuse(line_no, std::string(which) + " of a row is not ten numbers of 8 columns: " + why);
+    const std::size_t k = line_no - 1;
+    std::array<double, 10>& v = table.values[k];
+    if (table.parsed[k] <= 0) {
+      std::string why;
+      if (!read_items(lines[k], "(10F8.0)",
+                      {InItem(v[0]), InItem(v[1]), InItem(v[2]), InItem(v[3]), InItem(v[4]),
+                       InItem(v[5]), InItem(v[6]), InItem(v[7]), InItem(v[8]), InItem(v[9])},
+                      &why))
+        refuse(line_no, std::string(which) + " of a row is not ten numbers of 8 columns: " + why);
+      table.parsed[k] = 1;
+    }
     e = v[0];
   }
 };
@@ -63,14 +70,7 @@ bool same(double a, double b) { return a - b < kSameEnergy && b - a < kSameEnerg
 // validity limits are 0 or inside [etmin, etmax], every row is two records of ten numbers, row
 // energies rise strictly, and only blank lines follow the last row.
 void legchk(const std::string& name) {
-  Checked t;
-  t.name = name;
-  {
-    std::ifstream in;
-    open_input(in, name);
-    std::string line;
-    while (read_record(in, line)) t.lines.push_back(line);
-  }
+  Checked t{name, table_records(name)};
   if (t.lines.empty()) io_error(name, "is empty: no header record");
 
   double etmin = 0, etmax = 0, evlo = 0, evhi = 0;

@@ -41,6 +41,8 @@ constexpr double kScanMargin = 0.0000009;
 // modification time lies within `kSettleTime` of the moment it was read is not trusted.
 constexpr auto kSettleTime = std::chrono::seconds(2);
 
+}  // namespace
+
 // The records of file `name`, read again unless the copy held is of the same file and the file
 // is unchanged. A file that cannot be opened ends the run as it always did.
 LegtabCache& table_records(const std::string& name) {
@@ -67,6 +69,8 @@ LegtabCache& table_records(const std::string& name) {
   }
   return t;
 }
+
+namespace {
 
 struct TableFile {
   std::string name;

@@ -4,11 +4,18 @@
 #include <string>
 #include <vector>
 
+struct LegtabCache;  // common/saved.h
+
 namespace suite {
 
 // The Legendre table file `name` checked as a whole when the reaction is chosen; a table that
-// fails ends the run through io_error() with the line and what is wrong. Writes no record.
+// fails ends the run through io_error() with the line and what is wrong. Writes saved.legtab
+// (the records, and the values it read).
 void legchk(const std::string& name);
+
+// The records of Legendre table file name as held in saved.legtab, with the values of those
+// already read: read again unless the copy held is of the same, unchanged file.
+LegtabCache& table_records(const std::string& name);
 
 // Loads the rows around en from the table char_.legfile into int_.legtab (coefficients made
 // absolute); writes npts, idleg (1 below, 2 above the table, else as it was), ausg.legout.
