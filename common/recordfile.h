@@ -7,10 +7,11 @@
 // in the order they came, while the run goes on with the next energy. Bytes written to it as a
 // stream (operator<<, write_list) keep their place among the records.
 //
-// It is used as the std::ofstream it replaces: open, is_open, close, and the stream state. A
-// write that fails sets no state while the run goes on (as with a buffered file); close, after
-// every record is written, sets failbit when any write failed. flush() returns once everything
-// so far is in the file.
+// It is used as an std::ofstream is: open, is_open, close, and the stream state. A write that
+// fails sets no state while the run goes on (as with a buffered file); close, after every record
+// is written, sets failbit when any write failed. flush() returns once everything so far is in
+// the file. The writer thread is not copied by fork(): a forked child must exec before it writes
+// to, flushes or closes a file that its parent has open.
 #include <array>
 #include <condition_variable>
 #include <cstddef>
@@ -133,7 +134,7 @@ class RecordFile : public std::ostream {
   bool busy_ = false;           // the writer holds a batch
   bool stop_ = false;
   bool failed_ = false;         // a write failed
-  alignas(64) char end_[1] = {};
+  alignas(64) char end_[1] = {};  // keeps what follows (the stream state) off those lines
 };
 
 // The writers of common/fmt.h, for a RecordFile: the records are laid out on its thread.

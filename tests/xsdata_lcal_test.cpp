@@ -170,3 +170,24 @@ TEST(XsdataCoef, AddsToTheValueOnEntryAndSumsNothingForNoTerms) {
   coef(1, 2, 0.0, degrad, dsig, 0);
   EXPECT_DOUBLE_EQ(dsig, 5.5);
 }
+
+// The angles of an energy summed four side by side give each angle's series to the last bit,
+// for every number of terms and for a last group of fewer than four angles.
+TEST(XsdataCoef, SeriesSideBySideAreTheSeriesOfEachAngle) {
+  ONLY_FOR(Program::monoprod);
+  for (int j = 3; j <= 20; ++j) int_.legtab(1, j) = 1.0 / (j - 1.7) * (j % 3 == 0 ? -1 : 1);
+  const double degrad = std::atan(1.0) / 45.0;
+  std::vector<double> ang;
+  for (int i = 0; i <= 180; ++i) ang.push_back(i + 0.37 * (i % 7));
+  for (int nterm = 1; nterm <= 18; ++nterm) {
+    for (int n : {181, 3}) {
+      std::vector<double> side(static_cast<std::size_t>(n), 0.25);
+      coef_angles(1, 2, ang.data(), n, degrad, side.data(), nterm);
+      for (int k = 0; k < n; ++k) {
+        double one = 0.25;
+        coef(1, 2, ang[static_cast<std::size_t>(k)], degrad, one, nterm);
+        ASSERT_EQ(side[static_cast<std::size_t>(k)], one) << "nterm " << nterm << " angle " << k;
+      }
+    }
+  }
+}
