@@ -1,6 +1,7 @@
 #include "common/fmt.h"
 #include "common/layout.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cctype>
@@ -168,10 +169,10 @@ bool fixed_count(double v, int d, unsigned long long& q) {
   // 2^52 the integer and fractional parts of r are exact.
   const double r = v * pow10[d];
   if (r < 0x1p52) {
-    const auto whole = static_cast<unsigned long long>(r);
+    const auto whole = static_cast<long long>(r);  // (one instruction, where unsigned is not)
     const double frac = r - static_cast<double>(whole);
     if (frac != 0.5) {
-      q = whole + (frac > 0.5 ? 1 : 0);
+      q = static_cast<unsigned long long>(whole) + (frac > 0.5 ? 1 : 0);
       return true;
     }
   }
@@ -247,8 +248,10 @@ void put_fixed(std::string& out, unsigned long long q, int d, bool neg, int w) {
     for (std::size_t i = 1; i < p.size(); ++i) p[i] = 10 * p[i - 1];
     return p;
   }();
-  int digits = 1;  // of q
-  while (digits < 20 && q >= pow10[static_cast<std::size_t>(digits)]) ++digits;
+  // The digits of q (at least one), from its bit width: log10(2) ~ 1233 / 4096 gives the
+  // count or one less, which a comparison with that power of ten settles.
+  const auto t = static_cast<std::size_t>(std::bit_width(q) * 1233 >> 12);
+  const int digits = std::max(1, static_cast<int>(t) + (q >= pow10[t] ? 1 : 0));
   const int before = digits > d ? digits - d : 0;  // digits before the point
   int n = before + 1 + d + (neg ? 1 : 0);
   // The zero before the point of a value below 1 is left out when the field has no room for it.
