@@ -10,7 +10,8 @@ namespace suite {
 
 namespace {
 // Records per batch, and batches waiting at most: the writer never lags the run by more than a
-// few energies, and what waits stays small.
+// few energies, and what waits stays small. Written batches are set aside, kSpareDepth of them,
+// before one is filled again.
 constexpr std::size_t kBatchRecords = 512;
 constexpr std::size_t kMaxWaiting = 8;
 constexpr std::size_t kSpareDepth = 8;
