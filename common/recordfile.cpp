@@ -83,17 +83,10 @@ void RecordFile::records(Layout layout, const FItem* items, std::size_t n) {
   end_record();
 }
 
-const std::vector<layout::Node>* RecordFile::find_nodes(const Layout& layout) {
-  Known& k = known_[known_next_];
-  known_next_ = (known_next_ + 1) % known_.size();
-  k = {layout.text().data(), layout.text().size(), &layout.nodes()};
-  return k.nodes;
-}
-
 void RecordFile::begin_record(const Layout& layout, std::size_t n) {
   // Field by field from registers: a Head put together on the stack and copied whole would wait
   // for every store before it to reach the cache.
-  const std::vector<layout::Node>* const nodes = nodes_of(layout);
+  const std::vector<layout::Node>* const nodes = &layout.nodes();
   const char* const text = layout.text().data();
   const std::uint64_t sizes = layout.text().size() | static_cast<std::uint64_t>(n) << 32;
   char* p = batch_.grow(sizeof(Head));

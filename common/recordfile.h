@@ -99,14 +99,6 @@ class RecordFile : public std::ostream {
 
   void not_open();
   void lay_out_here(Layout layout, const FItem* items, std::size_t n);
-  // The parsed layout: the last few found are looked up by where their text lies.
-  const std::vector<layout::Node>* nodes_of(const Layout& layout) {
-    const std::string_view text = layout.text();
-    for (const Known& k : known_)
-      if (k.text == text.data() && k.size == text.size()) return k.nodes;
-    return find_nodes(layout);
-  }
-  const std::vector<layout::Node>* find_nodes(const Layout& layout);
   void begin_record(const Layout& layout, std::size_t n);
   void end_record();
   void put_slot(FItem::Kind kind, const void* value) {
@@ -131,13 +123,6 @@ class RecordFile : public std::ostream {
   StreamBytes stream_{*this};
   std::FILE* file_ = nullptr;
   Batch batch_;             // being filled by the run
-  struct Known {
-    const char* text = nullptr;  // of a literal layout
-    std::size_t size = 0;
-    const std::vector<layout::Node>* nodes = nullptr;
-  };
-  std::array<Known, 4> known_{};
-  std::size_t known_next_ = 0;  // the entry replaced next
 
   // What both threads use, on cache lines of its own: the run fills its batch without waiting
   // for lines the writer holds.

@@ -147,7 +147,7 @@ bool halve(double lo, double hi, const double& thin, const double& msq, double& 
   const double lo_start = lo, hi_start = hi;
   double edge = 0;
   const double root = cm_angle_closed_form(thin * blank.degrad, rising, edge);
-  // (hi <= 3 lo keeps every difference of the halving below exact, see the loop.)
+  // Guided only on an interval from 0, or one within a factor of three of its lower end.
   if (!(edge > 1e-6 && root > lo && root < hi && lo >= 0 && (lo == 0 || hi <= 3 * lo)))
     return halve_evaluated<rising>(lo, hi, thin, msq, thc, y3, y4, xs, thout);
 
