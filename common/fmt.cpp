@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,22 +23,38 @@ using layout::layout_fault;
 // point number near 1e308) is cut there and fills its field with asterisks all the same.
 constexpr int kFieldBuf = 400;
 
-void put_stars(std::string& out, int w) {
+constexpr std::array<char, 24> kBlanks = [] {
+  std::array<char, 24> b{};
+  b.fill(' ');
+  return b;
+}();
+static_assert(kBlanks.size() <= RecordText::kSlack);
+
+// A field of w blanks, to be written from its right end; returns its start.
+char* blank_field(RecordText& out, int w) {
+  const auto n = static_cast<std::size_t>(w);
+  char* f = out.room(n);
+  if (n <= kBlanks.size())
+    std::memcpy(f, kBlanks.data(), kBlanks.size());
+  else
+    std::memset(f, ' ', n);
+  return f;
+}
+
+void put_stars(RecordText& out, int w) {
   if (w > 0) out.append(static_cast<std::size_t>(w), '*');
 }
 
 // The text right-justified in w columns, or w asterisks when it does not fit.
-void put_right(std::string& out, const char* s, std::size_t n, int w) {
+void put_right(RecordText& out, const char* s, std::size_t n, int w) {
   if (static_cast<int>(n) > w) return put_stars(out, w);
-  out.append(static_cast<std::size_t>(w) - n, ' ');
-  out.append(s, n);
+  char* f = blank_field(out, w);
+  std::memcpy(f + (static_cast<std::size_t>(w) - n), s, n);
 }
-void put_right(std::string& out, std::string_view s, int w) {
-  put_right(out, s.data(), s.size(), w);
-}
+void put_right(RecordText& out, std::string_view s, int w) { put_right(out, s.data(), s.size(), w); }
 
 // Infinity and NaN as gfortran writes them.
-void put_non_finite(std::string& out, double x, int w) {
+void put_non_finite(RecordText& out, double x, int w) {
   if (std::isnan(x)) return w < 3 ? put_stars(out, w) : put_right(out, "NaN", w);
   const bool neg = std::signbit(x);
   if (w < 3 || (neg && w < 4)) return put_stars(out, w);
@@ -141,7 +158,7 @@ int sig_digits(double ax, int d, char* digits) {
   return e10;
 }
 
-void put_i(std::string& out, long long v, int w, int m) {
+void put_i(RecordText& out, long long v, int w, int m) {
   char buf[160];
   char* p = buf + 130;  // room before the digits for a minimum digit count up to 128
   char* end = p;
@@ -156,11 +173,27 @@ void put_i(std::string& out, long long v, int w, int m) {
   put_right(out, p, static_cast<std::size_t>(end - p), w);
 }
 
+// The exact form of fixed_count below, for what its floating-point form cannot settle.
+[[gnu::noinline]] unsigned long long fixed_count_exact(double v, int d) {
+  static constexpr unsigned pow5[] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125};
+  int e2 = 0;
+  const unsigned long long m = mantissa(v, e2);
+  // v = m * 2^(e2 - 53) exactly; v * 10^d = m * 5^d * 2^(e2 - 53 + d).
+  const u128 num = static_cast<u128>(m) * pow5[d];
+  const int sh = e2 - 53 + d;
+  if (sh >= 0) return static_cast<unsigned long long>(num << sh);
+  if (-sh > 100) return 0;  // num < 2^75: far below one half
+  u128 whole = num >> -sh;
+  const u128 rest = num - (whole << -sh);
+  const u128 half = static_cast<u128>(1) << (-sh - 1);
+  if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+  return static_cast<unsigned long long>(whole);
+}
+
 // |v| * 10^d rounded to an integer as printf rounds it (the exact binary value, ties to even),
 // for 0 <= d <= 9 and values below 1e18 / 10^d; false outside that range.
 bool fixed_count(double v, int d, unsigned long long& q) {
   static constexpr double limit[] = {1e18, 1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9};
-  static constexpr unsigned pow5[] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125};
   static constexpr double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   if (d < 0 || d > 9 || !(v >= 0 && v < limit[d])) return false;
   // In floating point first: r = v 10^d rounded to a double (10^d is exact). Rounding is
@@ -176,24 +209,7 @@ bool fixed_count(double v, int d, unsigned long long& q) {
       return true;
     }
   }
-  int e2 = 0;
-  const unsigned long long m = mantissa(v, e2);
-  // v = m * 2^(e2 - 53) exactly; v * 10^d = m * 5^d * 2^(e2 - 53 + d).
-  const u128 num = static_cast<u128>(m) * pow5[d];
-  const int sh = e2 - 53 + d;
-  if (sh >= 0) {
-    q = static_cast<unsigned long long>(num << sh);
-    return true;
-  }
-  if (-sh > 100) {  // num < 2^75: far below one half
-    q = 0;
-    return true;
-  }
-  u128 whole = num >> -sh;
-  const u128 rest = num - (whole << -sh);
-  const u128 half = static_cast<u128>(1) << (-sh - 1);
-  if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
-  q = static_cast<unsigned long long>(whole);
+  q = fixed_count_exact(v, d);
   return true;
 }
 
@@ -205,13 +221,13 @@ constexpr char kDigitPairs[] =
 
 // The n lowest decimal digits of v (n >= 0, leading zeros kept), written backwards before p and
 // removed from v; returns the new start.
-char* put_digits_back(char* p, unsigned long long& v, int n) {
+template <class U>
+char* put_digits_back(char* p, U& v, int n) {
   for (; n >= 2; n -= 2) {
     const auto r = static_cast<unsigned>(v % 100);
     v /= 100;
     p -= 2;
-    p[0] = kDigitPairs[2 * r];
-    p[1] = kDigitPairs[2 * r + 1];
+    std::memcpy(p, kDigitPairs + 2 * r, 2);
   }
   if (n == 1) {
     *--p = static_cast<char>('0' + v % 10);
@@ -221,27 +237,37 @@ char* put_digits_back(char* p, unsigned long long& v, int n) {
 }
 
 // The decimal digits of v (at least one), written backwards before p; returns the new start.
-char* put_number_back(char* p, unsigned long long v) {
+template <class U>
+char* put_number_back(char* p, U v) {
   while (v >= 100) {
     const auto r = static_cast<unsigned>(v % 100);
     v /= 100;
     p -= 2;
-    p[0] = kDigitPairs[2 * r];
-    p[1] = kDigitPairs[2 * r + 1];
+    std::memcpy(p, kDigitPairs + 2 * r, 2);
   }
   if (v >= 10) {
     p -= 2;
-    p[0] = kDigitPairs[2 * v];
-    p[1] = kDigitPairs[2 * v + 1];
+    std::memcpy(p, kDigitPairs + 2 * v, 2);
   } else {
     *--p = static_cast<char>('0' + v);
   }
   return p;
 }
 
+// The digits of q / 10^d before p: d decimals, the point, and the digits before it (when
+// there are any, else the zero when zero is set); returns the new start.
+template <class U>
+char* put_fixed_back(char* p, U q, int d, bool before, bool zero) {
+  p = put_digits_back(p, q, d);
+  *--p = '.';
+  if (before) return put_number_back(p, q);
+  if (zero) *--p = '0';
+  return p;
+}
+
 // An F field of q / 10^d (q the value rounded to d decimals), negative when neg: laid out from
 // the digit count, then written in place, right to left.
-void put_fixed(std::string& out, unsigned long long q, int d, bool neg, int w) {
+void put_fixed(RecordText& out, unsigned long long q, int d, bool neg, int w) {
   static constexpr auto pow10 = [] {
     std::array<unsigned long long, 20> p{};
     p[0] = 1;
@@ -258,25 +284,16 @@ void put_fixed(std::string& out, unsigned long long q, int d, bool neg, int w) {
   const bool zero = before == 0 && n < w;
   if (zero) ++n;
   if (n > w) return put_stars(out, w);
-  const std::size_t at = out.size();
-  out.append(static_cast<std::size_t>(w), ' ');
-  char* p = put_digits_back(out.data() + at + w, q, d);
-  *--p = '.';
-  if (before > 0) p = put_number_back(p, q);
-  else if (zero) *--p = '0';
+  char* const end = blank_field(out, w) + w;
+  // In 32 bits where q fits: its divisions by 100 are cheaper.
+  char* p = q <= 0xffffffffu ? put_fixed_back(end, static_cast<std::uint32_t>(q), d, before > 0, zero)
+                             : put_fixed_back(end, q, d, before > 0, zero);
   if (neg) *--p = '-';
 }
 
-void put_f(std::string& out, double x, int w, int d, int scale) {
-  if (!std::isfinite(x)) return put_non_finite(out, x, w);
-  const bool neg = std::signbit(x);
-  const double v = scale == 0 ? std::fabs(x) : std::fabs(x) * std::pow(10.0, scale);
-  // A finite value whose scaled form overflows has more digits than any field holds.
-  if (!std::isfinite(v)) return put_stars(out, w);
-  unsigned long long q = 0;
-  if (fixed_count(v, d, q)) return put_fixed(out, q, d, neg, w);
-  // Beyond fixed_count's range: the text of |v| with d decimals (printf's %#.*f), laid out by
-  // the same rules.
+// An F field of |v| (neg: of -|v|) beyond fixed_count's range: the text of |v| with d decimals
+// (printf's %#.*f), laid out by the same rules.
+[[gnu::noinline]] void put_f_wide(RecordText& out, double v, bool neg, int w, int d) {
   char buf[kFieldBuf + 2];
   char* p = buf + 1;  // buf[0]: room for the sign
   const auto r = std::to_chars(p, buf + kFieldBuf, v, std::chars_format::fixed, d);
@@ -296,7 +313,30 @@ void put_f(std::string& out, double x, int w, int d, int scale) {
   put_right(out, p, n, w);
 }
 
-void put_e(std::string& out, double x, int w, int d, int e, int scale, char letter) {
+[[gnu::noinline]] void put_f_scaled(RecordText& out, double x, int w, int d, int scale);
+
+void put_f(RecordText& out, double x, int w, int d, int scale) {
+  if (scale != 0 || !std::isfinite(x)) return put_f_scaled(out, x, w, d, scale);
+  const bool neg = std::signbit(x);
+  const double v = std::fabs(x);
+  unsigned long long q = 0;
+  if (fixed_count(v, d, q)) return put_fixed(out, q, d, neg, w);
+  put_f_wide(out, v, neg, w, d);
+}
+
+// put_f of a value that is not finite, or with a scale factor.
+void put_f_scaled(RecordText& out, double x, int w, int d, int scale) {
+  if (!std::isfinite(x)) return put_non_finite(out, x, w);
+  const bool neg = std::signbit(x);
+  const double v = std::fabs(x) * std::pow(10.0, scale);
+  // A finite value whose scaled form overflows has more digits than any field holds.
+  if (!std::isfinite(v)) return put_stars(out, w);
+  unsigned long long q = 0;
+  if (fixed_count(v, d, q)) return put_fixed(out, q, d, neg, w);
+  put_f_wide(out, v, neg, w, d);
+}
+
+void put_e(RecordText& out, double x, int w, int d, int e, int scale, char letter) {
   if (!std::isfinite(x)) return put_non_finite(out, x, w);
   const bool neg = std::signbit(x);
   const double ax = std::fabs(x);
@@ -362,42 +402,34 @@ void put_e(std::string& out, double x, int w, int d, int e, int scale, char lett
   put_right(out, s, static_cast<std::size_t>(len), w);
 }
 
-void put_a(std::string& out, std::string_view s, int w) {
-  if (w < 0) {
+void put_a(RecordText& out, std::string_view s, int w) {
+  if (w < 0)
     out.append(s);
-  } else if (static_cast<int>(s.size()) >= w) {
+  else if (static_cast<int>(s.size()) >= w)
     out.append(s.substr(0, static_cast<std::size_t>(w)));
-  } else {
-    out.append(static_cast<std::size_t>(w) - s.size(), ' ');
-    out.append(s);
-  }
+  else
+    put_right(out, s, w);
 }
 
 }  // namespace
 
-std::string edit_i(long long v, int w, int m) {
-  std::string s;
-  put_i(s, v, w, m);
-  return s;
+// One field on its own.
+template <class Put, class... A>
+std::string edit(Put put, const A&... a) {
+  RecordText out;
+  put(out, a...);
+  return std::string(out.view());
 }
 
-std::string edit_f(double x, int w, int d, int scale) {
-  std::string s;
-  put_f(s, x, w, d, scale);
-  return s;
-}
+std::string edit_i(long long v, int w, int m) { return edit(put_i, v, w, m); }
+
+std::string edit_f(double x, int w, int d, int scale) { return edit(put_f, x, w, d, scale); }
 
 std::string edit_e(double x, int w, int d, int e, int scale, char letter) {
-  std::string s;
-  put_e(s, x, w, d, e, scale, letter);
-  return s;
+  return edit(put_e, x, w, d, e, scale, letter);
 }
 
-std::string edit_a(std::string_view s, int w) {
-  std::string out;
-  put_a(out, s, w);
-  return out;
-}
+std::string edit_a(std::string_view s, int w) { return edit(put_a, s, w); }
 
 std::string list_real(double x) {
   if (std::isnan(x)) return "NaN";
@@ -430,26 +462,28 @@ namespace {
 
 using layout::Node;
 
+// The records of a layout and its items, FItems or ItemViews (both have kind, i, d and s).
+template <class Item>
 struct Writer {
-  Writer(std::string_view l, const FItem* it, std::size_t n, std::string& o)
+  Writer(std::string_view l, const Item* it, std::size_t n, RecordText& o)
       : layout(l), items(it), nitems(n), out(o) {}
   std::string_view layout;
-  const FItem* items;
+  const Item* items;
   std::size_t nitems;
-  std::string& out;     // finished records and the current one
+  RecordText& out;      // finished records and the current one
   std::size_t next = 0;
   int pending = 0;      // blanks of X fields not yet written
   int scale = 0;
   bool done = false;    // a data field found no item left
 
   // Blanks of X fields count only when something follows them in the record.
-  std::string& at_field() {
+  RecordText& at_field() {
     if (pending > 0) out.append(static_cast<std::size_t>(pending), ' ');
     pending = 0;
     return out;
   }
   void end_record() {
-    out += '\n';
+    out.push_back('\n');
     pending = 0;
     scale = 0;
   }
@@ -460,13 +494,13 @@ struct Writer {
     }
     return false;
   }
-  double real_item(const FItem& it) {
+  double real_item(const Item& it) {
     if (it.kind == FItem::Real) return it.d;
     if (it.kind == FItem::Integer) return static_cast<double>(it.i);
     layout_fault(layout, "text item for a numeric field");
   }
   void field(const Node& n) {
-    const FItem& it = items[next++];
+    const Item& it = items[next++];
     switch (n.kind) {
       case Node::I:
         if (it.kind != FItem::Integer) layout_fault(layout, "I field needs an integer item");
@@ -486,7 +520,7 @@ struct Writer {
     for (const Node& n : nodes) {
       if (done) return;
       switch (n.kind) {
-        case Node::Lit: at_field() += n.text; break;
+        case Node::Lit: at_field().append(n.text); break;
         case Node::Skip: pending += n.w; break;
         case Node::Slash: end_record(); break;
         case Node::Colon:
@@ -509,15 +543,10 @@ struct Writer {
   }
 };
 
-}  // namespace
-
-void append_records(std::string& out, Layout checked, const FItem* items, std::size_t n) {
-  append_records(out, checked.text(), checked.nodes(), items, n);
-}
-
-void append_records(std::string& out, std::string_view layout, const std::vector<Node>& nodes,
-                    const FItem* items, std::size_t n) {
-  Writer w{layout, items, n, out};
+template <class Item>
+void lay_out(RecordText& out, std::string_view layout, const std::vector<Node>& nodes,
+             const Item* items, std::size_t n) {
+  Writer<Item> w{layout, items, n, out};
   w.run(nodes);
   if (!w.done && w.next < n) {
     if (!w.has_data(nodes)) layout_fault(layout, "items but no data field");
@@ -535,6 +564,23 @@ void append_records(std::string& out, std::string_view layout, const std::vector
   w.end_record();
 }
 
+}  // namespace
+
+void RecordText::grow(std::size_t n) {
+  buf_.resize(std::max(2 * buf_.size(), n_ + n + kSlack + 256));
+}
+
+void append_records(std::string& out, Layout checked, const FItem* items, std::size_t n) {
+  RecordText text;
+  lay_out(text, checked.text(), checked.nodes(), items, n);
+  out.append(text.view());
+}
+
+void append_records(RecordText& out, std::string_view layout, const std::vector<Node>& nodes,
+                    const ItemView* items, std::size_t n) {
+  lay_out(out, layout, nodes, items, n);
+}
+
 std::string format_records(Layout layout, const std::vector<FItem>& items) {
   std::string out;
   append_records(out, layout, items.data(), items.size());
@@ -543,10 +589,10 @@ std::string format_records(Layout layout, const std::vector<FItem>& items) {
 
 void write_records(std::ostream& out, Layout layout, const FItem* items, std::size_t n) {
   // One buffer for the records of every call: no allocation once it has grown.
-  static std::string buf;
+  static RecordText buf;
   buf.clear();
-  append_records(buf, layout, items, n);
-  out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+  lay_out(buf, layout.text(), layout.nodes(), items, n);
+  out.write(buf.view().data(), static_cast<std::streamsize>(buf.view().size()));
 }
 
 std::string list_record(const std::vector<FItem>& items) {

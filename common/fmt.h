@@ -22,6 +22,7 @@
 // 0.001 <= |x| < 1e7 (trailing zeros dropped, at least one decimal), otherwise as x.xxxxxxE+yy.
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -48,14 +49,50 @@ struct FItem {
   FItem(std::string_view v) : kind(Text), s(v) {}
 };
 
+// An item as a record file keeps it (common/recordfile.h): the value, or the place of the text.
+struct ItemView {
+  FItem::Kind kind;
+  long long i = 0;
+  double d = 0;
+  std::string_view s;
+};
+
+// Records being laid out: a buffer that keeps its room from one call to the next, so that a
+// field is stored in place through a pointer.
+class RecordText {
+ public:
+  // Writable bytes beyond those asked for by room(): a short field is cleared with one copy of
+  // a fixed size.
+  static constexpr std::size_t kSlack = 32;
+
+  std::string_view view() const { return {buf_.data(), n_}; }
+  void clear() { n_ = 0; }
+  // The next n bytes of the text, for the caller to write; kSlack more may be scribbled on.
+  char* room(std::size_t n) {
+    if (buf_.size() - n_ < n + kSlack) grow(n);
+    char* p = buf_.data() + n_;
+    n_ += n;
+    return p;
+  }
+  void append(const char* p, std::size_t n) { std::memcpy(room(n), p, n); }
+  void append(std::string_view v) { append(v.data(), v.size()); }
+  void append(std::size_t n, char c) { std::memset(room(n), c, n); }
+  void push_back(char c) { *room(1) = c; }
+
+ private:
+  void grow(std::size_t n);
+  std::string buf_;    // its size is the room; the text is its first n_ bytes
+  std::size_t n_ = 0;
+};
+
 // The text of the records (each ending with '\n').
 std::string format_records(Layout layout, const std::vector<FItem>& items);
 // The records of items[0..n) appended to out.
 void append_records(std::string& out, Layout layout, const FItem* items, std::size_t n);
 // The same from the layout's parsed nodes (Layout::nodes), text the layout as written. Safe on
 // any thread: it touches nothing shared.
-void append_records(std::string& out, std::string_view text, const std::vector<layout::Node>& nodes,
-                    const FItem* items, std::size_t n);
+void append_records(RecordText& out, std::string_view text, const std::vector<layout::Node>& nodes,
+                    const ItemView* items, std::size_t n);
 // The records of items[0..n) written to out.
 void write_records(std::ostream& out, Layout layout, const FItem* items, std::size_t n);
 

@@ -151,7 +151,7 @@ bool RecordFile::drain() {
   return !failed_;
 }
 
-void RecordFile::lay_out(const Batch& b, std::string& text, std::vector<FItem>& items) {
+void RecordFile::lay_out(const Batch& b, RecordText& text, std::vector<ItemView>& items) {
   const char* p = b.data.get();
   const char* const end = p + b.size;
   while (p < end) {
@@ -161,15 +161,15 @@ void RecordFile::lay_out(const Batch& b, std::string& text, std::vector<FItem>& 
       p += h.count;
       continue;
     }
-    items.clear();
-    for (std::uint32_t k = 0; k < h.count; ++k) {
-      const auto kind = static_cast<FItem::Kind>(*p++);
-      switch (kind) {
-        case FItem::Integer: items.emplace_back(read_at<long long>(p)); break;
-        case FItem::Real: items.emplace_back(read_at<double>(p)); break;
+    items.resize(h.count);
+    for (ItemView& it : items) {
+      it.kind = static_cast<FItem::Kind>(*p++);
+      switch (it.kind) {
+        case FItem::Integer: it.i = read_at<long long>(p); break;
+        case FItem::Real: it.d = read_at<double>(p); break;
         case FItem::Text: {
           const auto n = static_cast<std::size_t>(read_at<long long>(p));
-          items.emplace_back(std::string_view(p, n));
+          it.s = std::string_view(p, n);
           p += n;
           break;
         }
@@ -181,8 +181,8 @@ void RecordFile::lay_out(const Batch& b, std::string& text, std::vector<FItem>& 
 
 void RecordFile::writer(std::FILE* file) {
   pthread_setname_np(pthread_self(), "record writer");
-  std::string text;
-  std::vector<FItem> items;
+  RecordText text;
+  std::vector<ItemView> items;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
@@ -195,7 +195,8 @@ void RecordFile::writer(std::FILE* file) {
 
     text.clear();
     lay_out(b, text, items);
-    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const std::string_view t = text.view();
+    const bool ok = std::fwrite(t.data(), 1, t.size(), file) == t.size();
 
     lock.lock();
     if (!ok) failed_ = true;

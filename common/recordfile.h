@@ -118,7 +118,7 @@ class RecordFile : public std::ostream {
   void hand_over();
   bool drain();  // everything handed over is in the file (and flushed); false if a write failed
   void writer(std::FILE* file);
-  static void lay_out(const Batch& b, std::string& text, std::vector<FItem>& items);
+  static void lay_out(const Batch& b, RecordText& text, std::vector<ItemView>& items);
 
   StreamBytes stream_{*this};
   std::FILE* file_ = nullptr;

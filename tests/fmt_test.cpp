@@ -142,7 +142,9 @@ TEST(NumberLayout, FixedPointRoundsTheExactBinaryValueAsPrintf) {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<double>(seed >> 11) / 9007199254740992.0;  // [0, 1)
   };
-  const int widths[][2] = {{11, 2}, {10, 3}, {10, 5}, {9, 6}, {12, 6}, {5, 0}, {8, 9}, {4, 3}};
+  // Wide fields too: their digits pass 32 bits, their blanks the fixed-size clearing.
+  const int widths[][2] = {{11, 2}, {10, 3}, {10, 5}, {9, 6}, {12, 6}, {5, 0}, {8, 9}, {4, 3},
+                           {30, 9}, {26, 4}};
   for (const auto& wd : widths) {
     const int w = wd[0], d = wd[1];
     for (int k = 0; k < 4000; ++k) {
@@ -174,6 +176,8 @@ TEST(NumberLayout, IntegerAndTextFieldsMatchGfortran) {
     EXPECT_EQ(fstr(Layout::runtime(c.layout), c.value), std::string(c.gfortran) + "\n");
   EXPECT_EQ(fstr("(A3)", "abcdef"), "abc\n");
   EXPECT_EQ(fstr("(A6)", "ab"), "    ab\n");
+  EXPECT_EQ(fstr("(A30)", "ab"), std::string(28, ' ') + "ab\n");
+  EXPECT_EQ(fstr("(I30)", -42), std::string(27, ' ') + "-42\n");
   EXPECT_EQ(fstr("(A)", "ab c"), "ab c\n");
 }
 
