@@ -114,7 +114,7 @@ struct HalvingSaved {
   int levels = 0;             // levels held in nodes (0: none)
   std::vector<double> nodes;  // rad
   // sin and cos of the laboratory angles searched for, kept by angle (rad) in the slot its bits
-  // hash to: the same angles come back at every energy.
+  // hash to or one of the next few: the same angles come back at every energy.
   struct LabTrig {
     double th = std::numeric_limits<double>::quiet_NaN();  // none
     double sin = 0, cos = 0;

@@ -108,10 +108,26 @@ void angcal(const int& irecip, const int& ip3, const int& ip4, const double& esi
   // cross-section check) is then done angle by angle, in the order of the angles.
   // (Left unset: energy searches come here for one angle, many times per energy.)
   std::array<double, kMaxAngles> e3s, y4s, xss, thts, sigs;
+  // The CM angles two at a time where both are searched alike (the first angle may come with an
+  // icm of its own; an energy search needs the first angle only).
+  AngleSearch next;
+  bool have_next = false;
   for (int i = 1; i <= n; ++i) {
-    double thin = outp.thlab(i);
-    double thc = 0, y3 = 0, y4 = 0, xs = 0;
-    fndang(thin, outp.thlab(i), ausg.icm, thc, y3, y4, xs, ip3);
+    AngleSearch found;
+    if (have_next) {
+      found = next;
+      have_next = false;
+    } else if (iquiet != 1 && i < n && ausg.icm == icmsv) {
+      found.thin = outp.thlab(i);
+      next = AngleSearch{outp.thlab(i + 1)};
+      fndang_pair(found, next, ausg.icm, ip3);
+      have_next = true;
+    } else {
+      found.thin = outp.thlab(i);
+      fndang(found.thin, found.thout, ausg.icm, found.thc, found.y3, found.y4, found.xs, ip3);
+    }
+    outp.thlab(i) = found.thout;
+    const double thc = found.thc, y3 = found.y3, y4 = found.y4, xs = found.xs;
 
     const double p3 = allgdt.poutcm * std::sqrt(xs * xs + y3 * y3);
     const double e3 = std::sqrt(m3 * m3 + p3 * p3);

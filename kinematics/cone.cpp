@@ -11,6 +11,7 @@
 #include <iostream>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -43,6 +44,24 @@ double forward_parts(double thc, double& xs, double& y3) {
   return c;
 }
 
+// sin and cos of laboratory angle th (rad), kept in the slot its bits hash to or in one of the
+// next few (several angles may hash alike); a new angle takes the first free one, or the first.
+const HalvingSaved::LabTrig& lab_trig(double th) {
+  constexpr std::size_t kProbes = 4;
+  auto& slots = saved.halving.lab_trig;
+  static_assert(std::tuple_size_v<decltype(HalvingSaved::lab_trig)> == 512);  // 9 bits
+  const std::size_t home = (std::bit_cast<std::uint64_t>(th) * 0x9E3779B97F4A7C15u) >> 55;
+  HalvingSaved::LabTrig* free_slot = nullptr;
+  for (std::size_t k = 0; k < kProbes; ++k) {
+    HalvingSaved::LabTrig& t = slots[(home + k) % slots.size()];
+    if (t.th == th) return t;
+    if (free_slot == nullptr && std::isnan(t.th)) free_slot = &t;
+  }
+  HalvingSaved::LabTrig& t = free_slot != nullptr ? *free_slot : slots[home];
+  t = {th, std::sin(th), std::cos(th)};
+  return t;
+}
+
 // Centre-of-mass angle (rad) at which particle 3 leaves at laboratory angle th (rad), from
 // tan th = sin th* / (gamcm (cos th* + g)), g = betacm/beta3cm: with a = cos th and
 // b = gamcm sin th, sin(th* - phi) = gamcm g sin th / hypot(a, b), phi = atan2(b, a). The
@@ -51,9 +70,7 @@ double forward_parts(double thc, double& xs, double& y3) {
 // cone edge, where the two solutions meet and the angle is ill-conditioned.
 double cm_angle_closed_form(double th, bool high, double& edge) {
   const double g = allgdt.betacm / allgdt.beta3cm;
-  HalvingSaved::LabTrig& t =
-      saved.halving.lab_trig[(std::bit_cast<std::uint64_t>(th) * 0x9E3779B97F4A7C15u) >> 55];
-  if (!(t.th == th)) t = {th, std::sin(th), std::cos(th)};
+  const HalvingSaved::LabTrig& t = lab_trig(th);
   const double sin_th = t.sin;
   const double a = t.cos, b = allgdt.gamcm * sin_th;
   const double s = allgdt.gamcm * g * sin_th / std::sqrt(a * a + b * b);
@@ -139,22 +156,31 @@ int held_levels(double lo, double hi) {
 // cos th*)) (momentum in units of poutcm; the denominator falls to 0 at the cone edge). The
 // laboratory angle is monotonic on the branch, so a midpoint farther away is on the same side.
 // Where that cannot be shown (near the cone edge, no closed-form angle, a midpoint too near)
-// the evaluated halving is run instead. Returns as halve_evaluated.
-template <bool rising>
-bool halve(double lo, double hi, const double& thin, const double& msq, double& thc, double& y3,
-           double& y4, double& xs, double& thout) {
-  constexpr double eps = std::numeric_limits<double>::epsilon();
-  const double lo_start = lo, hi_start = hi;
-  double edge = 0;
-  const double root = cm_angle_closed_form(thin * blank.degrad, rising, edge);
-  // Guided only on an interval from 0, or one within a factor of three of its lower end.
-  if (!(edge > 1e-6 && root > lo && root < hi && lo >= 0 && (lo == 0 || hi <= 3 * lo)))
-    return halve_evaluated<rising>(lo, hi, thin, msq, thc, y3, y4, xs, thout);
+// the evaluated halving is run instead.
+//
+// The search in three parts: guided_start finds the closed-form angle and the ends after the
+// held levels, guided_steps halves on to the stopping width (for one search, or two side by
+// side), guided_end evaluates the angle found and checks the margin.
+struct Guided {
+  double lo_start = 0, hi_start = 0;  // rad: the interval searched
+  double root = 0, edge = 0;          // the closed-form angle (rad) and its edge distance
+  double lo = 0, hi = 0;              // rad: the ends, after the steps taken
+  int it = 1;                         // the next step
+  double mid = 0, width = 0;          // after guided_steps: the last midpoint and the width
+  bool closed = false;                // the width reached the stopping width
+};
 
-  const bool narrow = blank.thmax < 88.5;
-  double mid = 0, width = 0;
-  bool closed = false;
-  int it = 1;
+// False where the search cannot be guided: the evaluated halving is to be run.
+template <bool rising>
+bool guided_start(double lo, double hi, const double& thin, Guided& g) {
+  g.lo_start = lo;
+  g.hi_start = hi;
+  g.root = cm_angle_closed_form(thin * blank.degrad, rising, g.edge);
+  const double root = g.root;
+  // Guided only on an interval from 0, or one within a factor of three of its lower end.
+  if (!(g.edge > 1e-6 && root > lo && root < hi && lo >= 0 && (lo == 0 || hi <= 3 * lo)))
+    return false;
+  g.it = 1;
   // Where the first levels of midpoints of this interval are held, the halving's first steps are
   // a look-up: its ends after them are the two held points around the root.
   if (const int levels = held_levels(lo, hi); levels > 0) {
@@ -166,62 +192,155 @@ bool halve(double lo, double hi, const double& thin, const double& msq, double& 
     while (p + 1 < last && a[p + 1] < root) ++p;
     lo = a[p];
     hi = a[p + 1];
-    it = levels + 1;
+    g.it = levels + 1;
   }
-  // The sides follow the binary digits of the root and cannot be predicted: the end that the
-  // midpoint replaces is chosen by a select, not by a branch. The steps are taken on the ends
-  // scaled by 2^k at step k (a = 2^k lo, b = 2^k hi; the sum a + b is 2^(k+1) mid, rounded as
-  // lo + hi is, since scaling by a power of two is exact): the ends of the next step are the
-  // sum and a doubled end, so both sums it can take are formed while the side is decided, and
-  // only the select lies between one sum and the next. The root and the stopping widths are
-  // scaled alike; everything is scaled back, exactly, at the end.
-  {
-    double a = lo, b = hi, sum = lo + hi, r = root + root, f = 0.5;
-    double stop7 = 1e-7 * 2, stop10 = 1e-10 * 2;
-    for (;; ++it) {
-      const Side up = side_of(sum, r);  // laboratory angle at mid on the side of lo
-      const double a2 = a + a, b2 = b + b;
-      const double a_next = pick(up, sum, a2), b_next = pick(up, b2, sum);
-      const double w = std::fabs(a_next - b_next);
-      closed = w <= stop7 && (narrow || w < stop10);
-      if (closed || it >= 40) {
-        mid = sum * f;
-        lo = a_next * f;
-        hi = b_next * f;
-        width = w * f;
-        break;
-      }
-      sum = pick(up, sum + b2, a2 + sum);  // a_next + b_next
-      a = a_next;
-      b = b_next;
-      r += r;
-      stop7 += stop7;
-      stop10 += stop10;
-      f *= 0.5;
+  g.lo = lo;
+  g.hi = hi;
+  return true;
+}
+
+// The sides follow the binary digits of the root and cannot be predicted: the end that the
+// midpoint replaces is chosen by a select, not by a branch. The steps are taken on the ends
+// scaled by 2^k at step k (a = 2^k lo, b = 2^k hi; the sum a + b is 2^(k+1) mid, rounded as
+// lo + hi is, since scaling by a power of two is exact): the ends of the next step are the
+// sum and a doubled end, so both sums it can take are formed while the side is decided, and
+// only the select lies between one sum and the next. The root and the stopping widths are
+// scaled alike; everything is scaled back, exactly, at the end.
+void guided_steps(Guided& g) {
+  const bool narrow = blank.thmax < 88.5;
+  double a = g.lo, b = g.hi, sum = g.lo + g.hi, r = g.root + g.root, f = 0.5;
+  double stop7 = 1e-7 * 2, stop10 = 1e-10 * 2;
+  for (;; ++g.it) {
+    const Side up = side_of(sum, r);  // laboratory angle at mid on the side of lo
+    const double a2 = a + a, b2 = b + b;
+    const double a_next = pick(up, sum, a2), b_next = pick(up, b2, sum);
+    const double w = std::fabs(a_next - b_next);
+    g.closed = w <= stop7 && (narrow || w < stop10);
+    if (g.closed || g.it >= 40) {
+      g.mid = sum * f;
+      g.lo = a_next * f;
+      g.hi = b_next * f;
+      g.width = w * f;
+      return;
     }
+    sum = pick(up, sum + b2, a2 + sum);  // a_next + b_next
+    a = a_next;
+    b = b_next;
+    r += r;
+    stop7 += stop7;
+    stop10 += stop10;
+    f *= 0.5;
   }
+}
+
+#if defined(__SSE2__)
+// The steps of two searches side by side, one in each lane of the registers: each lane takes
+// exactly the operations of guided_steps above, and keeps what it had when it stopped.
+void guided_steps(Guided& g0, Guided& g1) {
+  const bool narrow = blank.thmax < 88.5;
+  const __m128d narrow_lanes = _mm_castsi128_pd(_mm_set1_epi64x(narrow ? -1 : 0));
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+  // A lane stops at step 40 at the latest: after 40 - it of these steps.
+  const __m128d last = _mm_set_pd(40 - g1.it, 40 - g0.it);
+  __m128d a = _mm_set_pd(g1.lo, g0.lo), b = _mm_set_pd(g1.hi, g0.hi);
+  __m128d sum = _mm_add_pd(a, b), r = _mm_set_pd(g1.root + g1.root, g0.root + g0.root);
+  __m128d f = _mm_set1_pd(0.5), stop7 = _mm_set1_pd(1e-7 * 2), stop10 = _mm_set1_pd(1e-10 * 2);
+  __m128d k = _mm_setzero_pd();  // steps taken
+  __m128d stopped = _mm_setzero_pd(), closed_at = _mm_setzero_pd();
+  __m128d sum_at = sum, a_at = a, b_at = b, w_at = a, f_at = f, k_at = k;
+  const auto select = [](__m128d mask, __m128d x, __m128d y) {
+    return _mm_or_pd(_mm_and_pd(mask, x), _mm_andnot_pd(mask, y));
+  };
+  for (;;) {
+    const __m128d up = _mm_cmplt_pd(sum, r);
+    const __m128d a2 = _mm_add_pd(a, a), b2 = _mm_add_pd(b, b);
+    const __m128d a_next = select(up, sum, a2), b_next = select(up, b2, sum);
+    const __m128d w = _mm_and_pd(_mm_sub_pd(a_next, b_next), magnitude);
+    const __m128d closed = _mm_and_pd(_mm_cmple_pd(w, stop7),
+                                      _mm_or_pd(narrow_lanes, _mm_cmplt_pd(w, stop10)));
+    const __m128d stop = _mm_or_pd(closed, _mm_cmpge_pd(k, last));
+    if (_mm_movemask_pd(stop) != 0) {
+      const __m128d now = _mm_andnot_pd(stopped, stop);  // lanes that stop at this step
+      sum_at = select(now, sum, sum_at);
+      a_at = select(now, a_next, a_at);
+      b_at = select(now, b_next, b_at);
+      w_at = select(now, w, w_at);
+      f_at = select(now, f, f_at);
+      closed_at = select(now, closed, closed_at);
+      k_at = select(now, k, k_at);
+      stopped = _mm_or_pd(stopped, stop);
+      if (_mm_movemask_pd(stopped) == 3) break;
+    }
+    sum = select(up, _mm_add_pd(sum, b2), _mm_add_pd(a2, sum));
+    a = a_next;
+    b = b_next;
+    r = _mm_add_pd(r, r);
+    stop7 = _mm_add_pd(stop7, stop7);
+    stop10 = _mm_add_pd(stop10, stop10);
+    f = _mm_mul_pd(f, _mm_set1_pd(0.5));
+    k = _mm_add_pd(k, _mm_set1_pd(1.0));
+  }
+  const auto lane = [](__m128d v, int j) {
+    return j == 0 ? _mm_cvtsd_f64(v) : _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
+  };
+  Guided* g[2] = {&g0, &g1};
+  const int closed_lanes = _mm_movemask_pd(closed_at);
+  for (int j = 0; j < 2; ++j) {
+    g[j]->it += static_cast<int>(lane(k_at, j));
+    g[j]->mid = lane(sum_at, j) * lane(f_at, j);
+    g[j]->lo = lane(a_at, j) * lane(f_at, j);
+    g[j]->hi = lane(b_at, j) * lane(f_at, j);
+    g[j]->width = lane(w_at, j) * lane(f_at, j);
+    g[j]->closed = (closed_lanes >> j & 1) != 0;
+  }
+}
+#else
+void guided_steps(Guided& g0, Guided& g1) {
+  guided_steps(g0);
+  guided_steps(g1);
+}
+#endif
+
+// The guided search's angle evaluated, and the margin checked; the evaluated halving where it
+// is not met. Returns as halve_evaluated.
+template <bool rising>
+bool guided_end(const Guided& g, const double& thin, const double& msq, double& thc, double& y3,
+                double& y4, double& xs, double& thout) {
+  constexpr double eps = std::numeric_limits<double>::epsilon();
   // Every midpoint became an end, and the ends close in on the root from either side: the
   // nearest midpoints are the last ends.
-  const double nearest = std::fmin(root - lo, hi - root);  // rad
-  thc = mid;
+  const double nearest = std::min(g.root - g.lo, g.hi - g.root);  // rad
+  thc = g.mid;
   double dom = 0;
   rauwin(thc, dom, msq, y3, y4, xs);
 
   // What the closed-form angle and the halving's decision point can differ by, rad.
-  const double g = allgdt.betacm / allgdt.beta3cm;
-  const double c = y3 / allgdt.gamcm - g;  // cos th* at the angle found
+  const double gr = allgdt.betacm / allgdt.beta3cm;
+  const double c = y3 / allgdt.gamcm - gr;  // cos th* at the angle found
   const double p2 = xs * xs + y3 * y3;
-  const double slope = allgdt.gamcm * (std::fabs(1 + g * c) - std::fabs(g) * 4 * width);
-  const double lab_noise = 8 * eps * (std::fabs(y3) + xs * allgdt.gamcm * (1 + std::fabs(g))) /
+  const double slope = allgdt.gamcm * (std::fabs(1 + gr * c) - std::fabs(gr) * 4 * g.width);
+  const double lab_noise = 8 * eps * (std::fabs(y3) + xs * allgdt.gamcm * (1 + std::fabs(gr))) /
                                p2 + 8 * eps * std::numbers::pi;
   const double dcm_dlab = 1.01 * p2 / slope;
-  const double root_noise = eps * (8 + 6 / edge + 4 * std::fabs(root)) +
+  const double root_noise = eps * (8 + 6 / g.edge + 4 * std::fabs(g.root)) +
                             dcm_dlab * 2 * eps * std::numbers::pi;
   const double margin = 4 * (root_noise + lab_noise * dcm_dlab);
   if (!(slope > 0 && nearest > margin))
-    return halve_evaluated<rising>(lo_start, hi_start, thin, msq, thc, y3, y4, xs, thout);
+    return halve_evaluated<rising>(g.lo_start, g.hi_start, thin, msq, thc, y3, y4, xs, thout);
   thout = lab_angle(xs, y3, 1e-15);
-  return closed;
+  return g.closed;
+}
+
+// The search for the CM angle of laboratory angle thin on [lo, hi] (rad): guided where it can
+// be, else evaluated. Returns as halve_evaluated.
+template <bool rising>
+bool halve(double lo, double hi, const double& thin, const double& msq, double& thc, double& y3,
+           double& y4, double& xs, double& thout) {
+  Guided g;
+  if (!guided_start<rising>(lo, hi, thin, g))
+    return halve_evaluated<rising>(lo, hi, thin, msq, thc, y3, y4, xs, thout);
+  guided_steps(g);
+  return guided_end<rising>(g, thin, msq, thc, y3, y4, xs, thout);
 }
 }  // namespace
 
@@ -273,17 +392,30 @@ void phimax(const int& ip) {
   }
 }
 
+namespace {
+// fndang's low-energy branch, for a laboratory angle thin (deg) not found on the high-energy one:
+// CM angles thcmax .. 180, laboratory angle falling as the CM angle rises.
+void low_branch(double& thin, double& thout, double& thc, double& y3, double& y4, double& xs,
+                const double& msq) {
+  thin = 180 - thin;
+  if (halve<false>(blank.degrad * blank.thcmax, blank.degrad * 180, thin, msq, thc, y3, y4, xs,
+                   thout))
+    return;
+  thc = blank.degrad * thin;
+  double dom = 0;
+  rauwin(thc, dom, msq, y3, y4, xs);
+  thout = lab_angle(xs, y3, 1e-12);
+}
+}  // namespace
+
 void fndang(double& thin, double& thout, const int& icm, double& thc, double& y3, double& y4,
             double& xs, const int& ip) {
   const double msq = blank.amass(ip) * blank.amass(ip);
   double dom = 0;
-  auto cm_input = [&]() {
+  if (icm == 1) {
     thc = blank.degrad * thin;
     rauwin(thc, dom, msq, y3, y4, xs);
     thout = lab_angle(xs, y3, 1e-12);
-  };
-  if (icm == 1) {
-    cm_input();
     return;
   }
 
@@ -302,13 +434,27 @@ void fndang(double& thin, double& thout, const int& icm, double& thc, double& y3
     // Laboratory angle rising with the CM angle on 0 .. thcmax.
     if (halve<true>(0, blank.degrad * blank.thcmax, thin, msq, thc, y3, y4, xs, thout)) return;
   }
+  low_branch(thin, thout, thc, y3, y4, xs, msq);
+}
 
-  // Low-energy branch: CM angles thcmax .. 180, laboratory angle falling as the CM angle rises.
-  thin = 180 - thin;
-  if (halve<false>(blank.degrad * blank.thcmax, blank.degrad * 180, thin, msq, thc, y3, y4, xs,
-                   thout))
+void fndang_pair(AngleSearch& s0, AngleSearch& s1, const int& icm, const int& ip) {
+  const auto alone = [&](AngleSearch& s) {
+    fndang(s.thin, s.thout, icm, s.thc, s.y3, s.y4, s.xs, ip);
+  };
+  // Stepped side by side where both are guided searches on the high-energy branch.
+  const double lo = 0, hi = blank.degrad * blank.thcmax;
+  Guided g0, g1;
+  if (!(icm != 1 && s0.thin > 1e-5 && s1.thin > 1e-5 && guided_start<true>(lo, hi, s0.thin, g0) &&
+        guided_start<true>(lo, hi, s1.thin, g1))) {
+    alone(s0);
+    alone(s1);
     return;
-  cm_input();
+  }
+  guided_steps(g0, g1);
+  const double msq = blank.amass(ip) * blank.amass(ip);
+  for (auto [s, g] : {std::pair{&s0, &g0}, std::pair{&s1, &g1}})
+    if (!guided_end<true>(*g, s->thin, msq, s->thc, s->y3, s->y4, s->xs, s->thout))
+      low_branch(s->thin, s->thout, s->thc, s->y3, s->y4, s->xs, msq);
 }
 
 void chkang(const double& e0, int& nang, const int& /*ip*/) {
