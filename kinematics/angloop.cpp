@@ -107,7 +107,7 @@ void angcal(const int& irecip, const int& ip3, const int& ip4, const double& esi
   // series of several angles are summed side by side. What writes to the screen (partd, the
   // cross-section check) is then done angle by angle, in the order of the angles.
   // (Left unset: energy searches come here for one angle, many times per energy.)
-  std::array<double, kMaxAngles> e3s, y4s, xss, thts, sigs;
+  std::array<double, kMaxAngles> e3s, y4s, xss, cosines, sigs;
   // The CM angles two at a time where both are searched alike (the first angle may come with an
   // icm of its own; an energy search needs the first angle only).
   AngleSearch next;
@@ -150,7 +150,9 @@ void angcal(const int& irecip, const int& ip3, const int& ip4, const double& esi
     e3s[k] = e3;
     y4s[k] = y4;
     xss[k] = xs;
-    thts[k] = tht;
+    // The cosine the series takes of the angle: the search's own where it is of the same angle.
+    const double t = tht * blank.degrad;
+    cosines[k] = t == thc && !std::isnan(found.cos_thc) ? found.cos_thc : std::cos(t);
 
     ausg.icm = icmsv;
     if (ausg.icm <= 0 && outp.thcm(i) > 180) iover = 1;
@@ -158,7 +160,7 @@ void angcal(const int& irecip, const int& ip3, const int& ip4, const double& esi
 
   if (n > 0) {
     std::fill_n(sigs.begin(), n, 0.0);
-    lcal_series(thts.data(), n, sigs.data());
+    lcal_series(cosines.data(), n, sigs.data());
   }
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i - 1);

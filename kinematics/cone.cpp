@@ -44,6 +44,18 @@ double forward_parts(double thc, double& xs, double& y3) {
   return c;
 }
 
+// rauwin, returning cos thc.
+double rauwin_cos(double thc, double& dom, double msq, double& y3, double& y4, double& xs) {
+  const double c = forward_parts(thc, xs, y3);
+  y4 = allgdt.gamcm * (allgdt.betacm / allgdt.beta4cm - c);
+  const double p3 = allgdt.poutcm * std::sqrt(xs * xs + y3 * y3);
+  const double e3 = std::sqrt(p3 * p3 + msq);
+  // dOmega_lab/dOmega_cm: > 0 on the high-energy branch, 0 at the cone edge, < 0 beyond it.
+  dom = (allgdt.gamcm * allgdt.poutcm / p3) *
+        (1 - allgdt.betacm * e3 * allgdt.poutcm * y3 / (p3 * p3));
+  return c;
+}
+
 // sin and cos of laboratory angle th (rad), kept in the slot its bits hash to or in one of the
 // next few (several angles may hash alike); a new angle takes the first free one, or the first.
 const HalvingSaved::LabTrig& lab_trig(double th) {
@@ -302,17 +314,17 @@ void guided_steps(Guided& g0, Guided& g1) {
 #endif
 
 // The guided search's angle evaluated, and the margin checked; the evaluated halving where it
-// is not met. Returns as halve_evaluated.
+// is not met. Returns as halve_evaluated; writes cos thc where the margin was met, else NaN.
 template <bool rising>
 bool guided_end(const Guided& g, const double& thin, const double& msq, double& thc, double& y3,
-                double& y4, double& xs, double& thout) {
+                double& y4, double& xs, double& thout, double& cos_thc) {
   constexpr double eps = std::numeric_limits<double>::epsilon();
   // Every midpoint became an end, and the ends close in on the root from either side: the
   // nearest midpoints are the last ends.
   const double nearest = std::min(g.root - g.lo, g.hi - g.root);  // rad
   thc = g.mid;
   double dom = 0;
-  rauwin(thc, dom, msq, y3, y4, xs);
+  cos_thc = rauwin_cos(thc, dom, msq, y3, y4, xs);
 
   // What the closed-form angle and the halving's decision point can differ by, rad.
   const double gr = allgdt.betacm / allgdt.beta3cm;
@@ -325,8 +337,10 @@ bool guided_end(const Guided& g, const double& thin, const double& msq, double& 
   const double root_noise = eps * (8 + 6 / g.edge + 4 * std::fabs(g.root)) +
                             dcm_dlab * 2 * eps * std::numbers::pi;
   const double margin = 4 * (root_noise + lab_noise * dcm_dlab);
-  if (!(slope > 0 && nearest > margin))
+  if (!(slope > 0 && nearest > margin)) {
+    cos_thc = std::numeric_limits<double>::quiet_NaN();
     return halve_evaluated<rising>(g.lo_start, g.hi_start, thin, msq, thc, y3, y4, xs, thout);
+  }
   thout = lab_angle(xs, y3, 1e-15);
   return g.closed;
 }
@@ -340,20 +354,16 @@ bool halve(double lo, double hi, const double& thin, const double& msq, double& 
   if (!guided_start<rising>(lo, hi, thin, g))
     return halve_evaluated<rising>(lo, hi, thin, msq, thc, y3, y4, xs, thout);
   guided_steps(g);
-  return guided_end<rising>(g, thin, msq, thc, y3, y4, xs, thout);
+  double cos_thc = 0;
+  return guided_end<rising>(g, thin, msq, thc, y3, y4, xs, thout, cos_thc);
 }
 }  // namespace
 
 void rauwin(const double& thc, double& dom, const double& msq, double& y3, double& y4,
             double& xs) {
-  const double c = forward_parts(thc, xs, y3);
-  y4 = allgdt.gamcm * (allgdt.betacm / allgdt.beta4cm - c);
-  const double p3 = allgdt.poutcm * std::sqrt(xs * xs + y3 * y3);
-  const double e3 = std::sqrt(p3 * p3 + msq);
-  // dOmega_lab/dOmega_cm: > 0 on the high-energy branch, 0 at the cone edge, < 0 beyond it.
-  dom = (allgdt.gamcm * allgdt.poutcm / p3) *
-        (1 - allgdt.betacm * e3 * allgdt.poutcm * y3 / (p3 * p3));
+  rauwin_cos(thc, dom, msq, y3, y4, xs);
 }
+
 
 void phimax(const int& ip) {
   // A CM frame clearly slower than particle 3 in it (g = betacm/beta3cm below 1, the sign of
@@ -452,9 +462,12 @@ void fndang_pair(AngleSearch& s0, AngleSearch& s1, const int& icm, const int& ip
   }
   guided_steps(g0, g1);
   const double msq = blank.amass(ip) * blank.amass(ip);
-  for (auto [s, g] : {std::pair{&s0, &g0}, std::pair{&s1, &g1}})
-    if (!guided_end<true>(*g, s->thin, msq, s->thc, s->y3, s->y4, s->xs, s->thout))
-      low_branch(s->thin, s->thout, s->thc, s->y3, s->y4, s->xs, msq);
+  for (auto [s, g] : {std::pair{&s0, &g0}, std::pair{&s1, &g1}}) {
+    if (guided_end<true>(*g, s->thin, msq, s->thc, s->y3, s->y4, s->xs, s->thout, s->cos_thc))
+      continue;
+    s->cos_thc = std::numeric_limits<double>::quiet_NaN();
+    low_branch(s->thin, s->thout, s->thc, s->y3, s->y4, s->xs, msq);
+  }
 }
 
 void chkang(const double& e0, int& nang, const int& /*ip*/) {

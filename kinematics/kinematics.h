@@ -1,5 +1,7 @@
 #pragma once
 // Relativistic two-body kinematics, emission cone, angle loop, reciprocal-reaction energy.
+#include <limits>
+
 #include "common/records.h"
 
 namespace suite {
@@ -34,9 +36,11 @@ void phimax(const int& ip);
 // thin (folded onto the branch), thout, thc, y3, y4, xs.
 void fndang(double& thin, double& thout, const int& icm, double& thc, double& y3, double& y4,
             double& xs, const int& ip);
-// One angle of fndang_pair: thin on entry, then thin, thout, thc, y3, y4, xs as fndang writes them.
+// One angle of fndang_pair: thin on entry, then thin, thout, thc, y3, y4, xs as fndang writes
+// them, and cos thc where the search has it at hand (else NaN).
 struct AngleSearch {
   double thin = 0, thout = 0, thc = 0, y3 = 0, y4 = 0, xs = 0;
+  double cos_thc = std::numeric_limits<double>::quiet_NaN();
 };
 // fndang for two angles, as two calls of it in order give them to the last bit; the halvings of
 // the two are stepped side by side.

@@ -181,8 +181,9 @@ TEST(XsdataCoef, SeriesSideBySideAreTheSeriesOfEachAngle) {
   for (int i = 0; i <= 180; ++i) ang.push_back(i + 0.37 * (i % 7));
   for (int nterm = 1; nterm <= 18; ++nterm) {
     for (int n : {181, 3}) {
-      std::vector<double> side(static_cast<std::size_t>(n), 0.25);
-      coef_angles(1, 2, ang.data(), n, degrad, side.data(), nterm);
+      std::vector<double> side(static_cast<std::size_t>(n), 0.25), x;
+      for (int k = 0; k < n; ++k) x.push_back(std::cos(ang[static_cast<std::size_t>(k)] * degrad));
+      coef_cosines(1, 2, x.data(), n, side.data(), nterm);
       for (int k = 0; k < n; ++k) {
         double one = 0.25;
         coef(1, 2, ang[static_cast<std::size_t>(k)], degrad, one, nterm);

@@ -57,8 +57,8 @@ void lcal(const double& ang, const double& en, double& dsig, const int& mode, co
   lcal_check(en, dsig, sigtot);
 }
 
-void lcal_series(const double* ang, int n, double* dsig) {
-  coef_angles(1, 2, ang, n, blank.degrad, dsig, saved.lcal.nterm);
+void lcal_series(const double* x, int n, double* dsig) {
+  coef_cosines(1, 2, x, n, dsig, saved.lcal.nterm);
 }
 
 void lcal_check(const double& en, double& dsig, double& sigtot) {
@@ -128,19 +128,19 @@ void coef(const int& irow, const int& icol, const double& ang, const double& deg
   dsig = s[0];
 }
 
-void coef_angles(const int& irow, const int& icol, const double* ang, int n, const double& degrad,
-                 double* dsig, const int& nterm) {
+void coef_cosines(const int& irow, const int& icol, const double* x, int n, double* dsig,
+                  const int& nterm) {
   if (nterm <= 0) return;
   const double* a = series_terms(irow, icol, nterm);
   constexpr int kLanes = 4;
   for (int k = 0; k < n; k += kLanes) {
     const int m = std::min(kLanes, n - k);
-    double x[kLanes] = {}, s[kLanes] = {};
+    double xs[kLanes] = {}, s[kLanes] = {};
     for (int j = 0; j < m; ++j) {
-      x[j] = std::cos(ang[k + j] * degrad);
+      xs[j] = x[k + j];
       s[j] = dsig[k + j];
     }
-    series<kLanes>(a, nterm, x, s);
+    series<kLanes>(a, nterm, xs, s);
     for (int j = 0; j < m; ++j) dsig[k + j] = s[j];
   }
 }

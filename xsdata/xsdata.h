@@ -46,17 +46,19 @@ void legint(const double& en, const int& npts, const int& idleg, int& ifail);
 // else adds the cross section at angle ang (deg) to dsig. dsig, sigtot 0 on failure or dsig <= 0.
 void lcal(const double& ang, const double& en, double& dsig, const int& mode, const int& iprint,
           double& sigtot);
-// The two steps of lcal at an angle, for many angles: the series at ang[0..n) (deg) added to
-// dsig[0..n) side by side, then the check of each sum in the order of the angles (writes dsig,
-// and sigtot 0 with the failure message where dsig <= 0, as lcal).
-void lcal_series(const double* ang, int n, double* dsig);
+// The two steps of lcal at an angle, for many angles: the series at the angles of cosines
+// x[0..n) (each the cosine lcal takes of its angle: cos(ang * blank.degrad)) added to dsig[0..n)
+// side by side, then the check of each sum in the order of the angles (writes dsig, and sigtot 0
+// with the failure message where dsig <= 0, as lcal).
+void lcal_series(const double* x, int n, double* dsig);
 void lcal_check(const double& en, double& dsig, double& sigtot);
 // Adds the Legendre series of row irow of int_.legtab (a_0 in column icol + 1, nterm terms) at
 // angle ang (ang * degrad in rad) to dsig; writes dsig.
 void coef(const int& irow, const int& icol, const double& ang, const double& degrad, double& dsig,
           const int& nterm);
-// The same at the n angles ang[0..n), each added to dsig[k]: the same sums, computed side by side.
-void coef_angles(const int& irow, const int& icol, const double* ang, int n, const double& degrad,
-                 double* dsig, const int& nterm);
+// The same at the n angles of cosines x[0..n) (x[k] = cos(ang * degrad) for coef's ang), each
+// added to dsig[k]: the same sums, computed side by side.
+void coef_cosines(const int& irow, const int& icol, const double* x, int n, double* dsig,
+                  const int& nterm);
 
 }  // namespace suite
