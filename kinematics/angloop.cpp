@@ -108,24 +108,19 @@ void angcal(const int& irecip, const int& ip3, const int& ip4, const double& esi
   // cross-section check) is then done angle by angle, in the order of the angles.
   // (Left unset: energy searches come here for one angle, many times per energy.)
   std::array<double, kMaxAngles> e3s, y4s, xss, cosines, sigs;
-  // The CM angles two at a time where both are searched alike (the first angle may come with an
-  // icm of its own; an energy search needs the first angle only).
-  AngleSearch next;
-  bool have_next = false;
+  // The CM angles of several angles at a time where they are searched alike (the first angle
+  // may come with an icm of its own; an energy search needs the first angle only).
+  std::array<AngleSearch, kSearchGroup> group;
+  int in_group = 0, taken = 0;
   for (int i = 1; i <= n; ++i) {
-    AngleSearch found;
-    if (have_next) {
-      found = next;
-      have_next = false;
-    } else if (iquiet != 1 && i < n && ausg.icm == icmsv) {
-      found.thin = outp.thlab(i);
-      next = AngleSearch{outp.thlab(i + 1)};
-      fndang_pair(found, next, ausg.icm, ip3);
-      have_next = true;
-    } else {
-      found.thin = outp.thlab(i);
-      fndang(found.thin, found.thout, ausg.icm, found.thc, found.y3, found.y4, found.xs, ip3);
+    if (taken == in_group) {
+      const bool alike = iquiet != 1 && ausg.icm == icmsv;
+      in_group = alike ? std::min(kSearchGroup, n - i + 1) : 1;
+      taken = 0;
+      for (int j = 0; j < in_group; ++j) group[j] = AngleSearch{outp.thlab(i + j)};
+      fndang_group(group.data(), in_group, ausg.icm, ip3);
     }
+    const AngleSearch& found = group[taken++];
     outp.thlab(i) = found.thout;
     const double thc = found.thc, y3 = found.y3, y4 = found.y4, xs = found.xs;
 

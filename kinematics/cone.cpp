@@ -245,73 +245,80 @@ void guided_steps(Guided& g) {
   }
 }
 
-#if defined(__SSE2__)
-// The steps of two searches side by side, one in each lane of the registers: each lane takes
-// exactly the operations of guided_steps above, and keeps what it had when it stopped.
-void guided_steps(Guided& g0, Guided& g1) {
-  const bool narrow = blank.thmax < 88.5;
-  const __m128d narrow_lanes = _mm_castsi128_pd(_mm_set1_epi64x(narrow ? -1 : 0));
-  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
-  // A lane stops at step 40 at the latest: after 40 - it of these steps.
-  const __m128d last = _mm_set_pd(40 - g1.it, 40 - g0.it);
-  __m128d a = _mm_set_pd(g1.lo, g0.lo), b = _mm_set_pd(g1.hi, g0.hi);
-  __m128d sum = _mm_add_pd(a, b), r = _mm_set_pd(g1.root + g1.root, g0.root + g0.root);
-  __m128d f = _mm_set1_pd(0.5), stop7 = _mm_set1_pd(1e-7 * 2), stop10 = _mm_set1_pd(1e-10 * 2);
-  __m128d k = _mm_setzero_pd();  // steps taken
-  __m128d stopped = _mm_setzero_pd(), closed_at = _mm_setzero_pd();
-  __m128d sum_at = sum, a_at = a, b_at = b, w_at = a, f_at = f, k_at = k;
-  const auto select = [](__m128d mask, __m128d x, __m128d y) {
-    return _mm_or_pd(_mm_and_pd(mask, x), _mm_andnot_pd(mask, y));
-  };
+// The steps of up to four searches side by side, one in each lane of a vector of four doubles
+// (one AVX register, or two SSE2 ones): each lane takes exactly the operations of
+// guided_steps above, and keeps what it had when it stopped. Lanes beyond n repeat the last.
+using Lanes = double __attribute__((vector_size(32)));
+using LaneMask = long long __attribute__((vector_size(32)));
+constexpr int kLanes = 4;
+
+[[gnu::always_inline]] inline void guided_steps_lanes(Guided* const* g, int n) {
+  Lanes lo{}, hi{}, root{}, last{};
+  for (int j = 0; j < kLanes; ++j) {
+    const Guided& l = *g[std::min(j, n - 1)];
+    lo[j] = l.lo;
+    hi[j] = l.hi;
+    root[j] = l.root;
+    last[j] = 40 - l.it;  // a lane stops at step 40 at the latest: after 40 - it of these steps
+  }
+  const LaneMask narrow = LaneMask{} - (blank.thmax < 88.5 ? 1 : 0);
+  constexpr LaneMask magnitude = LaneMask{} + 0x7fffffffffffffff;
+  Lanes a = lo, b = hi, sum = lo + hi, r = root + root;
+  Lanes f = Lanes{} + 0.5, stop7 = Lanes{} + 1e-7 * 2, stop10 = Lanes{} + 1e-10 * 2;
+  Lanes k{};  // steps taken
+  LaneMask stopped{}, closed_at{};
+  Lanes sum_at{}, a_at{}, b_at{}, w_at{}, f_at{}, k_at{};
   for (;;) {
-    const __m128d up = _mm_cmplt_pd(sum, r);
-    const __m128d a2 = _mm_add_pd(a, a), b2 = _mm_add_pd(b, b);
-    const __m128d a_next = select(up, sum, a2), b_next = select(up, b2, sum);
-    const __m128d w = _mm_and_pd(_mm_sub_pd(a_next, b_next), magnitude);
-    const __m128d closed = _mm_and_pd(_mm_cmple_pd(w, stop7),
-                                      _mm_or_pd(narrow_lanes, _mm_cmplt_pd(w, stop10)));
-    const __m128d stop = _mm_or_pd(closed, _mm_cmpge_pd(k, last));
-    if (_mm_movemask_pd(stop) != 0) {
-      const __m128d now = _mm_andnot_pd(stopped, stop);  // lanes that stop at this step
-      sum_at = select(now, sum, sum_at);
-      a_at = select(now, a_next, a_at);
-      b_at = select(now, b_next, b_at);
-      w_at = select(now, w, w_at);
-      f_at = select(now, f, f_at);
-      closed_at = select(now, closed, closed_at);
-      k_at = select(now, k, k_at);
-      stopped = _mm_or_pd(stopped, stop);
-      if (_mm_movemask_pd(stopped) == 3) break;
+    const LaneMask up = sum < r;
+    const Lanes a2 = a + a, b2 = b + b;
+    const Lanes a_next = up ? sum : a2, b_next = up ? b2 : sum;
+    const Lanes w = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(a_next - b_next) & magnitude);
+    const LaneMask closed = (w <= stop7) & (narrow | (w < stop10));
+    const LaneMask stop = closed | (k >= last);
+    if ((stop[0] | stop[1] | stop[2] | stop[3]) != 0) {
+      const LaneMask now = stop & ~stopped;  // lanes that stop at this step
+      sum_at = now ? sum : sum_at;
+      a_at = now ? a_next : a_at;
+      b_at = now ? b_next : b_at;
+      w_at = now ? w : w_at;
+      f_at = now ? f : f_at;
+      k_at = now ? k : k_at;
+      closed_at = now ? closed : closed_at;
+      stopped |= stop;
+      if ((stopped[0] & stopped[1] & stopped[2] & stopped[3]) != 0) break;
     }
-    sum = select(up, _mm_add_pd(sum, b2), _mm_add_pd(a2, sum));
+    sum = up ? sum + b2 : a2 + sum;
     a = a_next;
     b = b_next;
-    r = _mm_add_pd(r, r);
-    stop7 = _mm_add_pd(stop7, stop7);
-    stop10 = _mm_add_pd(stop10, stop10);
-    f = _mm_mul_pd(f, _mm_set1_pd(0.5));
-    k = _mm_add_pd(k, _mm_set1_pd(1.0));
+    r += r;
+    stop7 += stop7;
+    stop10 += stop10;
+    f *= 0.5;
+    k += 1.0;
   }
-  const auto lane = [](__m128d v, int j) {
-    return j == 0 ? _mm_cvtsd_f64(v) : _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
-  };
-  Guided* g[2] = {&g0, &g1};
-  const int closed_lanes = _mm_movemask_pd(closed_at);
-  for (int j = 0; j < 2; ++j) {
-    g[j]->it += static_cast<int>(lane(k_at, j));
-    g[j]->mid = lane(sum_at, j) * lane(f_at, j);
-    g[j]->lo = lane(a_at, j) * lane(f_at, j);
-    g[j]->hi = lane(b_at, j) * lane(f_at, j);
-    g[j]->width = lane(w_at, j) * lane(f_at, j);
-    g[j]->closed = (closed_lanes >> j & 1) != 0;
+  const Lanes mid = sum_at * f_at, lo_end = a_at * f_at, hi_end = b_at * f_at, width = w_at * f_at;
+  for (int j = 0; j < n; ++j) {
+    g[j]->it += static_cast<int>(k_at[j]);
+    g[j]->mid = mid[j];
+    g[j]->lo = lo_end[j];
+    g[j]->hi = hi_end[j];
+    g[j]->width = width[j];
+    g[j]->closed = closed_at[j] != 0;
   }
 }
-#else
-void guided_steps(Guided& g0, Guided& g1) {
-  guided_steps(g0);
-  guided_steps(g1);
+
+[[gnu::target("avx2")]] void guided_steps_avx2(Guided* const* g, int n) {
+  guided_steps_lanes(g, n);
 }
-#endif
+void guided_steps_sse2(Guided* const* g, int n) { guided_steps_lanes(g, n); }
+
+void guided_steps(Guided* const* g, int n) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2)
+    guided_steps_avx2(g, n);
+  else
+    guided_steps_sse2(g, n);
+}
 
 // The guided search's angle evaluated, and the margin checked; the evaluated halving where it
 // is not met. Returns as halve_evaluated; writes cos thc where the margin was met, else NaN.
@@ -447,26 +454,33 @@ void fndang(double& thin, double& thout, const int& icm, double& thc, double& y3
   low_branch(thin, thout, thc, y3, y4, xs, msq);
 }
 
-void fndang_pair(AngleSearch& s0, AngleSearch& s1, const int& icm, const int& ip) {
-  const auto alone = [&](AngleSearch& s) {
-    fndang(s.thin, s.thout, icm, s.thc, s.y3, s.y4, s.xs, ip);
-  };
-  // Stepped side by side where both are guided searches on the high-energy branch.
+void fndang_group(AngleSearch* s, int n, const int& icm, const int& ip) {
+  // The guided searches of the high-energy branch are stepped side by side, the others are
+  // searched alone, all in order: what a search leaves behind does not change the angles found.
   const double lo = 0, hi = blank.degrad * blank.thcmax;
-  Guided g0, g1;
-  if (!(icm != 1 && s0.thin > 1e-5 && s1.thin > 1e-5 && guided_start<true>(lo, hi, s0.thin, g0) &&
-        guided_start<true>(lo, hi, s1.thin, g1))) {
-    alone(s0);
-    alone(s1);
-    return;
+  static_assert(kSearchGroup <= kLanes);
+  std::array<Guided, kSearchGroup> guided;
+  std::array<Guided*, kSearchGroup> side_by_side{};
+  std::array<bool, kSearchGroup> stepped{};
+  int m = 0;
+  for (int j = 0; j < n; ++j) {
+    stepped[j] = icm != 1 && s[j].thin > 1e-5 && guided_start<true>(lo, hi, s[j].thin, guided[j]);
+    if (stepped[j]) side_by_side[m++] = &guided[j];
   }
-  guided_steps(g0, g1);
+  if (m == 1)
+    guided_steps(*side_by_side[0]);
+  else if (m > 1)
+    guided_steps(side_by_side.data(), m);
   const double msq = blank.amass(ip) * blank.amass(ip);
-  for (auto [s, g] : {std::pair{&s0, &g0}, std::pair{&s1, &g1}}) {
-    if (guided_end<true>(*g, s->thin, msq, s->thc, s->y3, s->y4, s->xs, s->thout, s->cos_thc))
-      continue;
-    s->cos_thc = std::numeric_limits<double>::quiet_NaN();
-    low_branch(s->thin, s->thout, s->thc, s->y3, s->y4, s->xs, msq);
+  for (int j = 0; j < n; ++j) {
+    AngleSearch& a = s[j];
+    if (!stepped[j]) {
+      fndang(a.thin, a.thout, icm, a.thc, a.y3, a.y4, a.xs, ip);
+    } else if (!guided_end<true>(guided[j], a.thin, msq, a.thc, a.y3, a.y4, a.xs, a.thout,
+                                 a.cos_thc)) {
+      a.cos_thc = std::numeric_limits<double>::quiet_NaN();
+      low_branch(a.thin, a.thout, a.thc, a.y3, a.y4, a.xs, msq);
+    }
   }
 }
 

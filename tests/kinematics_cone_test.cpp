@@ -291,7 +291,7 @@ TEST(KinematicsBranchEdge, SearchFindsTheHalvingsAngleToTheLastBit) {
                              {{proton, triton, neutron, helion}, 6.0},
                              {{deuteron, triton, neutron, alpha}, 0.5},
                              {{deuteron, triton, neutron, alpha}, 2.0, 3}};
-  int compared = 0, paired = 0;
+  int compared = 0, grouped = 0;
   for (const Energy& en : energies) {
     prepare(en.r, en.t);
     std::vector<double> angles{blank.thmax, blank.thmax - 1e-7, blank.thmax - 1e-4};
@@ -318,33 +318,34 @@ TEST(KinematicsBranchEdge, SearchFindsTheHalvingsAngleToTheLastBit) {
         ++compared;
       }
     }
-    // Two at a time, as the angle loop searches the angles of the high-energy branch: each one
-    // as the halving finds it.
-    for (std::size_t k = 0; k + 1 < list.size(); k += 2) {
-      AngleSearch s[2] = {{list[k]}, {list[k + 1]}};
-      Found want[2];
+    // Several at a time, as the angle loop searches the angles of the high-energy branch, in
+    // groups of every size: each one as the halving finds it.
+    for (std::size_t k = 0, size = 1; k + size <= list.size(); k += size, size = size % 4 + 1) {
+      AngleSearch s[kSearchGroup];
+      Found want[kSearchGroup];
       bool searched = true;
-      for (int j = 0; j < 2; ++j) {
+      for (std::size_t j = 0; j < size; ++j) {
+        s[j].thin = list[k + j];
         double held = 0;
         searched = searched && s[j].thin > 1e-5 && s[j].thin <= 180 &&
                    plain_search(s[j].thin, false, held, want[j]);
       }
       if (!searched) continue;
-      SCOPED_TRACE("t = " + std::to_string(en.t) + ", lab angles " + std::to_string(list[k]) +
-                   ", " + std::to_string(list[k + 1]));
-      fndang_pair(s[0], s[1], 0, 3);
-      for (int j = 0; j < 2; ++j) {
+      SCOPED_TRACE("t = " + std::to_string(en.t) + ", lab angles from " +
+                   std::to_string(list[k]) + ", " + std::to_string(size) + " of them");
+      fndang_group(s, static_cast<int>(size), 0, 3);
+      for (std::size_t j = 0; j < size; ++j) {
         ASSERT_EQ(s[j].thc, want[j].thc);
         ASSERT_EQ(s[j].thout, want[j].thout);
         ASSERT_EQ(s[j].y3, want[j].y3);
         ASSERT_EQ(s[j].y4, want[j].y4);
         ASSERT_EQ(s[j].xs, want[j].xs);
       }
-      ++paired;
+      ++grouped;
     }
   }
   EXPECT_GT(compared, 6000);
-  EXPECT_GT(paired, 3000);
+  EXPECT_GT(grouped, 2000);
   EXPECT_GT(saved.halving.levels, 0);  // the held levels were in use
 }
 
