@@ -254,15 +254,32 @@ char* put_number_back(char* p, U v) {
   return p;
 }
 
-// The digits of q / 10^d before p: d decimals, the point, and the digits before it (when
+// The digits of q / 10^D before p: D decimals, the point, and the digits before it (when
 // there are any, else the zero when zero is set); returns the new start.
-template <class U>
-char* put_fixed_back(char* p, U q, int d, bool before, bool zero) {
-  p = put_digits_back(p, q, d);
+template <int D, class U>
+char* put_fixed_back(char* p, U q, bool before, bool zero) {
+  p = put_digits_back(p, q, D);  // unrolled: D is a constant
   *--p = '.';
   if (before) return put_number_back(p, q);
   if (zero) *--p = '0';
   return p;
+}
+
+// The same for d = 0 .. 9 decimals.
+template <class U>
+char* put_fixed_back(char* p, U q, int d, bool before, bool zero) {
+  switch (d) {
+    case 0: return put_fixed_back<0>(p, q, before, zero);
+    case 1: return put_fixed_back<1>(p, q, before, zero);
+    case 2: return put_fixed_back<2>(p, q, before, zero);
+    case 3: return put_fixed_back<3>(p, q, before, zero);
+    case 4: return put_fixed_back<4>(p, q, before, zero);
+    case 5: return put_fixed_back<5>(p, q, before, zero);
+    case 6: return put_fixed_back<6>(p, q, before, zero);
+    case 7: return put_fixed_back<7>(p, q, before, zero);
+    case 8: return put_fixed_back<8>(p, q, before, zero);
+    default: return put_fixed_back<9>(p, q, before, zero);  // fixed_count's range ends at 9
+  }
 }
 
 // An F field of q / 10^d (q the value rounded to d decimals), negative when neg: laid out from
