@@ -5,7 +5,6 @@
 // program start (for tests, each of which starts from a clean state).
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -89,9 +88,10 @@ struct WhispcSaved {
 // modification time its records are served from here, each row parsed once. A copy read within a
 // moment of the file's modification time is not trusted (settled false) and read again.
 struct LegtabCache {
-  std::string path;  // absolute path of the file read
-  std::uintmax_t size = 0;
-  std::filesystem::file_time_type mtime;
+  // The file read, by device and inode, and its size and modification time (ns since 1970).
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t size = -1;
+  std::int64_t mtime = 0;
   bool settled = false;              // mtime was well before the reading
   std::vector<std::string> records;  // the records, without line ends
   // Per record: 0 not yet read as ten numbers, 1 read into values, -1 not ten numbers.

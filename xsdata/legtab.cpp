@@ -7,11 +7,13 @@
 // E, sigma0, c0..c7 / c8..c17, with the coefficients normalised to sigma0.
 // Every call reads the table from its first record (served from memory while the file is
 // unchanged, see LegtabCache).
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -44,15 +46,17 @@ constexpr auto kSettleTime = std::chrono::seconds(2);
 }  // namespace
 
 // The records of file `name`, read again unless the copy held is of the same file and the file
-// is unchanged. A file that cannot be opened ends the run as it always did.
+// is unchanged: one stat at every entry. A file that cannot be opened ends the run as it always
+// did.
 LegtabCache& table_records(const std::string& name) {
-  std::error_code ec;
-  const std::filesystem::path path = std::filesystem::absolute(name, ec);
-  std::uintmax_t size = ec ? 0 : std::filesystem::file_size(path, ec);
-  std::filesystem::file_time_type mtime;
-  if (!ec) mtime = std::filesystem::last_write_time(path, ec);
+  struct stat st {};
+  const bool known = ::stat(name.c_str(), &st) == 0;
+  const std::int64_t mtime =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   LegtabCache& t = saved.legtab;
-  if (!ec && t.settled && t.path == path.native() && t.size == size && t.mtime == mtime) return t;
+  if (known && t.settled && t.device == st.st_dev && t.inode == st.st_ino && t.size == st.st_size &&
+      t.mtime == mtime)
+    return t;
 
   std::ifstream f;
   open_input(f, name);
@@ -61,11 +65,15 @@ LegtabCache& table_records(const std::string& name) {
   while (read_record(f, line)) t.records.push_back(line);
   t.parsed.assign(t.records.size(), 0);
   t.values.resize(t.records.size());
-  if (!ec) {
-    t.path = path.native();
-    t.size = size;
+  if (known) {
+    t.device = st.st_dev;
+    t.inode = st.st_ino;
+    t.size = st.st_size;
     t.mtime = mtime;
-    t.settled = std::filesystem::file_time_type::clock::now() - mtime > kSettleTime;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    t.settled = now - mtime > std::chrono::nanoseconds(kSettleTime).count();
   }
   return t;
 }
