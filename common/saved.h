@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,7 @@ struct OutputSaved {
 // The scratch results file read back as a sequential file: each record's start is kept so that
 // the reader can step back over records already read.
 struct ScratchReader {
-  std::ifstream f;
+  std::istringstream f;  // the file's bytes, read whole when it is opened
   std::vector<std::streampos> starts;
   int nread = 0;  // records read since the file was opened (for messages)
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,17 +36,24 @@ struct ScratchRecord {
 
 enum class ReadStatus { ok, end_of_file, bad };
 
-// The scratch file read record by record (saved.whispc.reader). Each record's start is kept so
-// that the reader can step back over records already read, as the group detection and the
-// header check need.
+// The scratch file read record by record (saved.whispc.reader), from a copy of its bytes taken
+// when it is opened: it is complete by then. Each record's start is kept so that the reader can
+// step back over records already read, as the group detection and the header check need.
 bool scratch_open(ScratchReader& u) {
   u.starts.clear();
   u.nread = 0;
-  return try_open_input(u.f, kScratchName);
+  std::ifstream in;
+  if (!try_open_input(in, kScratchName)) return false;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  u.f.str(std::move(bytes).str());
+  u.f.clear();
+  return true;
 }
 
 void scratch_close(ScratchReader& u) {
-  if (u.f.is_open()) u.f.close();
+  u.f.str(std::string());
+  u.f.clear();
 }
 
 ReadStatus scratch_line(ScratchReader& u, std::string& text) {
