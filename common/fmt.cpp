@@ -23,6 +23,7 @@ using layout::layout_fault;
 // point number near 1e308) is cut there and fills its field with asterisks all the same.
 constexpr int kFieldBuf = 400;
 
+// Blanks for clearing a field of up to 24 columns with one copy of a fixed size.
 constexpr std::array<char, 24> kBlanks = [] {
   std::array<char, 24> b{};
   b.fill(' ');
@@ -51,7 +52,9 @@ void put_right(RecordText& out, const char* s, std::size_t n, int w) {
   char* f = blank_field(out, w);
   std::memcpy(f + (static_cast<std::size_t>(w) - n), s, n);
 }
-void put_right(RecordText& out, std::string_view s, int w) { put_right(out, s.data(), s.size(), w); }
+void put_right(RecordText& out, std::string_view s, int w) {
+  put_right(out, s.data(), s.size(), w);
+}
 
 // Infinity and NaN as gfortran writes them.
 void put_non_finite(RecordText& out, double x, int w) {
@@ -303,8 +306,9 @@ void put_fixed(RecordText& out, unsigned long long q, int d, bool neg, int w) {
   if (n > w) return put_stars(out, w);
   char* const end = blank_field(out, w) + w;
   // In 32 bits where q fits: its divisions by 100 are cheaper.
-  char* p = q <= 0xffffffffu ? put_fixed_back(end, static_cast<std::uint32_t>(q), d, before > 0, zero)
-                             : put_fixed_back(end, q, d, before > 0, zero);
+  char* p = q <= 0xffffffffu
+                ? put_fixed_back(end, static_cast<std::uint32_t>(q), d, before > 0, zero)
+                : put_fixed_back(end, q, d, before > 0, zero);
   if (neg) *--p = '-';
 }
 
@@ -330,24 +334,22 @@ void put_fixed(RecordText& out, unsigned long long q, int d, bool neg, int w) {
   put_right(out, p, n, w);
 }
 
-[[gnu::noinline]] void put_f_scaled(RecordText& out, double x, int w, int d, int scale);
-
-void put_f(RecordText& out, double x, int w, int d, int scale) {
-  if (scale != 0 || !std::isfinite(x)) return put_f_scaled(out, x, w, d, scale);
-  const bool neg = std::signbit(x);
-  const double v = std::fabs(x);
-  unsigned long long q = 0;
-  if (fixed_count(v, d, q)) return put_fixed(out, q, d, neg, w);
-  put_f_wide(out, v, neg, w, d);
-}
-
 // put_f of a value that is not finite, or with a scale factor.
-void put_f_scaled(RecordText& out, double x, int w, int d, int scale) {
+[[gnu::noinline]] void put_f_scaled(RecordText& out, double x, int w, int d, int scale) {
   if (!std::isfinite(x)) return put_non_finite(out, x, w);
   const bool neg = std::signbit(x);
   const double v = std::fabs(x) * std::pow(10.0, scale);
   // A finite value whose scaled form overflows has more digits than any field holds.
   if (!std::isfinite(v)) return put_stars(out, w);
+  unsigned long long q = 0;
+  if (fixed_count(v, d, q)) return put_fixed(out, q, d, neg, w);
+  put_f_wide(out, v, neg, w, d);
+}
+
+void put_f(RecordText& out, double x, int w, int d, int scale) {
+  if (scale != 0 || !std::isfinite(x)) return put_f_scaled(out, x, w, d, scale);
+  const bool neg = std::signbit(x);
+  const double v = std::fabs(x);
   unsigned long long q = 0;
   if (fixed_count(v, d, q)) return put_fixed(out, q, d, neg, w);
   put_f_wide(out, v, neg, w, d);
@@ -428,8 +430,6 @@ void put_a(RecordText& out, std::string_view s, int w) {
     put_right(out, s, w);
 }
 
-}  // namespace
-
 // One field on its own.
 template <class Put, class... A>
 std::string edit(Put put, const A&... a) {
@@ -437,6 +437,8 @@ std::string edit(Put put, const A&... a) {
   put(out, a...);
   return std::string(out.view());
 }
+
+}  // namespace
 
 std::string edit_i(long long v, int w, int m) { return edit(put_i, v, w, m); }
 

@@ -171,8 +171,8 @@ int held_levels(double lo, double hi) {
 // the evaluated halving is run instead.
 //
 // The search in three parts: guided_start finds the closed-form angle and the ends after the
-// held levels, guided_steps halves on to the stopping width (for one search, or two side by
-// side), guided_end evaluates the angle found and checks the margin.
+// held levels, guided_steps halves on to the stopping width (for one search, or up to four side
+// by side), guided_end evaluates the angle found and checks the margin.
 struct Guided {
   double lo_start = 0, hi_start = 0;  // rad: the interval searched
   double root = 0, edge = 0;          // the closed-form angle (rad) and its edge distance
@@ -272,7 +272,8 @@ constexpr int kLanes = 4;
     const LaneMask up = sum < r;
     const Lanes a2 = a + a, b2 = b + b;
     const Lanes a_next = up ? sum : a2, b_next = up ? b2 : sum;
-    const Lanes w = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(a_next - b_next) & magnitude);
+    const Lanes w =
+        reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(a_next - b_next) & magnitude);
     const LaneMask closed = (w <= stop7) & (narrow | (w < stop10));
     const LaneMask stop = closed | (k >= last);
     if ((stop[0] | stop[1] | stop[2] | stop[3]) != 0) {
@@ -307,18 +308,23 @@ constexpr int kLanes = 4;
   }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// Compiled for AVX2 as well, taken where the processor has it.
 [[gnu::target("avx2")]] void guided_steps_avx2(Guided* const* g, int n) {
   guided_steps_lanes(g, n);
 }
-void guided_steps_sse2(Guided* const* g, int n) { guided_steps_lanes(g, n); }
+void guided_steps_plain(Guided* const* g, int n) { guided_steps_lanes(g, n); }
 
 void guided_steps(Guided* const* g, int n) {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2)
     guided_steps_avx2(g, n);
   else
-    guided_steps_sse2(g, n);
+    guided_steps_plain(g, n);
 }
+#else
+void guided_steps(Guided* const* g, int n) { guided_steps_lanes(g, n); }
+#endif
 
 // The guided search's angle evaluated, and the margin checked; the evaluated halving where it
 // is not met. Returns as halve_evaluated; writes cos thc where the margin was met, else NaN.
@@ -370,7 +376,6 @@ void rauwin(const double& thc, double& dom, const double& msq, double& y3, doubl
             double& xs) {
   rauwin_cos(thc, dom, msq, y3, y4, xs);
 }
-
 
 void phimax(const int& ip) {
   // A CM frame clearly slower than particle 3 in it (g = betacm/beta3cm below 1, the sign of
