@@ -14,10 +14,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "common/fmt.h"
 #include "common/program.h"
 #include "common/records.h"
@@ -117,21 +113,6 @@ bool halve_evaluated(double lo, double hi, const double& thin, const double& msq
   return false;
 }
 
-// The side of a midpoint, and the end it replaces chosen by it: a select on a mask, never a
-// branch, since the sides follow the binary digits of the root and cannot be predicted.
-#if defined(__SSE2__)
-using Side = __m128d;
-inline Side side_of(double x, double limit) { return _mm_cmplt_sd(_mm_set_sd(x), _mm_set_sd(limit)); }
-inline double pick(Side below, double x, double y) {
-  return _mm_cvtsd_f64(
-      _mm_or_pd(_mm_and_pd(below, _mm_set_sd(x)), _mm_andnot_pd(below, _mm_set_sd(y))));
-}
-#else
-using Side = bool;
-inline Side side_of(double x, double limit) { return x < limit; }
-inline double pick(Side below, double x, double y) { return below ? x : y; }
-#endif
-
 // The levels of midpoints held for the halving over [lo, hi] (rad), 0 when none are. An
 // interval searched kHalvingRepeats times in a row gets its first levels, as many as keep every
 // width far above the halving's stopping widths (so none of them stops it), at most 14.
@@ -211,6 +192,10 @@ bool guided_start(double lo, double hi, const double& thin, Guided& g) {
   return true;
 }
 
+// The steps of up to four searches side by side, one in each lane of a vector of four doubles
+// (one AVX register, or two SSE2 ones): each lane takes exactly the operations of one search,
+// and keeps what it had when it stopped. Lanes beyond n repeat the last.
+//
 // The sides follow the binary digits of the root and cannot be predicted: the end that the
 // midpoint replaces is chosen by a select, not by a branch. The steps are taken on the ends
 // scaled by 2^k at step k (a = 2^k lo, b = 2^k hi; the sum a + b is 2^(k+1) mid, rounded as
@@ -218,36 +203,6 @@ bool guided_start(double lo, double hi, const double& thin, Guided& g) {
 // sum and a doubled end, so both sums it can take are formed while the side is decided, and
 // only the select lies between one sum and the next. The root and the stopping widths are
 // scaled alike; everything is scaled back, exactly, at the end.
-void guided_steps(Guided& g) {
-  const bool narrow = blank.thmax < 88.5;
-  double a = g.lo, b = g.hi, sum = g.lo + g.hi, r = g.root + g.root, f = 0.5;
-  double stop7 = 1e-7 * 2, stop10 = 1e-10 * 2;
-  for (;; ++g.it) {
-    const Side up = side_of(sum, r);  // laboratory angle at mid on the side of lo
-    const double a2 = a + a, b2 = b + b;
-    const double a_next = pick(up, sum, a2), b_next = pick(up, b2, sum);
-    const double w = std::fabs(a_next - b_next);
-    g.closed = w <= stop7 && (narrow || w < stop10);
-    if (g.closed || g.it >= 40) {
-      g.mid = sum * f;
-      g.lo = a_next * f;
-      g.hi = b_next * f;
-      g.width = w * f;
-      return;
-    }
-    sum = pick(up, sum + b2, a2 + sum);  // a_next + b_next
-    a = a_next;
-    b = b_next;
-    r += r;
-    stop7 += stop7;
-    stop10 += stop10;
-    f *= 0.5;
-  }
-}
-
-// The steps of up to four searches side by side, one in each lane of a vector of four doubles
-// (one AVX register, or two SSE2 ones): each lane takes exactly the operations of
-// guided_steps above, and keeps what it had when it stopped. Lanes beyond n repeat the last.
 using Lanes = double __attribute__((vector_size(32)));
 using LaneMask = long long __attribute__((vector_size(32)));
 constexpr int kLanes = 4;
@@ -269,7 +224,7 @@ constexpr int kLanes = 4;
   LaneMask stopped{}, closed_at{};
   Lanes sum_at{}, a_at{}, b_at{}, w_at{}, f_at{}, k_at{};
   for (;;) {
-    const LaneMask up = sum < r;
+    const LaneMask up = sum < r;  // laboratory angle at mid on the side of lo
     const Lanes a2 = a + a, b2 = b + b;
     const Lanes a_next = up ? sum : a2, b_next = up ? b2 : sum;
     const Lanes w =
@@ -288,7 +243,7 @@ constexpr int kLanes = 4;
       stopped |= stop;
       if ((stopped[0] & stopped[1] & stopped[2] & stopped[3]) != 0) break;
     }
-    sum = up ? sum + b2 : a2 + sum;
+    sum = up ? sum + b2 : a2 + sum;  // a_next + b_next
     a = a_next;
     b = b_next;
     r += r;
@@ -325,6 +280,11 @@ void guided_steps(Guided* const* g, int n) {
 #else
 void guided_steps(Guided* const* g, int n) { guided_steps_lanes(g, n); }
 #endif
+
+void guided_steps(Guided& g) {
+  Guided* const one[1] = {&g};
+  guided_steps(one, 1);
+}
 
 // The guided search's angle evaluated, and the margin checked; the evaluated halving where it
 // is not met. Returns as halve_evaluated; writes cos thc where the margin was met, else NaN.
@@ -472,10 +432,7 @@ void fndang_group(AngleSearch* s, int n, const int& icm, const int& ip) {
     stepped[j] = icm != 1 && s[j].thin > 1e-5 && guided_start<true>(lo, hi, s[j].thin, guided[j]);
     if (stepped[j]) side_by_side[m++] = &guided[j];
   }
-  if (m == 1)
-    guided_steps(*side_by_side[0]);
-  else if (m > 1)
-    guided_steps(side_by_side.data(), m);
+  if (m > 0) guided_steps(side_by_side.data(), m);
   const double msq = blank.amass(ip) * blank.amass(ip);
   for (int j = 0; j < n; ++j) {
     AngleSearch& a = s[j];
