@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 
@@ -76,10 +77,61 @@ bool parse_int_field(std::string_view field, long long& v) {
   return true;
 }
 
+namespace {
+// The common field of the tables, read without building a text: blanks only in front, then
+// [sign] digits [. digits] [exponent of at most three digits], at most 15 digits (their integer
+// is below 2^53) and a power of ten within 10^22 (an exact double). The integer and the power of
+// ten are then exact, and their product or quotient is the value correctly rounded, as the
+// general reading gives it. False where the field is not of that form.
+bool plain_real_field(std::string_view field, int d, double& v) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const std::size_t n = field.size();
+  std::size_t k = field.find_first_not_of(' ');
+  if (k == std::string_view::npos) return false;
+  const bool neg = field[k] == '-';
+  if (neg || field[k] == '+') ++k;
+  std::uint64_t m = 0;
+  int digits = 0, decimals = -1;  // -1: no point
+  for (; k < n && (is_digit(field[k]) || (field[k] == '.' && decimals < 0)); ++k) {
+    if (field[k] == '.') {
+      decimals = 0;
+      continue;
+    }
+    m = 10 * m + static_cast<std::uint64_t>(field[k] - '0');
+    ++digits;
+    if (decimals >= 0) ++decimals;
+  }
+  if (decimals < 0) decimals = d > 0 ? d : 0;  // the implied decimals
+  int exponent = 0;
+  if (k < n) {  // the exponent: a letter and a sign, either or both, then digits
+    const char c = static_cast<char>(field[k] & ~0x20);  // upper case of a letter
+    if (c == 'E' || c == 'D' || c == 'Q') ++k;
+    else if (field[k] != '+' && field[k] != '-') return false;
+    const bool eneg = k < n && field[k] == '-';
+    if (k < n && (field[k] == '+' || field[k] == '-')) ++k;
+    if (k == n || n - k > 3) return false;
+    for (; k < n; ++k) {
+      if (!is_digit(field[k])) return false;
+      exponent = 10 * exponent + (field[k] - '0');
+    }
+    if (eneg) exponent = -exponent;
+  }
+  const int p = exponent - decimals;
+  if (digits == 0 || digits > 15 || p < -22 || p > 22) return false;
+  const double x = p < 0 ? static_cast<double>(m) / kPow10[-p]
+                         : static_cast<double>(m) * kPow10[p];
+  v = neg ? -x : x;
+  return true;
+}
+}  // namespace
+
 // A real input field: [sign] digits [. digits] [exponent], exponent = (E|D|Q)[sign]digits or
 // sign digits. Without a decimal point the last d digits of the mantissa are decimals.
 // The number is converted from the text "int.frac" "e" exponent, correctly rounded.
 bool parse_real_field(std::string_view field, int d, double& v) {
+  if (plain_real_field(field, d, v)) return true;
   const Unblanked f(field);
   const char* const s = f.s;
   const std::size_t n = f.n;

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
+#include <string>
 
 #include "common/fieldin.h"
 
@@ -51,6 +55,53 @@ TEST(FieldInput, RealFieldsMatchGfortran) {
       EXPECT_TRUE(ok) << c.layout << " '" << c.text << "'";
       EXPECT_DOUBLE_EQ(x, c.gfortran) << c.layout << " '" << c.text << "'";
     }
+  }
+}
+
+// Plain fields as the tables have them, with and without exponents, thousands of them: the value must be the decimal number
+// correctly rounded, as strtod reads the same digits with the point where the field puts it.
+TEST(FieldInput, PlainFieldsAreTheirDecimalValueCorrectlyRounded) {
+  std::uint64_t seed = 2024;
+  const auto next = [&seed](int n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(n));
+  };
+  for (int k = 0; k < 20000; ++k) {
+    const int w = 1 + next(20), d = next(6);
+    std::string digits;
+    for (int n = 1 + next(w); n > 0; --n) digits += static_cast<char>('0' + next(10));
+    // The field's text, and the same number as a decimal text with its point.
+    std::ostringstream body, decimal;
+    const char* sign = next(3) == 0 ? "-" : next(2) == 0 ? "+" : "";
+    body << sign;
+    decimal << sign;
+    if (next(3) != 0) {
+      const std::size_t at = static_cast<std::size_t>(next(static_cast<int>(digits.size()) + 1));
+      body << digits.substr(0, at) << '.' << digits.substr(at);
+      decimal << digits.substr(0, at) << '.' << digits.substr(at);
+    } else {
+      body << digits;
+      // The last d digits are the decimals: zeros in front where there are fewer.
+      const std::string padded = std::string(static_cast<std::size_t>(d), '0') + digits;
+      decimal << padded.substr(0, padded.size() - static_cast<std::size_t>(d)) << '.'
+              << padded.substr(padded.size() - static_cast<std::size_t>(d));
+    }
+    if (next(2) == 0) {  // an exponent: a letter, a sign, or both
+      static const char* const marks[] = {"E", "e", "D", "E-", "E+", "-", "+", "D-"};
+      const char* mark = marks[next(8)];
+      const int e = next(30);
+      body << mark << e;
+      decimal << 'e' << (std::strchr(mark, '-') != nullptr ? -e : e);
+    }
+    const std::string field = body.str();
+    if (static_cast<int>(field.size()) > w) continue;
+    const std::string text = std::string(static_cast<std::size_t>(w) - field.size(), ' ') + field;
+    const std::string layout = "(F" + std::to_string(w) + "." + std::to_string(d) + ")";
+    double x = -999.0;
+    ASSERT_TRUE(read_fields(text, Layout::runtime(layout), x)) << layout << " '" << text << "'";
+    const double want = std::strtod(decimal.str().c_str(), nullptr);
+    ASSERT_EQ(std::signbit(x), std::signbit(want)) << layout << " '" << text << "'";
+    ASSERT_EQ(x, want) << layout << " '" << text << "'";
   }
 }
 
