@@ -23,8 +23,9 @@ namespace {
 const std::string kScratchName = "for001.dat";
 const std::string kZeroEnergyStop = " STOP: Zero neutron energy (end of data) encountered!";
 
-// Singly charged projectiles in one pC, and the factor that stands for its reciprocal in the
-// attenuation formula.
+// Singly charged projectiles in one pC (1e-12 C / e). The attenuation multiplies the beam left
+// by kPerN0 where 1 / kN0 (1.60218e-7) would turn it into a fraction; kept as the listings have
+// always been computed with it.
 constexpr double kN0 = 6242080.360542562;
 constexpr double kPerN0 = 1.60203e-7;
 
@@ -38,7 +39,8 @@ enum class ReadStatus { ok, end_of_file, bad };
 
 // The scratch file read record by record (saved.whispc.reader), from a copy of its bytes taken
 // when it is opened: it is complete by then. Each record's start is kept so that the reader can
-// step back over records already read, as the group detection and the header check need.
+// step back over records already read: the header check and the search for a low-energy group
+// read records ahead and then step back.
 bool scratch_open(ScratchReader& u) {
   u.starts.clear();
   u.nread = 0;

@@ -3,13 +3,14 @@
 
 namespace suite {
 
-// contspec: the scratch file read back (one pass per neutron group) into ausg.spt, then the group
-// averages and the spectrum file; writes idbl (spcavg), ausg.icm (0 with a low-energy group).
+// contspec: the scratch file read back into ausg.spt, once for each neutron group (one, or two
+// with a low-energy group), then the group averages and the spectrum file. Writes idbl (0 for
+// CM angles) and ausg.icm (0 where a low-energy group was found).
 void whispc(int& idbl, const int& iinv);
 
-// contspec's end of run after the energy dialogue: spectra from the scratch file when the angle
-// set allows them, the average neutron energy, the data-base comment and the normal end; writes
-// idbl, old.esum.
+// contspec's end of run after the energy dialogue: spectra from the scratch file where there is
+// one angle (with or without its low-energy group), the average neutron energy, the line naming
+// the cross-section table, and the end of the run; writes idbl, old.esum.
 [[noreturn]] void whiend(const int& iinv, int& idbl);
 
 }  // namespace suite

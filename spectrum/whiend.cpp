@@ -1,5 +1,5 @@
-// contspec's end of run: spectra from the scratch file when the angle set allows them,
-// the average neutron energy and the closing comment.
+// contspec's end of run: spectra from the scratch file where there is one angle, the average
+// neutron energy and the line naming the cross-section table.
 #include <iostream>
 
 #include "common/fmt.h"
