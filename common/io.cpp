@@ -5,19 +5,20 @@
 
 namespace suite {
 
-void open_output(std::ofstream& f, const std::string& name) {
+namespace {
+// An output file of either kind (a stream, or a record file) created or replaced.
+template <class File>
+void create_output(File& f, const std::string& name) {
   if (f.is_open()) f.close();
   f.clear();
-  f.open(name, std::ios::out | std::ios::trunc);
+  f.open(name);  // for writing, from empty
   if (!f) io_error(name, "cannot be created for writing");
 }
+}  // namespace
 
-void open_output(RecordFile& f, const std::string& name) {
-  f.close();
-  f.clear();
-  f.open(name);
-  if (!f) io_error(name, "cannot be created for writing");
-}
+void open_output(std::ofstream& f, const std::string& name) { create_output(f, name); }
+
+void open_output(RecordFile& f, const std::string& name) { create_output(f, name); }
 
 bool try_open_input(std::ifstream& f, const std::string& name) {
   if (f.is_open()) f.close();

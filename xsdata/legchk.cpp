@@ -3,7 +3,6 @@
 // a table whose header contradicts its rows, or whose rows are out of order, would give them
 // silently wrong windows (or a series that never ends), so it is refused before any energy is
 // asked for.
-#include <array>
 #include <string>
 #include <vector>
 
@@ -48,17 +47,10 @@ struct Checked {
   // for the readers, which then need not read the record again.
   void record(std::size_t line_no, const char* which, double& e) const {
     const std::size_t k = line_no - 1;
-    std::array<double, 10>& v = table.values[k];
-    if (table.parsed[k] <= 0) {
-      std::string why;
-      if (!read_items(lines[k], "(10F8.0)",
-                      {InItem(v[0]), InItem(v[1]), InItem(v[2]), InItem(v[3]), InItem(v[4]),
-                       InItem(v[5]), InItem(v[6]), InItem(v[7]), InItem(v[8]), InItem(v[9])},
-                      &why))
-        refuse(line_no, std::string(which) + " of a row is not ten numbers of 8 columns: " + why);
-      table.parsed[k] = 1;
-    }
-    e = v[0];
+    std::string why;
+    if (!record_values(table, k, &why))
+      refuse(line_no, std::string(which) + " of a row is not ten numbers of 8 columns: " + why);
+    e = table.values[k][0];
   }
 };
 

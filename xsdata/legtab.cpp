@@ -78,6 +78,20 @@ LegtabCache& table_records(const std::string& name) {
   return t;
 }
 
+bool record_values(LegtabCache& t, std::size_t k, std::string* why) {
+  // A record known not to be numbers is read again only to say why.
+  if (t.parsed[k] == 0 || (t.parsed[k] < 0 && why != nullptr)) {
+    std::array<double, 10>& v = t.values[k];
+    t.parsed[k] = read_items(t.records[k], "(10F8.0)",
+                             {InItem(v[0]), InItem(v[1]), InItem(v[2]), InItem(v[3]), InItem(v[4]),
+                              InItem(v[5]), InItem(v[6]), InItem(v[7]), InItem(v[8]), InItem(v[9])},
+                             why)
+                      ? 1
+                      : -1;
+  }
+  return t.parsed[k] > 0;
+}
+
 namespace {
 
 struct TableFile {
@@ -146,17 +160,7 @@ struct TableFile {
     }
     return x.ascending;
   }
-  bool readable(std::size_t k) {
-    LegtabCache& x = text;
-    if (x.parsed[k] == 0) {
-      std::array<double, 10>& v = x.values[k];
-      x.parsed[k] = read_fields(x.records[k], "(10F8.0)", v[0], v[1], v[2], v[3], v[4], v[5],
-                                v[6], v[7], v[8], v[9])
-                        ? 1
-                        : -1;
-    }
-    return x.parsed[k] > 0;
-  }
+  bool readable(std::size_t k) { return record_values(text, k); }
   int rows_known() const { return static_cast<int>(text.row_energy.size()); }
   int next_row() const { return recno / 2 + 1; }  // at a row boundary (recno odd)
   void seek_row(int k) { recno = 2 * k - 1; }

@@ -1,6 +1,7 @@
 #pragma once
 // Legendre coefficient tables, interpolation in energy, differential cross sections.
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ void legchk(const std::string& name);
 // The records of Legendre table file name as held in saved.legtab, with the values of those
 // already read: read again unless the copy held is of the same, unchanged file.
 LegtabCache& table_records(const std::string& name);
+// The ten 8-column numbers of record k (from 0) of a table so held, in t.values[k], read from
+// its text once; false where the record is not ten numbers, with the reason in why if given.
+bool record_values(LegtabCache& t, std::size_t k, std::string* why = nullptr);
 
 // Loads the rows around en from the table char_.legfile into int_.legtab (coefficients made
 // absolute); writes npts, idleg (1 below, 2 above the table, else as it was), ausg.legout.
