@@ -31,19 +31,27 @@ double lab_angle(const double& xs, const double& y3, double tiny) {
   return a;
 }
 
-// The laboratory momentum parts xs and y3 of particle 3 at CM angle thc (see the top); returns
-// cos thc.
-double forward_parts(double thc, double& xs, double& y3) {
+// The CM frame of the current energy, with its velocity ratios divided out once.
+struct Frame {
+  double gamcm, g3, g4;  // g3 = betacm/beta3cm, g4 = betacm/beta4cm
+};
+Frame frame() {
+  return {allgdt.gamcm, allgdt.betacm / allgdt.beta3cm, allgdt.betacm / allgdt.beta4cm};
+}
+
+// The laboratory momentum parts xs, y3 and y4 of particles 3 and 4 at CM angle thc (see the
+// top); returns cos thc.
+double momentum_parts(const Frame& f, double thc, double& xs, double& y3, double& y4) {
   xs = std::fabs(std::sin(thc));
   const double c = std::cos(thc);
-  y3 = allgdt.gamcm * (c + allgdt.betacm / allgdt.beta3cm);
+  y3 = f.gamcm * (c + f.g3);
+  y4 = f.gamcm * (f.g4 - c);
   return c;
 }
 
 // rauwin, returning cos thc.
 double rauwin_cos(double thc, double& dom, double msq, double& y3, double& y4, double& xs) {
-  const double c = forward_parts(thc, xs, y3);
-  y4 = allgdt.gamcm * (allgdt.betacm / allgdt.beta4cm - c);
+  const double c = momentum_parts(frame(), thc, xs, y3, y4);
   const double p3 = allgdt.poutcm * std::sqrt(xs * xs + y3 * y3);
   const double e3 = std::sqrt(p3 * p3 + msq);
   // dOmega_lab/dOmega_cm: > 0 on the high-energy branch, 0 at the cone edge, < 0 beyond it.
@@ -76,12 +84,12 @@ const HalvingSaved::LabTrig& lab_trig(double th) {
 // high-energy branch takes the smaller solution, the low-energy branch the larger one. NaN
 // where there is none (outside the cone). `edge` is |cos(th* - phi)|, which falls to 0 at the
 // cone edge, where the two solutions meet and the angle is ill-conditioned.
-double cm_angle_closed_form(double th, bool high, double& edge) {
-  const double g = allgdt.betacm / allgdt.beta3cm;
+double cm_angle_closed_form(const Frame& f, double th, bool high, double& edge) {
+  const double g = f.g3;
   const HalvingSaved::LabTrig& t = lab_trig(th);
   const double sin_th = t.sin;
-  const double a = t.cos, b = allgdt.gamcm * sin_th;
-  const double s = allgdt.gamcm * g * sin_th / std::sqrt(a * a + b * b);
+  const double a = t.cos, b = f.gamcm * sin_th;
+  const double s = f.gamcm * g * sin_th / std::sqrt(a * a + b * b);
   edge = 0;
   if (!(std::fabs(s) <= 1)) return std::nan("");
   edge = std::sqrt((1 - s) * (1 + s));
@@ -165,10 +173,10 @@ struct Guided {
 
 // False where the search cannot be guided: the evaluated halving is to be run.
 template <bool rising>
-bool guided_start(double lo, double hi, const double& thin, Guided& g) {
+bool guided_start(const Frame& f, double lo, double hi, const double& thin, Guided& g) {
   g.lo_start = lo;
   g.hi_start = hi;
-  g.root = cm_angle_closed_form(thin * blank.degrad, rising, g.edge);
+  g.root = cm_angle_closed_form(f, thin * blank.degrad, rising, g.edge);
   const double root = g.root;
   // Guided only on an interval from 0, or one within a factor of three of its lower end.
   if (!(g.edge > 1e-6 && root > lo && root < hi && lo >= 0 && (lo == 0 || hi <= 3 * lo)))
@@ -289,22 +297,20 @@ void guided_steps(Guided& g) {
 // The guided search's angle evaluated, and the margin checked; the evaluated halving where it
 // is not met. Returns as halve_evaluated; writes cos thc where the margin was met, else NaN.
 template <bool rising>
-bool guided_end(const Guided& g, const double& thin, const double& msq, double& thc, double& y3,
+bool guided_end(const Frame& f, const Guided& g, const double& thin, const double& msq, double& thc, double& y3,
                 double& y4, double& xs, double& thout, double& cos_thc) {
   constexpr double eps = std::numeric_limits<double>::epsilon();
   // Every midpoint became an end, and the ends close in on the root from either side: the
   // nearest midpoints are the last ends.
   const double nearest = std::min(g.root - g.lo, g.hi - g.root);  // rad
   thc = g.mid;
-  double dom = 0;
-  cos_thc = rauwin_cos(thc, dom, msq, y3, y4, xs);
+  cos_thc = momentum_parts(f, thc, xs, y3, y4);
 
   // What the closed-form angle and the halving's decision point can differ by, rad.
-  const double gr = allgdt.betacm / allgdt.beta3cm;
-  const double c = y3 / allgdt.gamcm - gr;  // cos th* at the angle found
+  const double gr = f.g3, c = cos_thc;
   const double p2 = xs * xs + y3 * y3;
-  const double slope = allgdt.gamcm * (std::fabs(1 + gr * c) - std::fabs(gr) * 4 * g.width);
-  const double lab_noise = 8 * eps * (std::fabs(y3) + xs * allgdt.gamcm * (1 + std::fabs(gr))) /
+  const double slope = f.gamcm * (std::fabs(1 + gr * c) - std::fabs(gr) * 4 * g.width);
+  const double lab_noise = 8 * eps * (std::fabs(y3) + xs * f.gamcm * (1 + std::fabs(gr))) /
                                p2 + 8 * eps * std::numbers::pi;
   const double dcm_dlab = 1.01 * p2 / slope;
   const double root_noise = eps * (8 + 6 / g.edge + 4 * std::fabs(g.root)) +
@@ -323,12 +329,13 @@ bool guided_end(const Guided& g, const double& thin, const double& msq, double& 
 template <bool rising>
 bool halve(double lo, double hi, const double& thin, const double& msq, double& thc, double& y3,
            double& y4, double& xs, double& thout) {
+  const Frame f = frame();
   Guided g;
-  if (!guided_start<rising>(lo, hi, thin, g))
+  if (!guided_start<rising>(f, lo, hi, thin, g))
     return halve_evaluated<rising>(lo, hi, thin, msq, thc, y3, y4, xs, thout);
   guided_steps(g);
   double cos_thc = 0;
-  return guided_end<rising>(g, thin, msq, thc, y3, y4, xs, thout, cos_thc);
+  return guided_end<rising>(f, g, thin, msq, thc, y3, y4, xs, thout, cos_thc);
 }
 }  // namespace
 
@@ -423,13 +430,15 @@ void fndang_group(AngleSearch* s, int n, const int& icm, const int& ip) {
   // The guided searches of the high-energy branch are stepped side by side, the others are
   // searched alone, all in order: what a search leaves behind does not change the angles found.
   const double lo = 0, hi = blank.degrad * blank.thcmax;
+  const Frame f = frame();
   static_assert(kSearchGroup <= kLanes);
   std::array<Guided, kSearchGroup> guided;
   std::array<Guided*, kSearchGroup> side_by_side{};
   std::array<bool, kSearchGroup> stepped{};
   int m = 0;
   for (int j = 0; j < n; ++j) {
-    stepped[j] = icm != 1 && s[j].thin > 1e-5 && guided_start<true>(lo, hi, s[j].thin, guided[j]);
+    stepped[j] =
+        icm != 1 && s[j].thin > 1e-5 && guided_start<true>(f, lo, hi, s[j].thin, guided[j]);
     if (stepped[j]) side_by_side[m++] = &guided[j];
   }
   if (m > 0) guided_steps(side_by_side.data(), m);
@@ -438,7 +447,7 @@ void fndang_group(AngleSearch* s, int n, const int& icm, const int& ip) {
     AngleSearch& a = s[j];
     if (!stepped[j]) {
       fndang(a.thin, a.thout, icm, a.thc, a.y3, a.y4, a.xs, ip);
-    } else if (!guided_end<true>(guided[j], a.thin, msq, a.thc, a.y3, a.y4, a.xs, a.thout,
+    } else if (!guided_end<true>(f, guided[j], a.thin, msq, a.thc, a.y3, a.y4, a.xs, a.thout,
                                  a.cos_thc)) {
       a.cos_thc = std::numeric_limits<double>::quiet_NaN();
       low_branch(a.thin, a.thout, a.thc, a.y3, a.y4, a.xs, msq);

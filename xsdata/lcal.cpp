@@ -128,21 +128,59 @@ void coef(const int& irow, const int& icol, const double& ang, const double& deg
   dsig = s[0];
 }
 
+namespace {
+// The series of many cosines side by side, four in each vector of doubles (one AVX register, or
+// two SSE2 ones): every lane takes the operations of series<1>. The orders are the outer loop,
+// so that the recurrences of several vectors, each waiting on its own division, overlap.
+using Lanes = double __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline void series_lanes(const double* a, int nterm, const double* x,
+                                                int n, double* dsig) {
+  constexpr int kLanes = 4, kVectors = 8;
+  for (int k0 = 0; k0 < n; k0 += kLanes * kVectors) {
+    const int v = std::min(kVectors, (n - k0 + kLanes - 1) / kLanes);
+    Lanes xs[kVectors], s[kVectors], p_prev[kVectors], p[kVectors];  // P_(n-2), P_(n-1)
+    for (int i = 0; i < v; ++i) {
+      xs[i] = Lanes{};
+      s[i] = Lanes{};
+      for (int j = 0, k = k0 + kLanes * i; j < kLanes && k + j < n; ++j) {
+        xs[i][j] = x[k + j];
+        s[i][j] = dsig[k + j];
+      }
+      s[i] += a[0] * 1.0;
+      if (nterm > 1) s[i] += a[1] * xs[i];
+      p_prev[i] = Lanes{} + 1.0;
+      p[i] = xs[i];
+    }
+    for (int l = 2; l < nterm; ++l) {
+      const Factors& f = kFactors[static_cast<std::size_t>(l)];
+      for (int i = 0; i < v; ++i) {
+        Lanes pn = f.odd * xs[i] * p[i] - f.prev * p_prev[i];
+        if (f.inv != 0)
+          pn *= f.inv;
+        else
+          pn /= f.n;
+        p_prev[i] = p[i];
+        p[i] = pn;
+        s[i] += a[l] * pn;
+      }
+    }
+    for (int i = 0; i < v; ++i)
+      for (int j = 0, k = k0 + kLanes * i; j < kLanes && k + j < n; ++j) dsig[k + j] = s[i][j];
+  }
+}
+
+[[gnu::target_clones("avx2", "default")]] void series_cosines(const double* a, int nterm,
+                                                               const double* x, int n,
+                                                               double* dsig) {
+  series_lanes(a, nterm, x, n, dsig);
+}
+}  // namespace
+
 void coef_cosines(const int& irow, const int& icol, const double* x, int n, double* dsig,
                   const int& nterm) {
   if (nterm <= 0) return;
-  const double* a = series_terms(irow, icol, nterm);
-  constexpr int kLanes = 4;
-  for (int k = 0; k < n; k += kLanes) {
-    const int m = std::min(kLanes, n - k);
-    double xs[kLanes] = {}, s[kLanes] = {};
-    for (int j = 0; j < m; ++j) {
-      xs[j] = x[k + j];
-      s[j] = dsig[k + j];
-    }
-    series<kLanes>(a, nterm, xs, s);
-    for (int j = 0; j < m; ++j) dsig[k + j] = s[j];
-  }
+  series_cosines(series_terms(irow, icol, nterm), nterm, x, n, dsig);
 }
 
 }  // namespace suite
