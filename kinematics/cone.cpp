@@ -215,7 +215,93 @@ using Lanes = double __attribute__((vector_size(32)));
 using LaneMask = long long __attribute__((vector_size(32)));
 constexpr int kLanes = 4;
 
+//
+// The widths shrink by half at every step, whichever side is taken, up to the rounding of the
+// midpoints, so how many steps a search takes is known from the width it starts with. Where
+// that count is clear of the rounding and the same for every lane, the steps run with no
+// stopping test (the common case; the stop found is checked at the end); otherwise every step
+// tests every lane.
+
+// The step (counted from 0) at which a search stops and whether it stopped at its stopping
+// width (else after 40 halvings); step -1 where the width at some step could lie on either side
+// of the stopping width. The ends of a step are midpoints of
+// earlier ends, each rounded once, so at step k they are off the exact halves of the first
+// interval by at most (k + 1) half-units in the last place of values below 4 (2.2e-16): the
+// width by twice that, 40 * 4.4e-16 at most.
+struct Stop {
+  int step = -1;
+  bool closed = false;
+  bool operator==(const Stop&) const = default;
+};
+Stop clear_stop(const Guided& l, bool narrow) {
+  constexpr double noise = 1e-13;
+  const double stop = narrow ? 1e-7 : 1e-10;  // w <= 1e-7, or w < 1e-10 where not narrow
+  const int last = 40 - l.it;
+  // The width after step k is w0 / 2^k: the first k at which it is at the stopping width, from
+  // the binary exponents of the two (w0 of a normal double, the widths at most 40 halvings on).
+  const double w0 = (l.hi - l.lo) * 0.5;  // the width after step 0
+  if (!(w0 >= 1e-290 && w0 < 1e290)) return {};
+  const auto exponent = [](double x) {
+    return static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff) - 1023;
+  };
+  const auto power_of_two = [](int e) {
+    return std::bit_cast<double>(static_cast<std::uint64_t>(1023 + e) << 52);
+  };
+  int k = std::max(0, exponent(w0) - exponent(stop));
+  if (w0 * power_of_two(-k) > stop) ++k;
+  k = std::min(k, std::max(last, 0));
+  const double w = w0 * power_of_two(-k);
+  const bool closed = w + noise < stop;
+  if (!closed && !(w - noise > stop)) return {};             // at the stop itself
+  if (closed && k > 0 && !(2 * w - noise > stop)) return {};  // at the step before
+  return {k, closed};
+}
+
+[[gnu::always_inline]] inline bool fixed_steps(Guided* const* g, int n, Stop stop, bool narrow) {
+  const int steps = stop.step;
+  Lanes a{}, b{}, root{};
+  for (int j = 0; j < kLanes; ++j) {
+    const Guided& l = *g[std::min(j, n - 1)];
+    a[j] = l.lo;
+    b[j] = l.hi;
+    root[j] = l.root;
+  }
+  Lanes sum = a + b, r = root + root;
+  for (int k = 0; k < steps; ++k) {
+    const LaneMask up = sum < r;
+    const Lanes a2 = a + a, b2 = b + b;
+    const Lanes a_next = up ? sum : a2, b_next = up ? b2 : sum;
+    sum = up ? sum + b2 : a2 + sum;
+    a = a_next;
+    b = b_next;
+    r += r;
+  }
+  // The step at which every lane stops.
+  const LaneMask up = sum < r;
+  const Lanes a_next = up ? sum : a + a, b_next = up ? b + b : sum;
+  const double scale = std::ldexp(1.0, steps + 1), f = 1 / scale;
+  for (int j = 0; j < n; ++j) {
+    const double w = std::fabs(a_next[j] - b_next[j]) * f;
+    if ((w <= 1e-7 && (narrow || w < 1e-10)) != stop.closed) return false;
+  }
+  for (int j = 0; j < n; ++j) {
+    g[j]->it += steps;
+    g[j]->mid = sum[j] * f;
+    g[j]->lo = a_next[j] * f;
+    g[j]->hi = b_next[j] * f;
+    g[j]->width = std::fabs(a_next[j] - b_next[j]) * f;
+    g[j]->closed = stop.closed;
+  }
+  return true;
+}
+
 [[gnu::always_inline]] inline void guided_steps_lanes(Guided* const* g, int n) {
+  const bool narrow_cone = blank.thmax < 88.5;
+  Stop known = clear_stop(*g[0], narrow_cone);
+  for (int j = 1; j < n && known.step >= 0; ++j)
+    if (!(clear_stop(*g[j], narrow_cone) == known) || g[j]->it != g[0]->it) known = {};
+  if (known.step >= 0 && fixed_steps(g, n, known, narrow_cone)) return;
+
   Lanes lo{}, hi{}, root{}, last{};
   for (int j = 0; j < kLanes; ++j) {
     const Guided& l = *g[std::min(j, n - 1)];
