@@ -1,6 +1,8 @@
 // Quiet kinematic evaluations: the neutron-energy searches make dozens of them per energy.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include "common/records.h"
 #include "kinematics/kinematics.h"
 #include "run/run.h"
@@ -46,3 +48,33 @@ static void BM_ThresholdAndRange(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ThresholdAndRange);
+
+// The CM angles of the 181 laboratory angles 0..180 of one energy, four at a time as the angle
+// loop searches them: T(p,n)3He at 10 MeV, where every laboratory angle is reachable.
+static void BM_AngleSearches(benchmark::State& state) {
+  reset_state();
+  blank.degrad = 0.017453292519943295;
+  blank.amass(1) = 938.272088;
+  blank.amass(2) = 2808.921132;
+  blank.amass(3) = 939.565420;
+  blank.amass(4) = 2808.391607;
+  allgdt.q_value = blank.amass(1) + blank.amass(2) - blank.amass(3) - blank.amass(4);
+  const int irecip = 0, iinv = 0, iquiet = 1, nosetup = 1;
+  reatyp(irecip, iinv);
+  double yang1 = 0, en3 = 0, dekev = 0, yfac = 0, e = 10.0;
+  int iover = 0, kstep = 0, kgroup = 0, idbl = 0;
+  relkin(irecip, 1, 2, 3, 4, yang1, e, iquiet, en3, iinv, iover, dekev, yfac, kstep, nosetup,
+         kgroup, idbl);
+  phimax(3);
+  AngleSearch s[kSearchGroup];
+  for (auto _ : state) {
+    for (int i = 0; i <= 180; i += kSearchGroup) {
+      const int n = std::min(kSearchGroup, 181 - i);
+      for (int j = 0; j < n; ++j) s[j] = AngleSearch{static_cast<double>(i + j)};
+      fndang_group(s, n, 0, 3);
+      benchmark::DoNotOptimize(s);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 181);
+}
+BENCHMARK(BM_AngleSearches);

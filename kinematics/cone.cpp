@@ -177,9 +177,14 @@ bool guided_start(const Frame& f, double lo, double hi, const double& thin, Guid
   g.lo_start = lo;
   g.hi_start = hi;
   g.root = cm_angle_closed_form(f, thin * blank.degrad, rising, g.edge);
+  // Where every laboratory angle is reachable (g3 < 1), the laboratory angle 180 is the CM
+  // angle 180, the upper end of the interval: every midpoint lies below it.
+  const bool backward = rising && thin == 180 && f.g3 < 1 && hi == blank.degrad * 180;
+  if (backward) g.root = hi;
   const double root = g.root;
   // Guided only on an interval from 0, or one within a factor of three of its lower end.
-  if (!(g.edge > 1e-6 && root > lo && root < hi && lo >= 0 && (lo == 0 || hi <= 3 * lo)))
+  if (!(g.edge > 1e-6 && root > lo && (root < hi || backward) && lo >= 0 &&
+        (lo == 0 || hi <= 3 * lo)))
     return false;
   g.it = 1;
   // Where the first levels of midpoints of this interval are held, the halving's first steps are
@@ -387,8 +392,10 @@ bool guided_end(const Frame& f, const Guided& g, const double& thin, const doubl
                 double& y4, double& xs, double& thout, double& cos_thc) {
   constexpr double eps = std::numeric_limits<double>::epsilon();
   // Every midpoint became an end, and the ends close in on the root from either side: the
-  // nearest midpoints are the last ends.
-  const double nearest = std::min(g.root - g.lo, g.hi - g.root);  // rad
+  // nearest midpoints are the last ends (an end still at the end of the interval was none).
+  constexpr double none = std::numeric_limits<double>::infinity();
+  const double nearest = std::min(g.lo == g.lo_start ? none : g.root - g.lo,
+                                  g.hi == g.hi_start ? none : g.hi - g.root);  // rad
   thc = g.mid;
   cos_thc = momentum_parts(f, thc, xs, y3, y4);
 
