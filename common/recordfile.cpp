@@ -9,7 +9,7 @@
 namespace suite {
 
 namespace {
-// Records per batch, and batches waiting at most: the writer never lags the run by more than a
+// Records per batch, and batches waiting at most: the writers never lag the run by more than a
 // few energies, and what waits stays small. Written batches are set aside, kSpareDepth of them,
 // before one is filled again.
 constexpr std::size_t kBatchRecords = 512;
@@ -29,7 +29,7 @@ RecordFile::RecordFile() : std::ostream(nullptr) { rdbuf(&stream_); }
 
 RecordFile::~RecordFile() { close(); }
 
-void RecordFile::open(const std::string& name) {
+void RecordFile::open(const std::string& name, int writers) {
   close();
   file_ = std::fopen(name.c_str(), "w");
   if (file_ == nullptr) {
@@ -38,7 +38,12 @@ void RecordFile::open(const std::string& name) {
   }
   stop_ = false;
   failed_ = false;
-  thread_ = std::thread([this, f = file_] { writer(f); });
+  taken_ = written_ = 0;
+  busy_ = 0;
+  // A second writer where the machine has processors to spare for it.
+  if (writers <= 0) writers = std::thread::hardware_concurrency() >= 4 ? 2 : 1;
+  for (int i = 0; i < writers; ++i)
+    threads_.emplace_back([this, f = file_, first = i == 0] { writer(f, first); });
 }
 
 void RecordFile::close() {
@@ -48,8 +53,9 @@ void RecordFile::close() {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
-  work_.notify_one();
-  thread_.join();
+  work_.notify_all();
+  for (std::thread& t : threads_) t.join();
+  threads_.clear();
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   queue_.clear();
@@ -130,7 +136,7 @@ void RecordFile::hand_over() {
     done_.wait(lock, [this] { return queue_.size() < kMaxWaiting; });
     queue_.push_back(std::move(batch_));
     // A batch is filled again only after several others have been written: by then its lines
-    // have left the writer's cache, and filling it does not wait for the writer's core.
+    // have left the writers' caches, and filling it does not wait for a writer's core.
     if (spare_.size() > kSpareDepth) {
       next = std::move(spare_.front());
       spare_.pop_front();
@@ -146,7 +152,7 @@ bool RecordFile::drain() {
   if (!is_open()) return true;
   hand_over();
   std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [this] { return queue_.empty() && !busy_; });
+  done_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
   if (std::fflush(file_) != 0) failed_ = true;
   return !failed_;
 }
@@ -179,8 +185,8 @@ void RecordFile::lay_out(const Batch& b, RecordText& text, std::vector<ItemView>
   }
 }
 
-void RecordFile::writer(std::FILE* file) {
-  pthread_setname_np(pthread_self(), "record writer");
+void RecordFile::writer(std::FILE* file, bool first) {
+  pthread_setname_np(pthread_self(), first ? "record writer" : "record writer 2");
   RecordText text;
   std::vector<ItemView> items;
   std::unique_lock<std::mutex> lock(mutex_);
@@ -189,19 +195,27 @@ void RecordFile::writer(std::FILE* file) {
     if (queue_.empty()) return;  // stopped, and everything written
     Batch b = std::move(queue_.front());
     queue_.pop_front();
-    busy_ = true;
+    const std::uint64_t number = taken_++;
+    ++busy_;
     lock.unlock();
     done_.notify_all();  // room in the queue
 
     text.clear();
     lay_out(b, text, items);
+
+    // Written in the order handed over: after the batch before it.
+    lock.lock();
+    turn_.wait(lock, [&] { return written_ == number; });
+    lock.unlock();
     const std::string_view t = text.view();
     const bool ok = std::fwrite(t.data(), 1, t.size(), file) == t.size();
 
     lock.lock();
     if (!ok) failed_ = true;
-    busy_ = false;
+    ++written_;
+    --busy_;
     spare_.push_back(std::move(b));
+    turn_.notify_all();
     done_.notify_all();
   }
 }

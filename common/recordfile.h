@@ -1,17 +1,19 @@
 #pragma once
-// An output file whose records are laid out and written by a thread of its own.
+// An output file whose records are laid out and written by threads of its own.
 //
 // The listing takes most of a run's formatting: every angle of every energy is a line of five to
 // nine fields. A RecordFile keeps what write_record hands it (the layout and a copy of the items)
-// and passes them on in batches to its writer thread, which lays the records out and writes them
-// in the order they came, while the run goes on with the next energy. Bytes written to it as a
-// stream (operator<<, write_list) keep their place among the records.
+// and passes them on in batches to its writer threads, which lay the records out and write them
+// in the order they came, while the run goes on with the next energy. Where the machine has
+// processors to spare, two writers lay out two batches at a time, and each batch is written in
+// its turn. Bytes written to it as a stream (operator<<, write_list) keep their place among the
+// records. One thread, the one that opened it, writes to a RecordFile.
 //
 // It is used as an std::ofstream is: open, is_open, close, and the stream state. A write that
 // fails sets no state while the run goes on (as with a buffered file); close, after every record
 // is written, sets failbit when any write failed. flush() returns once everything so far is in
-// the file. The writer thread is not copied by fork(): a forked child must exec before it writes
-// to, flushes or closes a file that its parent has open.
+// the file. The writer threads are not copied by fork(): a forked child must exec before it
+// writes to, flushes or closes a file that its parent has open.
 #include <array>
 #include <condition_variable>
 #include <cstddef>
@@ -40,10 +42,11 @@ class RecordFile : public std::ostream {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  // Create or replace file name for writing; failbit when it cannot be.
-  void open(const std::string& name);
+  // Create or replace file name for writing; failbit when it cannot be. With this many writer
+  // threads (0: two where the machine has four processors or more, else one).
+  void open(const std::string& name, int writers = 0);
   bool is_open() const { return file_ != nullptr; }
-  // Every record written, the writer stopped, the file closed; failbit when a write failed.
+  // Every record written, the writers stopped, the file closed; failbit when a write failed.
   void close();
 
   // One record (or several, as its layout makes them) of items a...
@@ -61,13 +64,13 @@ class RecordFile : public std::ostream {
   void records(Layout layout, const FItem* items, std::size_t n);
 
  private:
-  // What the run has handed over and the writer has not yet written, as one run of bytes: for
+  // What the run has handed over and the writers have not yet written, as one run of bytes: for
   // each record a Head and its items, each a kind byte and 8 bytes (the value, or the length
   // of the text that follows); for stream bytes a Head without nodes and the bytes. Written and
   // read in order, it stays small: little more than the text it turns into.
   struct Head {
     const std::vector<layout::Node>* nodes;  // the parsed layout; null for stream bytes
-    const char* text;                        // the layout as written, for the writer's messages
+    const char* text;                        // the layout as written, for the writers' messages
     std::uint32_t size;                      // of text
     std::uint32_t count;                     // items, or stream bytes
   };
@@ -117,21 +120,23 @@ class RecordFile : public std::ostream {
   bool add_bytes(const char* s, std::size_t n);
   void hand_over();
   bool drain();  // everything handed over is in the file (and flushed); false if a write failed
-  void writer(std::FILE* file);
+  void writer(std::FILE* file, bool first);
   static void lay_out(const Batch& b, RecordText& text, std::vector<ItemView>& items);
 
   StreamBytes stream_{*this};
   std::FILE* file_ = nullptr;
   Batch batch_;             // being filled by the run
 
-  // What both threads use, on cache lines of its own: the run fills its batch without waiting
-  // for lines the writer holds.
-  std::thread thread_;
+  // What the run and the writers share, on cache lines of its own: the run fills its batch
+  // without waiting for lines a writer holds.
+  std::vector<std::thread> threads_;
   alignas(64) std::mutex mutex_;
-  std::condition_variable work_, done_;
+  std::condition_variable work_, done_, turn_;
   std::deque<Batch> queue_;     // handed over, oldest first
   std::deque<Batch> spare_;     // written batches, for reuse, oldest first
-  bool busy_ = false;           // the writer holds a batch
+  std::uint64_t taken_ = 0;     // batches taken by the writers, in the order handed over
+  std::uint64_t written_ = 0;   // batches written: the next one to write is number written_
+  int busy_ = 0;                // writers holding a batch
   bool stop_ = false;
   bool failed_ = false;         // a write failed
   alignas(64) char end_[1] = {};  // keeps what follows (the stream state) off those lines

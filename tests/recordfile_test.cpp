@@ -17,35 +17,39 @@ constexpr char kTitle[] = "('1REACTION ',A36,/)";
 constexpr char kCount[] = "(' ANGLES',I5,' FROM',F8.2)";
 
 TEST(RecordFile, HoldsEveryRecordAndStreamByteInOrder) {
-  TempDir dir;
-  RecordFile f;
-  f.open("out.dat");
-  ASSERT_TRUE(f.is_open() && f.good());
-  std::string expected;
-  // Enough records for many hand-overs to the writer, and for the run to wait on it.
-  for (int e = 1; e <= 40; ++e) {
-    write_record(f, kTitle, std::string("T(p,n)3He  energy ") + std::to_string(e));
-    expected += format_records(kTitle, {std::string("T(p,n)3He  energy ") + std::to_string(e)});
-    write_list(f, "list", e, 0.25 * e);
-    expected += list_record({"list", e, 0.25 * e});
-    write_record(f, kCount, 181, 0.5 * e);
-    expected += format_records(kCount, {181, 0.5 * e});
-    for (int i = 1; i <= 181; ++i) {
-      const double th = i - 1, x = 1.0 / (i + e), y = 3e-4 * i;
-      write_record(f, kAngle, th, 1e3 * x, 17.0 - x, th + x, 1e4 * x, y);
-      expected += format_records(kAngle, {th, 1e3 * x, 17.0 - x, th + x, 1e4 * x, y});
+  for (int writers : {1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(writers) + " writers");
+    TempDir dir;
+    RecordFile f;
+    f.open("out.dat", writers);
+    ASSERT_TRUE(f.is_open() && f.good());
+    std::string expected;
+    // Enough records for many hand-overs to the writers, and for the run to wait on them; with
+    // one writer, and with several laying out batches side by side.
+    for (int e = 1; e <= 40; ++e) {
+      write_record(f, kTitle, std::string("T(p,n)3He  energy ") + std::to_string(e));
+      expected += format_records(kTitle, {std::string("T(p,n)3He  energy ") + std::to_string(e)});
+      write_list(f, "list", e, 0.25 * e);
+      expected += list_record({"list", e, 0.25 * e});
+      write_record(f, kCount, 181, 0.5 * e);
+      expected += format_records(kCount, {181, 0.5 * e});
+      for (int i = 1; i <= 181; ++i) {
+        const double th = i - 1, x = 1.0 / (i + e), y = 3e-4 * i;
+        write_record(f, kAngle, th, 1e3 * x, 17.0 - x, th + x, 1e4 * x, y);
+        expected += format_records(kAngle, {th, 1e3 * x, 17.0 - x, th + x, 1e4 * x, y});
+      }
+      // A layout made at run time, and records of FItems.
+      const std::string made = "(' E=',F" + std::to_string(8 + e % 3) + ".3)";
+      write_records(f, Layout::runtime(made), {FItem(1.5 * e)});
+      expected += format_records(Layout::runtime(made), {FItem(1.5 * e)});
+      f << "raw " << e << '\n';
+      expected += "raw " + std::to_string(e) + "\n";
     }
-    // A layout made at run time, and records of FItems.
-    const std::string made = "(' E=',F" + std::to_string(8 + e % 3) + ".3)";
-    write_records(f, Layout::runtime(made), {FItem(1.5 * e)});
-    expected += format_records(Layout::runtime(made), {FItem(1.5 * e)});
-    f << "raw " << e << '\n';
-    expected += "raw " + std::to_string(e) + "\n";
+    f.close();
+    EXPECT_FALSE(f.is_open());
+    EXPECT_FALSE(f.fail());
+    EXPECT_EQ(dir.read("out.dat"), expected);
   }
-  f.close();
-  EXPECT_FALSE(f.is_open());
-  EXPECT_FALSE(f.fail());
-  EXPECT_EQ(dir.read("out.dat"), expected);
 }
 
 TEST(RecordFile, FlushPutsEverythingSoFarInTheFile) {
