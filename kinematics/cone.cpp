@@ -4,6 +4,10 @@
 // transverse part xs = |sin th*| and the longitudinal part y3 = gamcm (cos th* + betacm/beta3cm);
 // for particle 4, y4 = gamcm (betacm/beta4cm - cos th*). A laboratory angle to be evaluated on
 // the low-energy (CM-backward) branch is held in an angle list as theta - 180.
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -78,23 +82,69 @@ const HalvingSaved::LabTrig& lab_trig(double th) {
   return t;
 }
 
-// Centre-of-mass angle (rad) at which particle 3 leaves at laboratory angle th (rad), from
-// tan th = sin th* / (gamcm (cos th* + g)), g = betacm/beta3cm: with a = cos th and
-// b = gamcm sin th, sin(th* - phi) = gamcm g sin th / hypot(a, b), phi = atan2(b, a). The
-// high-energy branch takes the smaller solution, the low-energy branch the larger one. NaN
-// where there is none (outside the cone). `edge` is |cos(th* - phi)|, which falls to 0 at the
-// cone edge, where the two solutions meet and the angle is ill-conditioned.
-double cm_angle_closed_form(const Frame& f, double th, bool high, double& edge) {
-  const double g = f.g3;
-  const HalvingSaved::LabTrig& t = lab_trig(th);
-  const double sin_th = t.sin;
-  const double a = t.cos, b = f.gamcm * sin_th;
-  const double s = f.gamcm * g * sin_th / std::sqrt(a * a + b * b);
-  edge = 0;
-  if (!(std::fabs(s) <= 1)) return std::nan("");
-  edge = std::sqrt((1 - s) * (1 + s));
-  const double phi = std::atan2(b, a);
-  return high ? phi + std::asin(s) : phi + std::numbers::pi - std::asin(s);
+#if defined(__x86_64__)
+// The four-lane and two-lane atan2 and asin of glibc's vector math library (libmvec), within
+// 4 units in the last place.
+extern "C" __m256d _ZGVdN4vv_atan2(__m256d y, __m256d x);
+extern "C" __m256d _ZGVdN4v_asin(__m256d x);
+extern "C" __m128d _ZGVbN2vv_atan2(__m128d y, __m128d x);
+extern "C" __m128d _ZGVbN2v_asin(__m128d x);
+
+[[gnu::target("avx2")]] void atan2_asin_avx2(const double* y, const double* x, const double* s,
+                                             double* phi, double* as) {
+  _mm256_storeu_pd(phi, _ZGVdN4vv_atan2(_mm256_loadu_pd(y), _mm256_loadu_pd(x)));
+  _mm256_storeu_pd(as, _ZGVdN4v_asin(_mm256_loadu_pd(s)));
+}
+void atan2_asin_sse2(const double* y, const double* x, const double* s, double* phi,
+                     double* as) {
+  for (int k = 0; k < 4; k += 2) {
+    _mm_storeu_pd(phi + k, _ZGVbN2vv_atan2(_mm_loadu_pd(y + k), _mm_loadu_pd(x + k)));
+    _mm_storeu_pd(as + k, _ZGVbN2v_asin(_mm_loadu_pd(s + k)));
+  }
+}
+#endif
+
+// phi[j] = atan2(y[j], x[j]) and as[j] = asin(s[j]) for four lanes, within 4 units in the last
+// place (libm's own elsewhere than on x86-64).
+void atan2_asin(const double* y, const double* x, const double* s, double* phi, double* as) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return atan2_asin_avx2(y, x, s, phi, as);
+  return atan2_asin_sse2(y, x, s, phi, as);
+#else
+  for (int j = 0; j < 4; ++j) {
+    phi[j] = std::atan2(y[j], x[j]);
+    as[j] = std::asin(s[j]);
+  }
+#endif
+}
+
+// Centre-of-mass angles (rad) at which particle 3 leaves at laboratory angles thin[j] (deg),
+// j < n <= 4, from tan th = sin th* / (gamcm (cos th* + g)), g = betacm/beta3cm: with
+// a = cos th and b = gamcm sin th, sin(th* - phi) = gamcm g sin th / hypot(a, b),
+// phi = atan2(b, a). The high-energy branch takes the smaller solution, the low-energy branch
+// the larger one. NaN where there is none (outside the cone). edge[j] is |cos(th* - phi)|,
+// which falls to 0 at the cone edge, where the two solutions meet and the angle is
+// ill-conditioned. The four angles' atan2 and asin are taken side by side.
+void cm_angles_closed_form(const Frame& f, const double* thin, int n, bool high, double* root,
+                           double* edge) {
+  alignas(32) double b[4], a[4], s[4], phi[4], as[4];
+  bool none[4];
+  for (int j = 0; j < 4; ++j) {
+    const HalvingSaved::LabTrig& t = lab_trig(thin[std::min(j, n - 1)] * blank.degrad);
+    a[j] = t.cos;
+    b[j] = f.gamcm * t.sin;
+    const double sj = f.gamcm * f.g3 * t.sin / std::sqrt(a[j] * a[j] + b[j] * b[j]);
+    none[j] = !(std::fabs(sj) <= 1);
+    s[j] = none[j] ? 0 : sj;
+  }
+  atan2_asin(b, a, s, phi, as);
+  for (int j = 0; j < n; ++j) {
+    edge[j] = none[j] ? 0 : std::sqrt((1 - s[j]) * (1 + s[j]));
+    root[j] = none[j] ? std::numeric_limits<double>::quiet_NaN()
+              : high  ? phi[j] + as[j]
+                      : phi[j] + std::numbers::pi - as[j];
+  }
 }
 
 // The halving search for the CM angle of laboratory angle thin (deg) on [lo, hi] (rad), by
@@ -159,8 +209,8 @@ int held_levels(double lo, double hi) {
 // Where that cannot be shown (near the cone edge, no closed-form angle, a midpoint too near)
 // the evaluated halving is run instead.
 //
-// The search in three parts: guided_start finds the closed-form angle and the ends after the
-// held levels, guided_steps halves on to the stopping width (for one search, or up to four side
+// The search in three parts: guided_start takes the closed-form angle and finds the ends after
+// the held levels, guided_steps halves on to the stopping width (for one search, or up to four side
 // by side), guided_end evaluates the angle found and checks the margin.
 struct Guided {
   double lo_start = 0, hi_start = 0;  // rad: the interval searched
@@ -173,10 +223,12 @@ struct Guided {
 
 // False where the search cannot be guided: the evaluated halving is to be run.
 template <bool rising>
-bool guided_start(const Frame& f, double lo, double hi, const double& thin, Guided& g) {
+bool guided_start(const Frame& f, double lo, double hi, const double& thin, double root_cf,
+                  double edge, Guided& g) {
   g.lo_start = lo;
   g.hi_start = hi;
-  g.root = cm_angle_closed_form(f, thin * blank.degrad, rising, g.edge);
+  g.root = root_cf;
+  g.edge = edge;
   // Where every laboratory angle is reachable (g3 < 1), the laboratory angle 180 is the CM
   // angle 180, the upper end of the interval: every midpoint lies below it.
   const bool backward = rising && thin == 180 && f.g3 < 1 && hi == blank.degrad * 180;
@@ -406,7 +458,10 @@ bool guided_end(const Frame& f, const Guided& g, const double& thin, const doubl
   const double lab_noise = 8 * eps * (std::fabs(y3) + xs * f.gamcm * (1 + std::fabs(gr))) /
                                p2 + 8 * eps * std::numbers::pi;
   const double dcm_dlab = 1.01 * p2 / slope;
-  const double root_noise = eps * (8 + 6 / g.edge + 4 * std::fabs(g.root)) +
+  // The closed form's atan2 and asin are within 4 units in the last place: 8 eps for phi
+  // (|phi| < 4) and 4 eps for the asin (< 2), on top of the rounding of the rest.
+  const double vector_math = 12 * eps;
+  const double root_noise = eps * (8 + 6 / g.edge + 4 * std::fabs(g.root)) + vector_math +
                             dcm_dlab * 2 * eps * std::numbers::pi;
   const double margin = 4 * (root_noise + lab_noise * dcm_dlab);
   if (!(slope > 0 && nearest > margin)) {
@@ -423,8 +478,10 @@ template <bool rising>
 bool halve(double lo, double hi, const double& thin, const double& msq, double& thc, double& y3,
            double& y4, double& xs, double& thout) {
   const Frame f = frame();
+  double root = 0, edge = 0;
+  cm_angles_closed_form(f, &thin, 1, rising, &root, &edge);
   Guided g;
-  if (!guided_start<rising>(f, lo, hi, thin, g))
+  if (!guided_start<rising>(f, lo, hi, thin, root, edge, g))
     return halve_evaluated<rising>(lo, hi, thin, msq, thc, y3, y4, xs, thout);
   guided_steps(g);
   double cos_thc = 0;
@@ -528,10 +585,15 @@ void fndang_group(AngleSearch* s, int n, const int& icm, const int& ip) {
   std::array<Guided, kSearchGroup> guided;
   std::array<Guided*, kSearchGroup> side_by_side{};
   std::array<bool, kSearchGroup> stepped{};
+  std::array<double, kSearchGroup> thin{}, root{}, edge{};
+  if (icm != 1) {
+    for (int j = 0; j < n; ++j) thin[j] = s[j].thin;
+    cm_angles_closed_form(f, thin.data(), n, true, root.data(), edge.data());
+  }
   int m = 0;
   for (int j = 0; j < n; ++j) {
-    stepped[j] =
-        icm != 1 && s[j].thin > 1e-5 && guided_start<true>(f, lo, hi, s[j].thin, guided[j]);
+    stepped[j] = icm != 1 && s[j].thin > 1e-5 &&
+                 guided_start<true>(f, lo, hi, s[j].thin, root[j], edge[j], guided[j]);
     if (stepped[j]) side_by_side[m++] = &guided[j];
   }
   if (m > 0) guided_steps(side_by_side.data(), m);
