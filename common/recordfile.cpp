@@ -92,10 +92,15 @@ void RecordFile::records(Layout layout, const FItem* items, std::size_t n) {
 void RecordFile::begin_record(const Layout& layout, std::size_t n) {
   // Field by field from registers: a Head put together on the stack and copied whole would wait
   // for every store before it to reach the cache.
-  const std::vector<layout::Node>* const nodes = &layout.nodes();
   const char* const text = layout.text().data();
+  if (text != last_text_) {
+    last_nodes_ = &layout.nodes();
+    last_text_ = text;
+  }
+  const std::vector<layout::Node>* const nodes = last_nodes_;
   const std::uint64_t sizes = layout.text().size() | static_cast<std::uint64_t>(n) << 32;
-  char* p = batch_.grow(sizeof(Head));
+  batch_.room(sizeof(Head) + 9 * n);  // and the items' slots
+  char* p = batch_.take(sizeof(Head));
   std::memcpy(p + offsetof(Head, nodes), &nodes, sizeof nodes);
   std::memcpy(p + offsetof(Head, text), &text, sizeof text);
   std::memcpy(p + offsetof(Head, size), &sizes, sizeof sizes);

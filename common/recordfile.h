@@ -80,7 +80,14 @@ class RecordFile : public std::ostream {
     std::size_t size = 0, capacity = 0;
     std::size_t records = 0;
     char* grow(std::size_t n) {
+      room(n);
+      return take(n);
+    }
+    void room(std::size_t n) {
       if (size + n > capacity) reserve(size + n);
+    }
+    // n bytes of the room made before.
+    char* take(std::size_t n) {
       char* p = data.get() + size;
       size += n;
       return p;
@@ -104,8 +111,9 @@ class RecordFile : public std::ostream {
   void lay_out_here(Layout layout, const FItem* items, std::size_t n);
   void begin_record(const Layout& layout, std::size_t n);
   void end_record();
+  // (begin_record made room for every item's slot.)
   void put_slot(FItem::Kind kind, const void* value) {
-    char* p = batch_.grow(9);
+    char* p = batch_.take(9);
     p[0] = static_cast<char>(kind);
     std::memcpy(p + 1, value, 8);
   }
@@ -126,6 +134,9 @@ class RecordFile : public std::ostream {
   StreamBytes stream_{*this};
   std::FILE* file_ = nullptr;
   Batch batch_;             // being filled by the run
+  // The literal layout written last, known by where its text lies, and its parse.
+  const char* last_text_ = nullptr;
+  const std::vector<layout::Node>* last_nodes_ = nullptr;
 
   // What the run and the writers share, on cache lines of its own: the run fills its batch
   // without waiting for lines a writer holds.
