@@ -9,25 +9,34 @@
 
 using namespace suite;
 
-static void BM_QuietEvaluation(benchmark::State& state) {
+namespace {
+// T(p,n)3He set up for quiet evaluations (rest energies, MeV).
+void tritium_target() {
   reset_state();
   blank.degrad = 0.017453292519943295;
-  // T(p,n)3He rest energies, MeV
   blank.amass(1) = 938.272088;
   blank.amass(2) = 2808.921132;
   blank.amass(3) = 939.565420;
   blank.amass(4) = 2808.391607;
   allgdt.q_value = blank.amass(1) + blank.amass(2) - blank.amass(3) - blank.amass(4);
+  reatyp(0, 0);
+}
+
+// One quiet evaluation of T(p,n)3He at projectile energy e (MeV); the neutron energy at 0
+// degrees.
+double quiet_evaluation(double e) {
   const int irecip = 0, iinv = 0, iquiet = 1, nosetup = 1;
-  reatyp(irecip, iinv);
   double yang1 = 0, en3 = 0, dekev = 0, yfac = 0;
   int iover = 0, kstep = 0, kgroup = 0, idbl = 0;
-  for (auto _ : state) {
-    double e = 2.0;
-    relkin(irecip, 1, 2, 3, 4, yang1, e, iquiet, en3, iinv, iover, dekev, yfac, kstep, nosetup,
-           kgroup, idbl);
-    benchmark::DoNotOptimize(en3);
-  }
+  relkin(irecip, 1, 2, 3, 4, yang1, e, iquiet, en3, iinv, iover, dekev, yfac, kstep, nosetup,
+         kgroup, idbl);
+  return en3;
+}
+}  // namespace
+
+static void BM_QuietEvaluation(benchmark::State& state) {
+  tritium_target();
+  for (auto _ : state) benchmark::DoNotOptimize(quiet_evaluation(2.0));
 }
 BENCHMARK(BM_QuietEvaluation);
 
@@ -52,19 +61,8 @@ BENCHMARK(BM_ThresholdAndRange);
 // The CM angles of the 181 laboratory angles 0..180 of one energy, four at a time as the angle
 // loop searches them: T(p,n)3He at 10 MeV, where every laboratory angle is reachable.
 static void BM_AngleSearches(benchmark::State& state) {
-  reset_state();
-  blank.degrad = 0.017453292519943295;
-  blank.amass(1) = 938.272088;
-  blank.amass(2) = 2808.921132;
-  blank.amass(3) = 939.565420;
-  blank.amass(4) = 2808.391607;
-  allgdt.q_value = blank.amass(1) + blank.amass(2) - blank.amass(3) - blank.amass(4);
-  const int irecip = 0, iinv = 0, iquiet = 1, nosetup = 1;
-  reatyp(irecip, iinv);
-  double yang1 = 0, en3 = 0, dekev = 0, yfac = 0, e = 10.0;
-  int iover = 0, kstep = 0, kgroup = 0, idbl = 0;
-  relkin(irecip, 1, 2, 3, 4, yang1, e, iquiet, en3, iinv, iover, dekev, yfac, kstep, nosetup,
-         kgroup, idbl);
+  tritium_target();
+  quiet_evaluation(10.0);
   phimax(3);
   AngleSearch s[kSearchGroup];
   for (auto _ : state) {
