@@ -210,8 +210,8 @@ int held_levels(double lo, double hi) {
 // the evaluated halving is run instead.
 //
 // The search in three parts: guided_start takes the closed-form angle and finds the ends after
-// the held levels, guided_steps halves on to the stopping width (for one search, or up to four side
-// by side), guided_end evaluates the angle found and checks the margin.
+// the held levels, guided_steps halves on to the stopping width (for one search, or up to four
+// side by side), guided_end evaluates the angle found and checks the margin.
 struct Guided {
   double lo_start = 0, hi_start = 0;  // rad: the interval searched
   double root = 0, edge = 0;          // the closed-form angle (rad) and its edge distance
@@ -268,23 +268,22 @@ bool guided_start(const Frame& f, double lo, double hi, const double& thin, doub
 // sum and a doubled end, so both sums it can take are formed while the side is decided, and
 // only the select lies between one sum and the next. The root and the stopping widths are
 // scaled alike; everything is scaled back, exactly, at the end.
-using Lanes = double __attribute__((vector_size(32)));
-using LaneMask = long long __attribute__((vector_size(32)));
-constexpr int kLanes = 4;
-
 //
 // The widths shrink by half at every step, whichever side is taken, up to the rounding of the
 // midpoints, so how many steps a search takes is known from the width it starts with. Where
 // that count is clear of the rounding and the same for every lane, the steps run with no
 // stopping test (the common case; the stop found is checked at the end); otherwise every step
 // tests every lane.
+using Lanes = double __attribute__((vector_size(32)));
+using LaneMask = long long __attribute__((vector_size(32)));
+constexpr int kLanes = 4;
 
 // The step (counted from 0) at which a search stops and whether it stopped at its stopping
 // width (else after 40 halvings); step -1 where the width at some step could lie on either side
-// of the stopping width. The ends of a step are midpoints of
-// earlier ends, each rounded once, so at step k they are off the exact halves of the first
-// interval by at most (k + 1) half-units in the last place of values below 4 (2.2e-16): the
-// width by twice that, 40 * 4.4e-16 at most.
+// of the stopping width. The ends of a step are midpoints of earlier ends, each rounded once,
+// so at step k they are off the exact halves of the first interval by at most (k + 1)
+// half-units in the last place of values below 4 (2.2e-16): the width by twice that, below
+// 41 * 4.4e-16 = 1.8e-14.
 struct Stop {
   int step = -1;
   bool closed = false;
@@ -314,6 +313,9 @@ Stop clear_stop(const Guided& l, bool narrow) {
   return {k, closed};
 }
 
+// The steps of lanes that all stop at stop.step, without a stopping test; false, and nothing
+// written, where a lane's width there is not on the side of its stopping width that clear_stop
+// found.
 [[gnu::always_inline]] inline bool fixed_steps(Guided* const* g, int n, Stop stop, bool narrow) {
   const int steps = stop.step;
   Lanes a{}, b{}, root{};
@@ -336,7 +338,7 @@ Stop clear_stop(const Guided& l, bool narrow) {
   // The step at which every lane stops.
   const LaneMask up = sum < r;
   const Lanes a_next = up ? sum : a + a, b_next = up ? b + b : sum;
-  const double scale = std::ldexp(1.0, steps + 1), f = 1 / scale;
+  const double f = std::ldexp(1.0, -(steps + 1));  // the scale of step `steps`, undone
   for (int j = 0; j < n; ++j) {
     const double w = std::fabs(a_next[j] - b_next[j]) * f;
     if ((w <= 1e-7 && (narrow || w < 1e-10)) != stop.closed) return false;
@@ -440,8 +442,9 @@ void guided_steps(Guided& g) {
 // The guided search's angle evaluated, and the margin checked; the evaluated halving where it
 // is not met. Returns as halve_evaluated; writes cos thc where the margin was met, else NaN.
 template <bool rising>
-bool guided_end(const Frame& f, const Guided& g, const double& thin, const double& msq, double& thc, double& y3,
-                double& y4, double& xs, double& thout, double& cos_thc) {
+bool guided_end(const Frame& f, const Guided& g, const double& thin, const double& msq,
+                double& thc, double& y3, double& y4, double& xs, double& thout,
+                double& cos_thc) {
   constexpr double eps = std::numeric_limits<double>::epsilon();
   // Every midpoint became an end, and the ends close in on the root from either side: the
   // nearest midpoints are the last ends (an end still at the end of the interval was none).

@@ -84,54 +84,16 @@ constexpr auto kFactors = [] {
   return f;
 }();
 
-// The series of a (nterm terms) at cos theta = x[j], added to s[j], for the L lanes side by
-// side: each lane takes exactly the operations of one series, and the lanes' divisions overlap.
-template <int L>
-void series(const double* a, int nterm, const double (&x)[L], double (&s)[L]) {
-  for (int j = 0; j < L; ++j) s[j] += a[0] * 1.0;
-  if (nterm == 1) return;
-  double p_prev[L], p[L];  // P_(n-2), P_(n-1)
-  for (int j = 0; j < L; ++j) {
-    s[j] += a[1] * x[j];
-    p_prev[j] = 1.0;
-    p[j] = x[j];
-  }
-  for (int n = 2; n < nterm; ++n) {
-    const Factors& f = kFactors[static_cast<std::size_t>(n)];
-    double pn[L];
-    for (int j = 0; j < L; ++j) pn[j] = f.odd * x[j] * p[j] - f.prev * p_prev[j];
-    if (f.inv != 0)
-      for (int j = 0; j < L; ++j) pn[j] *= f.inv;
-    else
-      for (int j = 0; j < L; ++j) pn[j] /= f.n;
-    for (int j = 0; j < L; ++j) {
-      p_prev[j] = p[j];
-      p[j] = pn[j];
-      s[j] += a[n] * pn[j];
-    }
-  }
-}
-
 // The terms a_0 .. a_(nterm-1) of row irow, which lie side by side: checked at both ends once.
 const double* series_terms(int irow, int icol, int nterm) {
   int_.legtab(irow, icol + nterm);
   return &int_.legtab(irow, icol + 1);
 }
-}  // namespace
 
-void coef(const int& irow, const int& icol, const double& ang, const double& degrad, double& dsig,
-          const int& nterm_in) {
-  if (nterm_in <= 0) return;
-  const double x[1] = {std::cos(ang * degrad)};
-  double s[1] = {dsig};
-  series<1>(series_terms(irow, icol, nterm_in), nterm_in, x, s);
-  dsig = s[0];
-}
-
-namespace {
-// The series of many cosines side by side, four in each vector of doubles (one AVX register, or
-// two SSE2 ones): every lane takes the operations of series<1>. The orders are the outer loop,
-// so that the recurrences of several vectors, each waiting on its own division, overlap.
+// The series of a (nterm terms) at cos theta = x[j], added to dsig[j], for many cosines side by
+// side, four in each vector of doubles (one AVX register, or two SSE2 ones): each lane takes
+// exactly the operations of one series. The orders are the outer loop, so that the recurrences
+// of several vectors, each waiting on its own division, overlap.
 using Lanes = double __attribute__((vector_size(32)));
 
 [[gnu::always_inline]] inline void series_lanes(const double* a, int nterm, const double* x,
@@ -176,6 +138,13 @@ using Lanes = double __attribute__((vector_size(32)));
   series_lanes(a, nterm, x, n, dsig);
 }
 }  // namespace
+
+void coef(const int& irow, const int& icol, const double& ang, const double& degrad, double& dsig,
+          const int& nterm_in) {
+  if (nterm_in <= 0) return;
+  const double x = std::cos(ang * degrad);
+  series_cosines(series_terms(irow, icol, nterm_in), nterm_in, &x, 1, &dsig);
+}
 
 void coef_cosines(const int& irow, const int& icol, const double* x, int n, double* dsig,
                   const int& nterm) {
