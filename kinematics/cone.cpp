@@ -212,13 +212,14 @@ int held_levels(double lo, double hi) {
 // The search in three parts: guided_start takes the closed-form angle and finds the ends after
 // the held levels, guided_steps halves on to the stopping width (for one search, or up to four
 // side by side), guided_end evaluates the angle found and checks the margin.
+// (Set by the three parts as they go, not before: four of these are made for every group.)
 struct Guided {
-  double lo_start = 0, hi_start = 0;  // rad: the interval searched
-  double root = 0, edge = 0;          // the closed-form angle (rad) and its edge distance
-  double lo = 0, hi = 0;              // rad: the ends, after the steps taken
-  int it = 1;                         // the next step
-  double mid = 0, width = 0;          // after guided_steps: the last midpoint and the width
-  bool closed = false;                // the width reached the stopping width
+  double lo_start, hi_start;  // rad: the interval searched
+  double root, edge;          // the closed-form angle (rad) and its edge distance
+  double lo, hi;              // rad: the ends, after the steps taken
+  int it;                     // the next step
+  double mid, width;          // after guided_steps: the last midpoint and the width
+  bool closed;                // the width reached the stopping width
 };
 
 // False where the search cannot be guided: the evaluated halving is to be run.
@@ -586,9 +587,9 @@ void fndang_group(AngleSearch* s, int n, const int& icm, const int& ip) {
   const Frame f = frame();
   static_assert(kSearchGroup <= kLanes);
   std::array<Guided, kSearchGroup> guided;
-  std::array<Guided*, kSearchGroup> side_by_side{};
-  std::array<bool, kSearchGroup> stepped{};
-  std::array<double, kSearchGroup> thin{}, root{}, edge{};
+  std::array<Guided*, kSearchGroup> side_by_side;
+  std::array<bool, kSearchGroup> stepped;
+  std::array<double, kSearchGroup> thin, root, edge;
   if (icm != 1) {
     for (int j = 0; j < n; ++j) thin[j] = s[j].thin;
     cm_angles_closed_form(f, thin.data(), n, true, root.data(), edge.data());
