@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "common/fmt.h"
@@ -58,7 +59,13 @@ class RecordFile : public std::ostream {
       return lay_out_here(layout, items.data(), items.size());
     }
     begin_record(layout, sizeof...(A));
-    (put(a), ...);
+    if constexpr ((std::is_arithmetic_v<A> && ...)) {
+      // Numbers only (an angle line): their slots in one run, through one pointer.
+      char* p = batch_.take(9 * sizeof...(A));
+      (put_number(p, a), ...);
+    } else {
+      (put(a), ...);
+    }
     end_record();
   }
   void records(Layout layout, const FItem* items, std::size_t n);
@@ -116,6 +123,19 @@ class RecordFile : public std::ostream {
     char* p = batch_.take(9);
     p[0] = static_cast<char>(kind);
     std::memcpy(p + 1, value, 8);
+  }
+  template <class T>
+  static void put_number(char*& p, T v) {
+    if constexpr (std::is_floating_point_v<T>) {
+      const double d = v;
+      p[0] = static_cast<char>(FItem::Real);
+      std::memcpy(p + 1, &d, 8);
+    } else {
+      const long long i = v;
+      p[0] = static_cast<char>(FItem::Integer);
+      std::memcpy(p + 1, &i, 8);
+    }
+    p += 9;
   }
   void put(int v) { put(static_cast<long long>(v)); }
   void put(long v) { put(static_cast<long long>(v)); }
