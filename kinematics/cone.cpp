@@ -455,20 +455,20 @@ bool guided_end(const Frame& f, const Guided& g, const double& thin, const doubl
   thc = g.mid;
   cos_thc = momentum_parts(f, thc, xs, y3, y4);
 
-  // What the closed-form angle and the halving's decision point can differ by, rad.
+  // What the closed-form angle and the halving's decision point can differ by, rad, is
+  // 4 (root noise + lab noise dth*/dth) with dth*/dth = 1.01 p2 / slope: 4 (fixed + lab / slope),
+  // compared with the nearest midpoint without dividing by the slope.
   const double gr = f.g3, c = cos_thc;
   const double p2 = xs * xs + y3 * y3;
   const double slope = f.gamcm * (std::fabs(1 + gr * c) - std::fabs(gr) * 4 * g.width);
-  const double lab_noise = 8 * eps * (std::fabs(y3) + xs * f.gamcm * (1 + std::fabs(gr))) /
-                               p2 + 8 * eps * std::numbers::pi;
-  const double dcm_dlab = 1.01 * p2 / slope;
-  // The closed form's atan2 and asin are within 4 units in the last place: 8 eps for phi
-  // (|phi| < 4) and 4 eps for the asin (< 2), on top of the rounding of the rest.
-  const double vector_math = 12 * eps;
-  const double root_noise = eps * (8 + 6 / g.edge + 4 * std::fabs(g.root)) + vector_math +
-                            dcm_dlab * 2 * eps * std::numbers::pi;
-  const double margin = 4 * (root_noise + lab_noise * dcm_dlab);
-  if (!(slope > 0 && nearest > margin)) {
+  // The closed form's rounding; its atan2 and asin are within 4 units in the last place:
+  // 8 eps for phi (|phi| < 4) and 4 eps for the asin (< 2).
+  const double fixed = eps * (8 + 12 + 6 / g.edge + 4 * std::fabs(g.root));
+  // The rounding of the evaluated laboratory angle, 8 eps (|y3| + xs gamcm (1 + |g|)) / p2 +
+  // 8 eps pi, and of the decision point, 2 eps pi, times 1.01 p2.
+  const double lab = 1.01 * (8 * eps * (std::fabs(y3) + xs * f.gamcm * (1 + std::fabs(gr))) +
+                             10 * eps * std::numbers::pi * p2);
+  if (!(slope > 0 && (nearest / 4 - fixed) * slope > lab)) {
     cos_thc = std::numeric_limits<double>::quiet_NaN();
     return halve_evaluated<rising>(g.lo_start, g.hi_start, thin, msq, thc, y3, y4, xs, thout);
   }
