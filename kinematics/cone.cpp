@@ -290,7 +290,7 @@ struct Stop {
   bool closed = false;
   bool operator==(const Stop&) const = default;
 };
-Stop clear_stop(const Guided& l, bool narrow) {
+[[gnu::always_inline]] inline Stop clear_stop(const Guided& l, bool narrow) {
   constexpr double noise = 1e-13;
   const double stop = narrow ? 1e-7 : 1e-10;  // w <= 1e-7, or w < 1e-10 where not narrow
   const int last = 40 - l.it;
