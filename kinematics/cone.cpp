@@ -587,9 +587,9 @@ void fndang_group(AngleSearch* s, int n, const int& icm, const int& ip) {
   const Frame f = frame();
   static_assert(kSearchGroup <= kLanes);
   std::array<Guided, kSearchGroup> guided;
-  std::array<Guided*, kSearchGroup> side_by_side;
-  std::array<bool, kSearchGroup> stepped;
-  std::array<double, kSearchGroup> thin, root, edge;
+  std::array<Guided*, kSearchGroup> side_by_side{};
+  std::array<bool, kSearchGroup> stepped{};
+  std::array<double, kSearchGroup> thin{}, root{}, edge{};
   if (icm != 1) {
     for (int j = 0; j < n; ++j) thin[j] = s[j].thin;
     cm_angles_closed_form(f, thin.data(), n, true, root.data(), edge.data());
