@@ -112,7 +112,8 @@ void RecordFile::end_record() {
 
 void RecordFile::put(std::string_view v) {
   const long long n = static_cast<long long>(v.size());
-  put_slot(FItem::Text, &n);
+  char* p = batch_.take(9);
+  put_slot(p, FItem::Text, &n);
   std::memcpy(batch_.grow(v.size()), v.data(), v.size());
 }
 

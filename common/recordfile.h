@@ -118,29 +118,32 @@ class RecordFile : public std::ostream {
   void lay_out_here(Layout layout, const FItem* items, std::size_t n);
   void begin_record(const Layout& layout, std::size_t n);
   void end_record();
-  // (begin_record made room for every item's slot.)
-  void put_slot(FItem::Kind kind, const void* value) {
-    char* p = batch_.take(9);
+  // An item's slot at p, moved on past it (begin_record made room for every item's slot).
+  static void put_slot(char*& p, FItem::Kind kind, const void* value) {
     p[0] = static_cast<char>(kind);
     std::memcpy(p + 1, value, 8);
+    p += 9;
   }
   template <class T>
   static void put_number(char*& p, T v) {
     if constexpr (std::is_floating_point_v<T>) {
       const double d = v;
-      p[0] = static_cast<char>(FItem::Real);
-      std::memcpy(p + 1, &d, 8);
+      put_slot(p, FItem::Real, &d);
     } else {
       const long long i = v;
-      p[0] = static_cast<char>(FItem::Integer);
-      std::memcpy(p + 1, &i, 8);
+      put_slot(p, FItem::Integer, &i);
     }
-    p += 9;
   }
   void put(int v) { put(static_cast<long long>(v)); }
   void put(long v) { put(static_cast<long long>(v)); }
-  void put(long long v) { put_slot(FItem::Integer, &v); }
-  void put(double v) { put_slot(FItem::Real, &v); }
+  void put(long long v) {
+    char* p = batch_.take(9);
+    put_number(p, v);
+  }
+  void put(double v) {
+    char* p = batch_.take(9);
+    put_number(p, v);
+  }
   void put(std::string_view v);
   void put(const char* v) { put(std::string_view(v)); }
   void put(const std::string& v) { put(std::string_view(v)); }

@@ -53,17 +53,6 @@ double momentum_parts(const Frame& f, double thc, double& xs, double& y3, double
   return c;
 }
 
-// rauwin, returning cos thc.
-double rauwin_cos(double thc, double& dom, double msq, double& y3, double& y4, double& xs) {
-  const double c = momentum_parts(frame(), thc, xs, y3, y4);
-  const double p3 = allgdt.poutcm * std::sqrt(xs * xs + y3 * y3);
-  const double e3 = std::sqrt(p3 * p3 + msq);
-  // dOmega_lab/dOmega_cm: > 0 on the high-energy branch, 0 at the cone edge, < 0 beyond it.
-  dom = (allgdt.gamcm * allgdt.poutcm / p3) *
-        (1 - allgdt.betacm * e3 * allgdt.poutcm * y3 / (p3 * p3));
-  return c;
-}
-
 // sin and cos of laboratory angle th (rad), kept in the slot its bits hash to or in one of the
 // next few (several angles may hash alike); a new angle takes the first free one, or the first.
 const HalvingSaved::LabTrig& lab_trig(double th) {
@@ -152,6 +141,9 @@ void cm_angles_closed_form(const Frame& f, const double* thin, int n, bool high,
 // (low-energy branch); every midpoint is evaluated. It halves at most 40 times and stops once
 // the interval is 1e-7 rad wide (1e-10 when the cone is 88.5 degrees or wider); thc, y3, y4,
 // xs and thout are those of the last midpoint. True when it stopped so, false after 40 halvings.
+// The halving's stopping width: 1e-7 rad, or 1e-10 when the cone is 88.5 degrees or wider.
+bool stops_at(double width, bool narrow) { return width <= 1e-7 && (narrow || width < 1e-10); }
+
 template <bool rising>
 bool halve_evaluated(double lo, double hi, const double& thin, const double& msq, double& thc,
                      double& y3, double& y4, double& xs, double& thout) {
@@ -165,8 +157,7 @@ bool halve_evaluated(double lo, double hi, const double& thin, const double& msq
       lo = thc;
     else
       hi = thc;
-    const double width = std::fabs(lo - hi);
-    if (width <= 1e-7 && (narrow || width < 1e-10)) return true;
+    if (stops_at(std::fabs(lo - hi), narrow)) return true;
   }
   return false;
 }
@@ -279,6 +270,57 @@ using Lanes = double __attribute__((vector_size(32)));
 using LaneMask = long long __attribute__((vector_size(32)));
 constexpr int kLanes = 4;
 
+// The ends and the doubled root of up to n searches, one in each lane (lanes beyond n repeat
+// the last); a + b is the first sum.
+struct LaneEnds {
+  Lanes a, b, sum, r;
+};
+[[gnu::always_inline]] inline LaneEnds load_lanes(Guided* const* g, int n) {
+  Lanes lo{}, hi{}, root{};
+  for (int j = 0; j < kLanes; ++j) {
+    const Guided& l = *g[std::min(j, n - 1)];
+    lo[j] = l.lo;
+    hi[j] = l.hi;
+    root[j] = l.root;
+  }
+  return {lo, hi, lo + hi, root + root};
+}
+
+// One step: the side of the midpoint (up: on the side of lo) and the ends it leaves.
+struct LaneStep {
+  LaneMask up;
+  Lanes a2, b2, a_next, b_next;
+};
+[[gnu::always_inline]] inline LaneStep step_of(const LaneEnds& e) {
+  const LaneMask up = e.sum < e.r;  // laboratory angle at mid on the side of lo
+  const Lanes a2 = e.a + e.a, b2 = e.b + e.b;
+  return {up, a2, b2, up ? e.sum : a2, up ? b2 : e.sum};
+}
+// On to the next step, scaled by 2 once more.
+[[gnu::always_inline]] inline void take_step(LaneEnds& e, const LaneStep& s) {
+  e.sum = s.up ? e.sum + s.b2 : s.a2 + e.sum;  // a_next + b_next
+  e.a = s.a_next;
+  e.b = s.b_next;
+  e.r += e.r;
+}
+
+// What the lanes' searches leave after their last step (scaled by f there): the midpoint, the
+// ends, the width and whether it is the stopping width.
+[[gnu::always_inline]] inline void store_lanes(Guided* const* g, int n, const Lanes& steps,
+                                               const Lanes& sum, const Lanes& a, const Lanes& b,
+                                               const Lanes& w, const Lanes& f,
+                                               const LaneMask& closed) {
+  const Lanes mid = sum * f, lo_end = a * f, hi_end = b * f, width = w * f;
+  for (int j = 0; j < n; ++j) {
+    g[j]->it += static_cast<int>(steps[j]);
+    g[j]->mid = mid[j];
+    g[j]->lo = lo_end[j];
+    g[j]->hi = hi_end[j];
+    g[j]->width = width[j];
+    g[j]->closed = closed[j] != 0;
+  }
+}
+
 // The step (counted from 0) at which a search stops and whether it stopped at its stopping
 // width (else after 40 halvings); step -1 where the width at some step could lie on either side
 // of the stopping width. The ends of a step are midpoints of earlier ends, each rounded once,
@@ -318,40 +360,18 @@ struct Stop {
 // written, where a lane's width there is not on the side of its stopping width that clear_stop
 // found.
 [[gnu::always_inline]] inline bool fixed_steps(Guided* const* g, int n, Stop stop, bool narrow) {
-  const int steps = stop.step;
-  Lanes a{}, b{}, root{};
-  for (int j = 0; j < kLanes; ++j) {
-    const Guided& l = *g[std::min(j, n - 1)];
-    a[j] = l.lo;
-    b[j] = l.hi;
-    root[j] = l.root;
-  }
-  Lanes sum = a + b, r = root + root;
-  for (int k = 0; k < steps; ++k) {
-    const LaneMask up = sum < r;
-    const Lanes a2 = a + a, b2 = b + b;
-    const Lanes a_next = up ? sum : a2, b_next = up ? b2 : sum;
-    sum = up ? sum + b2 : a2 + sum;
-    a = a_next;
-    b = b_next;
-    r += r;
-  }
+  LaneEnds e = load_lanes(g, n);
+  for (int k = 0; k < stop.step; ++k) take_step(e, step_of(e));
   // The step at which every lane stops.
-  const LaneMask up = sum < r;
-  const Lanes a_next = up ? sum : a + a, b_next = up ? b + b : sum;
-  const double f = std::ldexp(1.0, -(steps + 1));  // the scale of step `steps`, undone
-  for (int j = 0; j < n; ++j) {
-    const double w = std::fabs(a_next[j] - b_next[j]) * f;
-    if ((w <= 1e-7 && (narrow || w < 1e-10)) != stop.closed) return false;
-  }
-  for (int j = 0; j < n; ++j) {
-    g[j]->it += steps;
-    g[j]->mid = sum[j] * f;
-    g[j]->lo = a_next[j] * f;
-    g[j]->hi = b_next[j] * f;
-    g[j]->width = std::fabs(a_next[j] - b_next[j]) * f;
-    g[j]->closed = stop.closed;
-  }
+  const LaneStep last = step_of(e);
+  const Lanes w = last.a_next - last.b_next;
+  const double f = std::ldexp(1.0, -(stop.step + 1));  // the scale of that step, undone
+  for (int j = 0; j < n; ++j)
+    if (stops_at(std::fabs(w[j]) * f, narrow) != stop.closed) return false;
+  Lanes width{};
+  for (int j = 0; j < kLanes; ++j) width[j] = std::fabs(w[j]);
+  store_lanes(g, n, Lanes{} + stop.step, e.sum, last.a_next, last.b_next, width, Lanes{} + f,
+              LaneMask{} - (stop.closed ? 1 : 0));
   return true;
 }
 
@@ -362,34 +382,27 @@ struct Stop {
     if (!(clear_stop(*g[j], narrow_cone) == known) || g[j]->it != g[0]->it) known = {};
   if (known.step >= 0 && fixed_steps(g, n, known, narrow_cone)) return;
 
-  Lanes lo{}, hi{}, root{}, last{};
-  for (int j = 0; j < kLanes; ++j) {
-    const Guided& l = *g[std::min(j, n - 1)];
-    lo[j] = l.lo;
-    hi[j] = l.hi;
-    root[j] = l.root;
-    last[j] = 40 - l.it;  // a lane stops at step 40 at the latest: after 40 - it of these steps
-  }
-  const LaneMask narrow = LaneMask{} - (blank.thmax < 88.5 ? 1 : 0);
+  Lanes last{};
+  for (int j = 0; j < kLanes; ++j)  // a lane stops at step 40 at the latest: after 40 - it steps
+    last[j] = 40 - g[std::min(j, n - 1)]->it;
+  const LaneMask narrow = LaneMask{} - (narrow_cone ? 1 : 0);
   constexpr LaneMask magnitude = LaneMask{} + 0x7fffffffffffffff;
-  Lanes a = lo, b = hi, sum = lo + hi, r = root + root;
+  LaneEnds e = load_lanes(g, n);
   Lanes f = Lanes{} + 0.5, stop7 = Lanes{} + 1e-7 * 2, stop10 = Lanes{} + 1e-10 * 2;
   Lanes k{};  // steps taken
   LaneMask stopped{}, closed_at{};
   Lanes sum_at{}, a_at{}, b_at{}, w_at{}, f_at{}, k_at{};
   for (;;) {
-    const LaneMask up = sum < r;  // laboratory angle at mid on the side of lo
-    const Lanes a2 = a + a, b2 = b + b;
-    const Lanes a_next = up ? sum : a2, b_next = up ? b2 : sum;
+    const LaneStep s = step_of(e);
     const Lanes w =
-        reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(a_next - b_next) & magnitude);
+        reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(s.a_next - s.b_next) & magnitude);
     const LaneMask closed = (w <= stop7) & (narrow | (w < stop10));
     const LaneMask stop = closed | (k >= last);
     if ((stop[0] | stop[1] | stop[2] | stop[3]) != 0) {
       const LaneMask now = stop & ~stopped;  // lanes that stop at this step
-      sum_at = now ? sum : sum_at;
-      a_at = now ? a_next : a_at;
-      b_at = now ? b_next : b_at;
+      sum_at = now ? e.sum : sum_at;
+      a_at = now ? s.a_next : a_at;
+      b_at = now ? s.b_next : b_at;
       w_at = now ? w : w_at;
       f_at = now ? f : f_at;
       k_at = now ? k : k_at;
@@ -397,24 +410,13 @@ struct Stop {
       stopped |= stop;
       if ((stopped[0] & stopped[1] & stopped[2] & stopped[3]) != 0) break;
     }
-    sum = up ? sum + b2 : a2 + sum;  // a_next + b_next
-    a = a_next;
-    b = b_next;
-    r += r;
+    take_step(e, s);
     stop7 += stop7;
     stop10 += stop10;
     f *= 0.5;
     k += 1.0;
   }
-  const Lanes mid = sum_at * f_at, lo_end = a_at * f_at, hi_end = b_at * f_at, width = w_at * f_at;
-  for (int j = 0; j < n; ++j) {
-    g[j]->it += static_cast<int>(k_at[j]);
-    g[j]->mid = mid[j];
-    g[j]->lo = lo_end[j];
-    g[j]->hi = hi_end[j];
-    g[j]->width = width[j];
-    g[j]->closed = closed_at[j] != 0;
-  }
+  store_lanes(g, n, k_at, sum_at, a_at, b_at, w_at, f_at, closed_at);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -495,7 +497,12 @@ bool halve(double lo, double hi, const double& thin, const double& msq, double& 
 
 void rauwin(const double& thc, double& dom, const double& msq, double& y3, double& y4,
             double& xs) {
-  rauwin_cos(thc, dom, msq, y3, y4, xs);
+  momentum_parts(frame(), thc, xs, y3, y4);
+  const double p3 = allgdt.poutcm * std::sqrt(xs * xs + y3 * y3);
+  const double e3 = std::sqrt(p3 * p3 + msq);
+  // dOmega_lab/dOmega_cm: > 0 on the high-energy branch, 0 at the cone edge, < 0 beyond it.
+  dom = (allgdt.gamcm * allgdt.poutcm / p3) *
+        (1 - allgdt.betacm * e3 * allgdt.poutcm * y3 / (p3 * p3));
 }
 
 void phimax(const int& ip) {
