@@ -300,7 +300,7 @@ struct Reader {
 bool read_items(std::string_view line, Layout checked, const std::vector<InItem>& items,
                 std::string* why) {
   const std::string_view layout = checked.text();
-  const std::vector<Node>& nodes = layout::parse_layout(layout);
+  const std::vector<Node>& nodes = layout::parse_layout(layout).nodes;
   Reader r{line, layout, items};
   const bool ok = r.run(nodes);
   if (ok && r.next < items.size()) layout::layout_fault(layout, "more items than fields");

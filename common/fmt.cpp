@@ -195,7 +195,7 @@ void put_i(RecordText& out, long long v, int w, int m) {
 
 // |v| * 10^d rounded to an integer as printf rounds it (the exact binary value, ties to even),
 // for 0 <= d <= 9 and values below 1e18 / 10^d; false outside that range.
-bool fixed_count(double v, int d, unsigned long long& q) {
+[[gnu::always_inline]] inline bool fixed_count(double v, int d, unsigned long long& q) {
   static constexpr double limit[] = {1e18, 1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9};
   static constexpr double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   if (d < 0 || d > 9 || !(v >= 0 && v < limit[d])) return false;
@@ -225,7 +225,7 @@ constexpr char kDigitPairs[] =
 // The n lowest decimal digits of v (n >= 0, leading zeros kept), written backwards before p and
 // removed from v; returns the new start.
 template <class U>
-char* put_digits_back(char* p, U& v, int n) {
+[[gnu::always_inline]] inline char* put_digits_back(char* p, U& v, int n) {
   for (; n >= 2; n -= 2) {
     const auto r = static_cast<unsigned>(v % 100);
     v /= 100;
@@ -241,7 +241,7 @@ char* put_digits_back(char* p, U& v, int n) {
 
 // The decimal digits of v (at least one), written backwards before p; returns the new start.
 template <class U>
-char* put_number_back(char* p, U v) {
+[[gnu::always_inline]] inline char* put_number_back(char* p, U v) {
   while (v >= 100) {
     const auto r = static_cast<unsigned>(v % 100);
     v /= 100;
@@ -257,37 +257,21 @@ char* put_number_back(char* p, U v) {
   return p;
 }
 
-// The digits of q / 10^D before p: D decimals, the point, and the digits before it (when
+// The digits of q / 10^d before p: d decimals, the point, and the digits before it (when
 // there are any, else the zero when zero is set); returns the new start.
-template <int D, class U>
-char* put_fixed_back(char* p, U q, bool before, bool zero) {
-  p = put_digits_back(p, q, D);  // unrolled: D is a constant
+template <class U>
+[[gnu::always_inline]] inline char* put_fixed_back(char* p, U q, int d, bool before, bool zero) {
+  p = put_digits_back(p, q, d);
   *--p = '.';
   if (before) return put_number_back(p, q);
   if (zero) *--p = '0';
   return p;
 }
 
-// The same for d = 0 .. 9 decimals.
-template <class U>
-char* put_fixed_back(char* p, U q, int d, bool before, bool zero) {
-  switch (d) {
-    case 0: return put_fixed_back<0>(p, q, before, zero);
-    case 1: return put_fixed_back<1>(p, q, before, zero);
-    case 2: return put_fixed_back<2>(p, q, before, zero);
-    case 3: return put_fixed_back<3>(p, q, before, zero);
-    case 4: return put_fixed_back<4>(p, q, before, zero);
-    case 5: return put_fixed_back<5>(p, q, before, zero);
-    case 6: return put_fixed_back<6>(p, q, before, zero);
-    case 7: return put_fixed_back<7>(p, q, before, zero);
-    case 8: return put_fixed_back<8>(p, q, before, zero);
-    default: return put_fixed_back<9>(p, q, before, zero);  // fixed_count's range ends at 9
-  }
-}
-
 // An F field of q / 10^d (q the value rounded to d decimals), negative when neg: laid out from
 // the digit count, then written in place, right to left.
-void put_fixed(RecordText& out, unsigned long long q, int d, bool neg, int w) {
+[[gnu::always_inline]] inline void put_fixed(RecordText& out, unsigned long long q, int d, bool neg,
+                                             int w) {
   static constexpr auto pow10 = [] {
     std::array<unsigned long long, 20> p{};
     p[0] = 1;
@@ -346,7 +330,7 @@ void put_fixed(RecordText& out, unsigned long long q, int d, bool neg, int w) {
   put_f_wide(out, v, neg, w, d);
 }
 
-void put_f(RecordText& out, double x, int w, int d, int scale) {
+[[gnu::always_inline]] inline void put_f(RecordText& out, double x, int w, int d, int scale) {
   if (scale != 0 || !std::isfinite(x)) return put_f_scaled(out, x, w, d, scale);
   const bool neg = std::signbit(x);
   const double v = std::fabs(x);
@@ -480,107 +464,121 @@ std::string list_real(double x) {
 namespace {
 
 using layout::Node;
+using layout::Op;
 
-// The records of a layout and its items, FItems or ItemViews (both have kind, i, d and s).
-template <class Item>
+// The items of a write as the record writer takes them, one after the other: kind() is the
+// next item's kind, and integer(), real() and text() take it.
+struct FItems {
+  const FItem* at;
+  FItem::Kind kind() const { return at->kind; }
+  long long integer() { return (at++)->i; }
+  double real() { return (at++)->d; }
+  std::string_view text() { return (at++)->s; }
+};
+struct PackedItems {
+  const char* at;
+  FItem::Kind kind() const { return static_cast<FItem::Kind>(*at); }
+  long long integer() { return take<long long>(); }
+  double real() { return take<double>(); }
+  std::string_view text() {
+    const auto n = static_cast<std::size_t>(take<long long>());
+    const std::string_view s(at, n);
+    at += n;
+    return s;
+  }
+  template <class T>
+  T take() {
+    T v;
+    std::memcpy(&v, at + 1, sizeof v);
+    at += 9;
+    return v;
+  }
+};
+
+// The records of a layout's program and n items.
+template <class Items>
 struct Writer {
-  Writer(std::string_view l, const Item* it, std::size_t n, RecordText& o)
-      : layout(l), items(it), nitems(n), out(o) {}
-  std::string_view layout;
-  const Item* items;
-  std::size_t nitems;
-  RecordText& out;      // finished records and the current one
-  std::size_t next = 0;
-  int pending = 0;      // blanks of X fields not yet written
+  std::string_view layout;  // as written, for the messages
+  const layout::Program& program;
+  Items& items;
+  std::size_t left;  // items not yet taken
+  RecordText& out;   // finished records and the current one
+  int pending = 0;   // blanks of X fields not yet written
   int scale = 0;
-  bool done = false;    // a data field found no item left
 
+  void end_record() {
+    out.push_back('\n');
+    pending = 0;
+    scale = 0;
+  }
   // Blanks of X fields count only when something follows them in the record.
   RecordText& at_field() {
     if (pending > 0) out.append(static_cast<std::size_t>(pending), ' ');
     pending = 0;
     return out;
   }
-  void end_record() {
-    out.push_back('\n');
-    pending = 0;
-    scale = 0;
-  }
-  bool has_data(const std::vector<Node>& nodes) const {
-    for (const Node& n : nodes) {
-      if (n.kind >= Node::I && n.kind <= Node::A) return true;
-      if (n.kind == Node::Group && has_data(n.kids)) return true;
+  double real_item() {
+    switch (items.kind()) {
+      case FItem::Real: return items.real();
+      case FItem::Integer: return static_cast<double>(items.integer());
+      default: layout_fault(layout, "text item for a numeric field");
     }
-    return false;
   }
-  double real_item(const Item& it) {
-    if (it.kind == FItem::Real) return it.d;
-    if (it.kind == FItem::Integer) return static_cast<double>(it.i);
-    layout_fault(layout, "text item for a numeric field");
-  }
-  void field(const Node& n) {
-    const Item& it = items[next++];
-    switch (n.kind) {
+  void field(const Op& op) {
+    switch (op.kind) {
+      case Node::F: put_f(at_field(), real_item(), op.w, op.d, scale); break;
       case Node::I:
-        if (it.kind != FItem::Integer) layout_fault(layout, "I field needs an integer item");
-        put_i(at_field(), it.i, n.w, n.d);
+        if (items.kind() != FItem::Integer) layout_fault(layout, "I field needs an integer item");
+        put_i(at_field(), items.integer(), op.w, op.d);
         break;
-      case Node::F: put_f(at_field(), real_item(it), n.w, n.d, scale); break;
-      case Node::E: put_e(at_field(), real_item(it), n.w, n.d, n.e, scale, 'E'); break;
-      case Node::D: put_e(at_field(), real_item(it), n.w, n.d, n.e, scale, 'D'); break;
+      case Node::E: put_e(at_field(), real_item(), op.w, op.d, op.e, scale, 'E'); break;
+      case Node::D: put_e(at_field(), real_item(), op.w, op.d, op.e, scale, 'D'); break;
       case Node::A:
-        if (it.kind != FItem::Text) layout_fault(layout, "A field needs a text item");
-        put_a(at_field(), it.s, n.w);
+        if (items.kind() != FItem::Text) layout_fault(layout, "A field needs a text item");
+        put_a(at_field(), items.text(), op.w);
         break;
       default: break;
     }
   }
-  void run(const std::vector<Node>& nodes) {
-    for (const Node& n : nodes) {
-      if (done) return;
-      switch (n.kind) {
-        case Node::Lit: at_field().append(n.text); break;
-        case Node::Skip: pending += n.w; break;
+  // The ops from k on; false where a data field or a colon found no item left.
+  bool run(std::size_t k) {
+    const Op* const end = program.ops.data() + program.ops.size();
+    for (const Op* op = program.ops.data() + k; op < end; ++op) {
+      switch (op->kind) {
+        case Node::Lit: at_field().append(op->text); break;
+        case Node::Skip: pending += op->w; break;
         case Node::Slash: end_record(); break;
         case Node::Colon:
-          if (next >= nitems) done = true;
+          if (left == 0) return false;
           break;
-        case Node::Scale: scale = n.w; break;
-        case Node::Group:
-          for (int r = 0; r < n.rep && !done; ++r) run(n.kids);
-          break;
+        case Node::Scale: scale = op->w; break;
         default:
-          for (int r = 0; r < n.rep; ++r) {
-            if (next >= nitems) {
-              done = true;
-              return;
-            }
-            field(n);
-          }
+          if (left == 0) return false;
+          --left;
+          field(*op);
       }
     }
+    return true;
+  }
+  void write() {
+    if (run(0)) {
+      // Items left over: a new record at the last top-level group (or the whole layout).
+      while (left > 0) {
+        if (!program.data) layout_fault(layout, "items but no data field");
+        if (!program.revert_data)
+          layout_fault(layout, "items left over for a group without data fields");
+        end_record();
+        if (!run(program.revert)) break;
+      }
+    }
+    end_record();
   }
 };
 
-template <class Item>
-void lay_out(RecordText& out, std::string_view layout, const std::vector<Node>& nodes,
-             const Item* items, std::size_t n) {
-  Writer<Item> w{layout, items, n, out};
-  w.run(nodes);
-  if (!w.done && w.next < n) {
-    if (!w.has_data(nodes)) layout_fault(layout, "items but no data field");
-    // Format reversion: new record, continue at the last top-level group (or the whole layout).
-    std::size_t start = 0;
-    for (std::size_t k = 0; k < nodes.size(); ++k)
-      if (nodes[k].kind == Node::Group) start = k;
-    std::vector<Node> tail(nodes.begin() + static_cast<std::ptrdiff_t>(start), nodes.end());
-    if (nodes.empty() || nodes[start].kind != Node::Group) tail = nodes;
-    while (!w.done && w.next < n) {
-      w.end_record();
-      w.run(tail);
-    }
-  }
-  w.end_record();
+template <class Items>
+void lay_out(RecordText& out, std::string_view layout, const layout::Program& program,
+             Items& items, std::size_t n) {
+  Writer<Items>{layout, program, items, n, out}.write();
 }
 
 }  // namespace
@@ -591,13 +589,16 @@ void RecordText::grow(std::size_t n) {
 
 void append_records(std::string& out, Layout checked, const FItem* items, std::size_t n) {
   RecordText text;
-  lay_out(text, checked.text(), checked.nodes(), items, n);
+  FItems it{items};
+  lay_out(text, checked.text(), checked.program(), it, n);
   out.append(text.view());
 }
 
-void append_records(RecordText& out, std::string_view layout, const std::vector<Node>& nodes,
-                    const ItemView* items, std::size_t n) {
-  lay_out(out, layout, nodes, items, n);
+const char* append_records(RecordText& out, std::string_view text, const layout::Program& program,
+                           const char* items, std::size_t n) {
+  PackedItems it{items};
+  lay_out(out, text, program, it, n);
+  return it.at;
 }
 
 std::string format_records(Layout layout, const std::vector<FItem>& items) {
@@ -610,7 +611,8 @@ void write_records(std::ostream& out, Layout layout, const FItem* items, std::si
   // One buffer for the records of every call: no allocation once it has grown.
   static RecordText buf;
   buf.clear();
-  lay_out(buf, layout.text(), layout.nodes(), items, n);
+  FItems it{items};
+  lay_out(buf, layout.text(), layout.program(), it, n);
   out.write(buf.view().data(), static_cast<std::streamsize>(buf.view().size()));
 }
 

@@ -49,14 +49,6 @@ struct FItem {
   FItem(std::string_view v) : kind(Text), s(v) {}
 };
 
-// An item as a record file keeps it (common/recordfile.h): the value, or the place of the text.
-struct ItemView {
-  FItem::Kind kind;
-  long long i = 0;
-  double d = 0;
-  std::string_view s;
-};
-
 // Records being laid out: a buffer that keeps its room from one call to the next, so that a
 // field is stored in place through a pointer.
 class RecordText {
@@ -89,10 +81,12 @@ class RecordText {
 std::string format_records(Layout layout, const std::vector<FItem>& items);
 // The records of items[0..n) appended to out.
 void append_records(std::string& out, Layout layout, const FItem* items, std::size_t n);
-// The same from the layout's parsed nodes (Layout::nodes), text the layout as written. Safe on
-// any thread: it touches nothing shared.
-void append_records(RecordText& out, std::string_view text, const std::vector<layout::Node>& nodes,
-                    const ItemView* items, std::size_t n);
+// The same from the layout's program (Layout::program), text the layout as written, and n items
+// packed one after the other as a record file keeps them: for each a kind byte (FItem::Kind),
+// then 8 bytes, the value or, for a text, its length, followed by the text. Returns the end of
+// the items. Safe on any thread: it touches nothing shared.
+const char* append_records(RecordText& out, std::string_view text, const layout::Program& program,
+                           const char* items, std::size_t n);
 // The records of items[0..n) written to out.
 void write_records(std::ostream& out, Layout layout, const FItem* items, std::size_t n);
 

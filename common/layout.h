@@ -254,9 +254,31 @@ constexpr void check_items(std::string_view layout, std::initializer_list<ItemKi
   while (!c.done && c.next < c.n) c.run(tail);
 }
 
-// parse_nodes once per layout text, kept for the rest of the run. A literal (whose text lies
-// in the program and never changes) is also found again by where its text lies.
-const std::vector<Node>& parse_layout(std::string_view layout, bool literal = false);
+// A layout as the record writer runs it: its nodes in the order they are written, groups
+// expanded as often as they repeat. Items left over at the end start a new record at op
+// `revert` (the last top-level group's first, or the first).
+struct Op {
+  Node::Kind kind;        // any but Group
+  int w, d, e;            // as the node's
+  std::string_view text;  // Lit: the node's text
+};
+struct Program {
+  std::vector<Op> ops;
+  std::size_t revert = 0;
+  bool data = false;         // a data field among the ops
+  bool revert_data = false;  // a data field from op revert on
+};
+
+// A layout parsed: its nodes, and its program, which refers to the nodes' texts.
+struct Parsed {
+  std::vector<Node> nodes;
+  Program program;
+};
+
+// parse_nodes once per layout text, kept for the rest of the run (never destroyed: a file's
+// writer thread may lay out records while the program ends). A literal (whose text lies in the
+// program and never changes) is also found again by where its text lies.
+const Parsed& parse_layout(std::string_view layout, bool literal = false);
 
 }  // namespace layout
 
@@ -270,8 +292,10 @@ class Layout {
   }
   static Layout runtime(std::string_view text) { return Layout(text, 0); }
   constexpr std::string_view text() const { return text_; }
-  // The parsed layout.
-  const std::vector<layout::Node>& nodes() const { return layout::parse_layout(text_, literal_); }
+  // The parsed layout, and its program for the record writer.
+  const std::vector<layout::Node>& nodes() const { return parsed().nodes; }
+  const layout::Program& program() const { return parsed().program; }
+  const layout::Parsed& parsed() const { return layout::parse_layout(text_, literal_); }
   // A literal's text lies in the program for the whole run; a run-time text may not.
   constexpr bool literal() const { return literal_; }
 

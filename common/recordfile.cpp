@@ -94,14 +94,14 @@ void RecordFile::begin_record(const Layout& layout, std::size_t n) {
   // for every store before it to reach the cache.
   const char* const text = layout.text().data();
   if (text != last_text_) {
-    last_nodes_ = &layout.nodes();
+    last_program_ = &layout.program();
     last_text_ = text;
   }
-  const std::vector<layout::Node>* const nodes = last_nodes_;
+  const layout::Program* const program = last_program_;
   const std::uint64_t sizes = layout.text().size() | static_cast<std::uint64_t>(n) << 32;
   batch_.room(sizeof(Head) + 9 * n);  // and the items' slots
   char* p = batch_.take(sizeof(Head));
-  std::memcpy(p + offsetof(Head, nodes), &nodes, sizeof nodes);
+  std::memcpy(p + offsetof(Head, program), &program, sizeof program);
   std::memcpy(p + offsetof(Head, text), &text, sizeof text);
   std::memcpy(p + offsetof(Head, size), &sizes, sizeof sizes);
 }
@@ -163,38 +163,23 @@ bool RecordFile::drain() {
   return !failed_;
 }
 
-void RecordFile::lay_out(const Batch& b, RecordText& text, std::vector<ItemView>& items) {
+void RecordFile::lay_out(const Batch& b, RecordText& text) {
   const char* p = b.data.get();
   const char* const end = p + b.size;
   while (p < end) {
     const Head h = read_at<Head>(p);
-    if (h.nodes == nullptr) {
+    if (h.program == nullptr) {
       text.append(p, h.count);
       p += h.count;
       continue;
     }
-    items.resize(h.count);
-    for (ItemView& it : items) {
-      it.kind = static_cast<FItem::Kind>(*p++);
-      switch (it.kind) {
-        case FItem::Integer: it.i = read_at<long long>(p); break;
-        case FItem::Real: it.d = read_at<double>(p); break;
-        case FItem::Text: {
-          const auto n = static_cast<std::size_t>(read_at<long long>(p));
-          it.s = std::string_view(p, n);
-          p += n;
-          break;
-        }
-      }
-    }
-    append_records(text, std::string_view(h.text, h.size), *h.nodes, items.data(), items.size());
+    p = append_records(text, std::string_view(h.text, h.size), *h.program, p, h.count);
   }
 }
 
 void RecordFile::writer(std::FILE* file, bool first) {
   pthread_setname_np(pthread_self(), first ? "record writer" : "record writer 2");
   RecordText text;
-  std::vector<ItemView> items;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
@@ -207,7 +192,7 @@ void RecordFile::writer(std::FILE* file, bool first) {
     done_.notify_all();  // room in the queue
 
     text.clear();
-    lay_out(b, text, items);
+    lay_out(b, text);
 
     // Written in the order handed over: after the batch before it.
     lock.lock();

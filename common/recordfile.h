@@ -73,13 +73,13 @@ class RecordFile : public std::ostream {
  private:
   // What the run has handed over and the writers have not yet written, as one run of bytes: for
   // each record a Head and its items, each a kind byte and 8 bytes (the value, or the length
-  // of the text that follows); for stream bytes a Head without nodes and the bytes. Written and
+  // of the text that follows); for stream bytes a Head without a program and the bytes. Written and
   // read in order, it stays small: little more than the text it turns into.
   struct Head {
-    const std::vector<layout::Node>* nodes;  // the parsed layout; null for stream bytes
-    const char* text;                        // the layout as written, for the writers' messages
-    std::uint32_t size;                      // of text
-    std::uint32_t count;                     // items, or stream bytes
+    const layout::Program* program;  // the parsed layout; null for stream bytes
+    const char* text;                // the layout as written, for the writers' messages
+    std::uint32_t size;              // of text
+    std::uint32_t count;             // items, or stream bytes
   };
   static_assert(sizeof(Head) == 24 && offsetof(Head, count) == offsetof(Head, size) + 4);
   struct Batch {
@@ -118,7 +118,8 @@ class RecordFile : public std::ostream {
   void lay_out_here(Layout layout, const FItem* items, std::size_t n);
   void begin_record(const Layout& layout, std::size_t n);
   void end_record();
-  // An item's slot at p, moved on past it (begin_record made room for every item's slot).
+  // An item's slot at p, moved on past it (begin_record made room for every item's slot), as
+  // append_records (common/fmt.h) reads it.
   static void put_slot(char*& p, FItem::Kind kind, const void* value) {
     p[0] = static_cast<char>(kind);
     std::memcpy(p + 1, value, 8);
@@ -152,14 +153,14 @@ class RecordFile : public std::ostream {
   void hand_over();
   bool drain();  // everything handed over is in the file (and flushed); false if a write failed
   void writer(std::FILE* file, bool first);
-  static void lay_out(const Batch& b, RecordText& text, std::vector<ItemView>& items);
+  static void lay_out(const Batch& b, RecordText& text);
 
   StreamBytes stream_{*this};
   std::FILE* file_ = nullptr;
   Batch batch_;             // being filled by the run
   // The literal layout written last, known by where its text lies, and its parse.
   const char* last_text_ = nullptr;
-  const std::vector<layout::Node>* last_nodes_ = nullptr;
+  const layout::Program* last_program_ = nullptr;
 
   // What the run and the writers share, on cache lines of its own: the run fills its batch
   // without waiting for lines a writer holds.

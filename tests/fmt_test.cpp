@@ -195,6 +195,9 @@ TEST(NumberLayout, RecordStructureMatchesGfortran) {
   EXPECT_EQ(fstr("(' it''s',I2)", 5), " it's 5\n");
   // Items left over start a new record with the layout again (format reversion).
   EXPECT_EQ(fstr("(' n=',I3)", 1, 2, 3), " n=  1\n n=  2\n n=  3\n");
+  // ... or at the last top-level group, with its repeat count (gfortran's records).
+  EXPECT_EQ(fstr("(' h',I2,2(F4.1))", 1, 2.0, 3.0, 4.0, 5.0), " h 1 2.0 3.0\n 4.0 5.0\n");
+  EXPECT_EQ(fstr("(I2,2(I2,:,' t'),' e')", 1, 2, 3, 4, 5, 6), " 1 2 t 3 t e\n 4 t 5 t e\n 6\n");
   std::vector<FItem> row;
   for (int k = 1; k <= 12; ++k) row.emplace_back(k * 1.5);
   EXPECT_EQ(format_records("(10F8.0)", row),
@@ -202,6 +205,13 @@ TEST(NumberLayout, RecordStructureMatchesGfortran) {
             "     16.     18.\n");
   // 1P holds until 0P.
   EXPECT_EQ(fstr("(1P,E12.5,0P,E12.5)", 5.0, 5.0), " 5.00000E+00 0.50000E+01\n");
+}
+
+TEST(NumberLayoutDeathTest, ItemsLeftOverForAGroupWithoutDataFieldsStop) {
+  // A layout made at run time is checked only when written: its items would never be used up.
+  EXPECT_DEATH(fstr(Layout::runtime("(F5.1,2(' x'))"), 1.0, 2.0),
+               "items left over for a group without data fields");
+  EXPECT_DEATH(fstr(Layout::runtime("(' x')"), 1.0), "items but no data field");
 }
 
 TEST(NumberLayout, ScaleFactorEndsWithTheRecord) {
