@@ -59,13 +59,13 @@ const Parsed& parse_layout(std::string_view layout, bool literal) {
   struct Recent {
     const char* at = nullptr;
     std::size_t size = 0;
-    const Parsed* nodes = nullptr;
+    const Parsed* parsed = nullptr;
   };
   static Recent recent[256];
   Recent* r = nullptr;
   if (literal) {
     r = &recent[(reinterpret_cast<std::uintptr_t>(layout.data()) >> 2) % 256];
-    if (r->at == layout.data() && r->size == layout.size()) return *r->nodes;
+    if (r->at == layout.data() && r->size == layout.size()) return *r->parsed;
   }
   auto found = parsed.find(layout);
   if (found == parsed.end()) {

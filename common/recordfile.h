@@ -76,7 +76,7 @@ class RecordFile : public std::ostream {
   // of the text that follows); for stream bytes a Head without a program and the bytes. Written and
   // read in order, it stays small: little more than the text it turns into.
   struct Head {
-    const layout::Program* program;  // the parsed layout; null for stream bytes
+    const layout::Program* program;  // the layout's program; null for stream bytes
     const char* text;                // the layout as written, for the writers' messages
     std::uint32_t size;              // of text
     std::uint32_t count;             // items, or stream bytes
