@@ -561,15 +561,13 @@ struct Writer {
     return true;
   }
   void write() {
-    if (run(0)) {
+    if (run(0) && left > 0) {
       // Items left over: a new record at the last top-level group (or the whole layout).
-      while (left > 0) {
-        if (!program.data) layout_fault(layout, "items but no data field");
-        if (!program.revert_data)
-          layout_fault(layout, "items left over for a group without data fields");
-        end_record();
-        if (!run(program.revert)) break;
-      }
+      if (!program.data) layout_fault(layout, "items but no data field");
+      if (!program.revert_data)
+        layout_fault(layout, "items left over for a group without data fields");
+      do end_record();
+      while (run(program.revert) && left > 0);
     }
     end_record();
   }

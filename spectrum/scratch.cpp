@@ -23,9 +23,9 @@ namespace {
 const std::string kScratchName = "for001.dat";
 const std::string kZeroEnergyStop = " STOP: Zero neutron energy (end of data) encountered!";
 
-// Singly charged projectiles in one pC (1e-12 C / e). The attenuation turns the projectiles
-// lost into a fraction of the beam with kPerN0, which is close to, but not exactly, 1 / kN0
-// (1.60218e-7); every spectrum this program writes is computed with kPerN0.
+// Singly charged projectiles in one pC (1e-12 C / e), and the charge in pC that the attenuation
+// counts for each projectile lost: 1.60203e-7, slightly below e = 1.60218e-7 pC. The spectra
+// are computed with this value.
 constexpr double kN0 = 6242080.360542562;
 constexpr double kPerN0 = 1.60203e-7;
 
