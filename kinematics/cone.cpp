@@ -162,18 +162,21 @@ bool halve_evaluated(double lo, double hi, const double& thin, const double& msq
   return false;
 }
 
-// The levels of midpoints held for the halving over [lo, hi] (rad), 0 when none are. An
-// interval searched kHalvingRepeats times in a row gets its first levels, as many as keep every
-// width far above the halving's stopping widths (so none of them stops it), at most 14.
+// The levels of midpoints held for the halving over [lo, hi] (rad), 0 when none are, for the
+// next `searches` searches of it. An interval searched kHalvingRepeats times in a row gets its
+// first levels, as many as keep every width far above the halving's stopping widths (so none of
+// them stops it), at most 14.
 constexpr long kHalvingRepeats = 1000;
-int held_levels(double lo, double hi) {
+int held_levels(double lo, double hi, int searches) {
   HalvingSaved& h = saved.halving;
   if (h.lo != lo || h.hi != hi) {
     h = HalvingSaved{};
     h.lo = lo;
     h.hi = hi;
   }
-  if (h.levels > 0 || ++h.repeats < kHalvingRepeats) return h.levels;
+  if (h.levels > 0) return h.levels;
+  h.repeats += searches;
+  if (h.repeats < kHalvingRepeats) return 0;
   int levels = 0;
   while (levels < 14 && (hi - lo) / static_cast<double>(std::size_t{1} << (levels + 1)) > 1e-5)
     ++levels;
@@ -213,10 +216,11 @@ struct Guided {
   bool closed;                // the width reached the stopping width
 };
 
-// False where the search cannot be guided: the evaluated halving is to be run.
+// False where the search cannot be guided: the evaluated halving is to be run. levels: the
+// levels of midpoints held for [lo, hi] (held_levels), or -1 to look them up here.
 template <bool rising>
 bool guided_start(const Frame& f, double lo, double hi, const double& thin, double root_cf,
-                  double edge, Guided& g) {
+                  double edge, int levels, Guided& g) {
   g.lo_start = lo;
   g.hi_start = hi;
   g.root = root_cf;
@@ -233,7 +237,8 @@ bool guided_start(const Frame& f, double lo, double hi, const double& thin, doub
   g.it = 1;
   // Where the first levels of midpoints of this interval are held, the halving's first steps are
   // a look-up: its ends after them are the two held points around the root.
-  if (const int levels = held_levels(lo, hi); levels > 0) {
+  if (levels < 0) levels = held_levels(lo, hi, 1);
+  if (levels > 0) {
     const std::vector<double>& a = saved.halving.nodes;
     const std::size_t last = std::size_t{1} << levels;
     const double t = (root - lo) / (hi - lo) * static_cast<double>(last);
@@ -321,6 +326,11 @@ struct LaneStep {
   }
 }
 
+// 2^e for the exponents of normal doubles (-1022 <= e <= 1023), from its bits.
+[[gnu::always_inline]] inline double power_of_two(int e) {
+  return std::bit_cast<double>(static_cast<std::uint64_t>(1023 + e) << 52);
+}
+
 // The step (counted from 0) at which a search stops and whether it stopped at its stopping
 // width (else after 40 halvings); step -1 where the width at some step could lie on either side
 // of the stopping width. The ends of a step are midpoints of earlier ends, each rounded once,
@@ -343,9 +353,6 @@ struct Stop {
   const auto exponent = [](double x) {
     return static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff) - 1023;
   };
-  const auto power_of_two = [](int e) {
-    return std::bit_cast<double>(static_cast<std::uint64_t>(1023 + e) << 52);
-  };
   int k = std::max(0, exponent(w0) - exponent(stop));
   if (w0 * power_of_two(-k) > stop) ++k;
   k = std::min(k, std::max(last, 0));
@@ -365,7 +372,7 @@ struct Stop {
   // The step at which every lane stops.
   const LaneStep last = step_of(e);
   const Lanes w = last.a_next - last.b_next;
-  const double f = std::ldexp(1.0, -(stop.step + 1));  // the scale of that step, undone
+  const double f = power_of_two(-(stop.step + 1));  // the scale of that step, undone
   for (int j = 0; j < n; ++j)
     if (stops_at(std::fabs(w[j]) * f, narrow) != stop.closed) return false;
   Lanes width{};
@@ -487,7 +494,7 @@ bool halve(double lo, double hi, const double& thin, const double& msq, double& 
   double root = 0, edge = 0;
   cm_angles_closed_form(f, &thin, 1, rising, &root, &edge);
   Guided g;
-  if (!guided_start<rising>(f, lo, hi, thin, root, edge, g))
+  if (!guided_start<rising>(f, lo, hi, thin, root, edge, -1, g))
     return halve_evaluated<rising>(lo, hi, thin, msq, thc, y3, y4, xs, thout);
   guided_steps(g);
   double cos_thc = 0;
@@ -597,14 +604,16 @@ void fndang_group(AngleSearch* s, int n, const int& icm, const int& ip) {
   std::array<Guided*, kSearchGroup> side_by_side{};
   std::array<bool, kSearchGroup> stepped{};
   std::array<double, kSearchGroup> thin{}, root{}, edge{};
+  int levels = 0;
   if (icm != 1) {
     for (int j = 0; j < n; ++j) thin[j] = s[j].thin;
     cm_angles_closed_form(f, thin.data(), n, true, root.data(), edge.data());
+    levels = held_levels(lo, hi, n);
   }
   int m = 0;
   for (int j = 0; j < n; ++j) {
     stepped[j] = icm != 1 && s[j].thin > 1e-5 &&
-                 guided_start<true>(f, lo, hi, s[j].thin, root[j], edge[j], guided[j]);
+                 guided_start<true>(f, lo, hi, s[j].thin, root[j], edge[j], levels, guided[j]);
     if (stepped[j]) side_by_side[m++] = &guided[j];
   }
   if (m > 0) guided_steps(side_by_side.data(), m);

@@ -7,6 +7,7 @@
 // cross section instead; a coefficient that is zero up to the energy (and at the row after it)
 // stays zero. Since every P_l(1) = 1, the interpolated coefficients must add up to the
 // interpolated zero-degree cross section; legerr reports a miss of 0.1 % and more.
+#include <array>
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -61,8 +62,11 @@ void findnb(const double& en, const Arr1<double, 11>& exv, const int& npts, int&
 
 void spline(Span1<double> x, Span1<double> y, const int& n, const double& yp1, const double& ypn,
             Span1<double> y2) {
-  std::vector<double> ustore(static_cast<std::size_t>(n > 0 ? n : 1));
-  Span1<double> u{ustore.data(), n};
+  // The window's few points on the stack; a longer spline on the heap.
+  std::array<double, 8> small;
+  std::vector<double> large;
+  if (n > static_cast<int>(small.size())) large.resize(static_cast<std::size_t>(n));
+  Span1<double> u{large.empty() ? small.data() : large.data(), n};
   if (yp1 > 0.99e30) {
     y2(1) = 0;
     u(1) = 0;
