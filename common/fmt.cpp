@@ -524,7 +524,7 @@ struct Writer {
       default: layout_fault(layout, "text item for a numeric field");
     }
   }
-  void field(const Op& op) {
+  [[gnu::always_inline]] void field(const Op& op) {
     switch (op.kind) {
       case Node::F: put_f(at_field(), real_item(), op.w, op.d, scale); break;
       case Node::I:

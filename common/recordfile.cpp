@@ -9,10 +9,9 @@
 namespace suite {
 
 namespace {
-// Records per batch, and batches waiting at most: the writers never lag the run by more than a
-// few energies, and what waits stays small. Written batches are set aside, kSpareDepth of them,
-// before one is filled again.
-constexpr std::size_t kBatchRecords = 512;
+// Batches waiting at most (of kBatchRecords records): the writers never lag the run by more than
+// a few energies, and what waits stays small. Written batches are set aside, kSpareDepth of
+// them, before one is filled again.
 constexpr std::size_t kMaxWaiting = 8;
 constexpr std::size_t kSpareDepth = 8;
 
@@ -87,27 +86,6 @@ void RecordFile::records(Layout layout, const FItem* items, std::size_t n) {
   begin_record(layout, n);
   for (std::size_t k = 0; k < n; ++k) put(items[k]);
   end_record();
-}
-
-void RecordFile::begin_record(const Layout& layout, std::size_t n) {
-  // Field by field from registers: a Head put together on the stack and copied whole would wait
-  // for every store before it to reach the cache.
-  const char* const text = layout.text().data();
-  if (text != last_text_) {
-    last_program_ = &layout.program();
-    last_text_ = text;
-  }
-  const layout::Program* const program = last_program_;
-  const std::uint64_t sizes = layout.text().size() | static_cast<std::uint64_t>(n) << 32;
-  batch_.room(sizeof(Head) + 9 * n);  // and the items' slots
-  char* p = batch_.take(sizeof(Head));
-  std::memcpy(p + offsetof(Head, program), &program, sizeof program);
-  std::memcpy(p + offsetof(Head, text), &text, sizeof text);
-  std::memcpy(p + offsetof(Head, size), &sizes, sizeof sizes);
-}
-
-void RecordFile::end_record() {
-  if (++batch_.records >= kBatchRecords) hand_over();
 }
 
 void RecordFile::put(std::string_view v) {

@@ -114,10 +114,31 @@ class RecordFile : public std::ostream {
     RecordFile& file_;
   };
 
+  // Records per batch handed over to the writers.
+  static constexpr std::size_t kBatchRecords = 512;
+
   void not_open();
   void lay_out_here(Layout layout, const FItem* items, std::size_t n);
-  void begin_record(const Layout& layout, std::size_t n);
-  void end_record();
+  // A record's head, with room made for its n items' slots.
+  void begin_record(const Layout& layout, std::size_t n) {
+    // Field by field from registers: a Head put together on the stack and copied whole would
+    // wait for every store before it to reach the cache.
+    const char* const text = layout.text().data();
+    if (text != last_text_) {
+      last_program_ = &layout.program();
+      last_text_ = text;
+    }
+    const layout::Program* const prog = last_program_;
+    const std::uint64_t sizes = layout.text().size() | static_cast<std::uint64_t>(n) << 32;
+    batch_.room(sizeof(Head) + 9 * n);
+    char* p = batch_.take(sizeof(Head));
+    std::memcpy(p + offsetof(Head, program), &prog, sizeof prog);
+    std::memcpy(p + offsetof(Head, text), &text, sizeof text);
+    std::memcpy(p + offsetof(Head, size), &sizes, sizeof sizes);
+  }
+  void end_record() {
+    if (++batch_.records >= kBatchRecords) hand_over();
+  }
   // An item's slot at p, moved on past it (begin_record made room for every item's slot), as
   // append_records (common/fmt.h) reads it.
   static void put_slot(char*& p, FItem::Kind kind, const void* value) {
