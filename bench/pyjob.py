@@ -8,7 +8,7 @@ the kinematics and Legendre job of a benchmark case, written as one would write 
       linearly, and for every angle the centre-of-mass angle (closed form), the neutron energy,
       dOmega_lab/dOmega_cm and the cross sections (18 Legendre orders) written to for002.dat.
   pyjob.py cont TABLE Q E0 DEN N STP M1 M2 M3 M4
-      contspec's job at 0 degrees: N neutron energies below the one of the beam energy E0 in
+      the contspec job at 0 degrees: N neutron energies below the one of the beam energy E0 in
       steps DEN; for each the beam energy (bisection on the 0-degree neutron energy), the table
       read and interpolated, the stopping power (log-log) and the yield, written to for002.dat
       and for001.dat, then for001.dat read back into a spectrum file.

@@ -65,7 +65,7 @@ struct EninpoSaved {
   double etop = 0;    // last energy of the tabulated mode, MeV
 };
 
-// output: contspec's count of output calls in this run; the scratch header goes with the first.
+// output: the count of contspec output calls in this run; the scratch header goes with the first.
 struct OutputSaved {
   int white_calls = 0;
 };

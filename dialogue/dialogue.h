@@ -8,7 +8,7 @@ namespace suite {
 // The energy answers until an empty one, each checked against the threshold and run by eninpo;
 // writes idbl (1 for a start in the double-valued range).
 void enginp(const int& irecip, const int& iinv, const int& iwhite, const int& ithick, int& idbl);
-// One energy answer e run as its series (steps, table energies, contspec's neutron series);
+// One energy answer e run as its series (steps, table energies, the neutron series of contspec);
 // writes e, idbl, saved.eninpo, masse.nstep and the yield sums masse.nysum, ysum, yint, ytsum.
 void eninpo(const int& irecip, double& e, const int& iinv, const int& iwhite, const int& ithick,
             int& idbl);

@@ -1,6 +1,6 @@
 #pragma once
-// The results of a run as tables, read back from the listing file (and contspec's spectrum
-// file) through the layouts they were written with. A cell keeps the number exactly as
+// The results of a run as tables, read back from the listing file (and the spectrum file
+// of contspec) through the layouts they were written with. A cell keeps the number exactly as
 // printed; a field of asterisks becomes an empty cell with a note.
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-// The listing file for002.dat (and contspec's scratch results file for001.dat): the energy
+// The listing file for002.dat (and the scratch results file for001.dat of contspec): the energy
 // header written before the angle loop and the angle lines written after it.
 //
 // Each program has its own layout:

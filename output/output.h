@@ -1,5 +1,5 @@
 #pragma once
-// Listing file (and contspec's scratch file): energy header and per-angle lines.
+// Listing file (and the scratch file of contspec): energy header and per-angle lines.
 
 namespace suite {
 

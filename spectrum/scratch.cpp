@@ -1,4 +1,4 @@
-// contspec's spectra, the reading: the scratch results file "for001.dat" read back into the
+// The spectra of contspec, the reading: the scratch results file "for001.dat" read back into the
 // spectrum work table, one pass per neutron group, with the beam attenuation and the step widths.
 #include <cmath>
 #include <fstream>

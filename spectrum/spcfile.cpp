@@ -1,5 +1,5 @@
-// contspec's spectra, the writing: spectrum values per MeV from the yields of the work table, the
-// mean energy and mean value of each neutron group, and the spectrum file.
+// The spectra of contspec, the writing: spectrum values per MeV from the yields of the work
+// table, the mean energy and mean value of each neutron group, and the spectrum file.
 #include <cmath>
 #include <fstream>
 #include <iostream>

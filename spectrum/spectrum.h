@@ -1,5 +1,5 @@
 #pragma once
-// contspec's spectra: the scratch file read back into spectra and spectrum files.
+// The spectra of contspec: the scratch file read back into spectra and spectrum files.
 
 namespace suite {
 
@@ -8,7 +8,7 @@ namespace suite {
 // CM angles) and ausg.icm (0 where a low-energy group was found).
 void whispc(int& idbl, const int& iinv);
 
-// contspec's end of run after the energy dialogue: spectra from the scratch file where there is
+// The end of a contspec run after the energy dialogue: spectra from the scratch file where there is
 // one angle (with or without its low-energy group), the average neutron energy, the line naming
 // the cross-section table, and the end of the run; writes idbl, old.esum.
 [[noreturn]] void whiend(const int& iinv, int& idbl);

@@ -1,5 +1,5 @@
 #pragma once
-// contspec's spectra: the steps whispc takes, used nowhere else.
+// The spectra of contspec: the steps whispc takes, used nowhere else.
 //
 // Spectrum work table ausg.spt(field, row): 1 sorted neutron energy, 2 spectrum value,
 // 3 angle, 4 neutron energy, 5 yield (attenuated, then spectrum value), 6 energy width,

@@ -1,4 +1,4 @@
-// contspec's end of run: spectra from the scratch file where there is one angle, the average
+// The end of a contspec run: spectra from the scratch file where there is one angle, the average
 // neutron energy and the line naming the cross-section table.
 #include <iostream>
 

@@ -1,4 +1,4 @@
-// The angle dialogues: contspec's count and lines, the option dialogue of the other programs
+// The angle dialogues: the contspec count and lines, the option dialogue of the other programs
 // (typed list, constant spacing in degrees and in the cosine, low-energy-group option) and the
 // angle file. Expected angle lists are worked out by hand in each case.
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The energy dialogue from the keyboard: prompts, threshold refusal, the order of the energies
-// of a step series per program, recipx's single energies and contspec's downward series. The
+// of a step series per program, recipx's single energies and the downward series of contspec. The
 // evaluation is the probe of energy_probe.h, so the energies asked for can be read back.
 #include <gtest/gtest.h>
 

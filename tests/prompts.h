@@ -19,7 +19,7 @@ inline const std::string spacing = " Constant SPACING options: COSINE= 2, DEF.= 
 inline const std::string range = " Enter MIN. and MAX. angle of RANGE, DEFAULT= full range: ";
 inline const std::string low = " LOW energy group OPTION= 1: ";
 inline const std::string file = "  File name containing CM angles: ";
-// contspec's angle dialogue
+// The angle dialogue of contspec
 inline const std::string white_count = " NUMBER of ANGLES (lab.); if 1, a yield vs. energy file *.SPC is generated ";
 inline const std::string white_one = " INPUT of ONE angle: ";
 inline const std::string white_lines = " ANGLES: individual input: LINE-BY-LINE ";

@@ -1,4 +1,4 @@
-// contspec's end of run: when the spectrum post-processing runs, and the AVERAGE and COMMENT
+// The end of a contspec run: when the spectrum post-processing runs, and the AVERAGE and COMMENT
 // lines.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -67,7 +67,7 @@ TEST(ScenarioEndOfInput, AtEveryKindOfPrompt) {
   }
 }
 
-// contspec's series dialogue in a whole run: the downward start from a beam energy, the
+// The series dialogue of contspec in a whole run: the downward start from a beam energy, the
 // minimum of three steps, the refused spacing, and a start typed as a neutron energy.
 TEST(ScenarioEndOfInput, ContspecSeriesDialogue) {
   const double en0 = static_cast<double>(cf::kinetic(cf::p3_at_lab_angle(kTpn, 4, 0, true), kN));
