@@ -490,7 +490,7 @@ struct PackedItems {
   T take() {
     T v;
     std::memcpy(&v, at + 1, sizeof v);
-    at += 9;
+    at += kItemSlot;
     return v;
   }
 };

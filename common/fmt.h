@@ -81,10 +81,12 @@ class RecordText {
 std::string format_records(Layout layout, const std::vector<FItem>& items);
 // The records of items[0..n) appended to out.
 void append_records(std::string& out, Layout layout, const FItem* items, std::size_t n);
+// An item packed as a record file keeps it: a kind byte (FItem::Kind), then 8 bytes, the value
+// or, for a text, its length (the text follows the slot).
+inline constexpr std::size_t kItemSlot = 9;
 // The same from the layout's program (Layout::program), text the layout as written, and n items
-// packed one after the other as a record file keeps them: for each a kind byte (FItem::Kind),
-// then 8 bytes, the value or, for a text, its length, followed by the text. Returns the end of
-// the items. Safe on any thread: it touches nothing shared.
+// packed one after the other, each in its slot. Returns the end of the items. Safe on any
+// thread: it touches nothing shared.
 const char* append_records(RecordText& out, std::string_view text, const layout::Program& program,
                            const char* items, std::size_t n);
 // The records of items[0..n) written to out.

@@ -24,33 +24,6 @@ struct TextHash {
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-namespace {
-// The ops of node n appended to p, groups expanded.
-void expand(const Node& n, Program& p) {
-  if (n.kind == Node::Group) {
-    for (int r = 0; r < n.rep; ++r)
-      for (const Node& kid : n.kids) expand(kid, p);
-    return;
-  }
-  const bool data = n.kind >= Node::I && n.kind <= Node::A;
-  for (int r = 0; r < (data ? n.rep : 1); ++r) p.ops.push_back({n.kind, n.w, n.d, n.e, n.text});
-}
-
-Program program_of(const std::vector<Node>& nodes) {
-  Program p;
-  for (const Node& n : nodes) {
-    if (n.kind == Node::Group) p.revert = p.ops.size();
-    expand(n, p);
-  }
-  for (std::size_t k = 0; k < p.ops.size(); ++k) {
-    const bool data = p.ops[k].kind >= Node::I && p.ops[k].kind <= Node::A;
-    p.data = p.data || data;
-    p.revert_data = p.revert_data || (data && k >= p.revert);
-  }
-  return p;
-}
-}  // namespace
-
 const Parsed& parse_layout(std::string_view layout, bool literal) {
   // Layouts are parsed once per text. The literals written at the call sites are found again by
   // where their text lies (a literal's text never changes); the last literals asked for are

@@ -189,70 +189,8 @@ constexpr std::vector<Node> parse_nodes(std::string_view layout) {
   return p.list(true);
 }
 
-// The kind of an item given to a layout, for the check of a call's items while compiling.
-enum class ItemKind { Integer, Real, Text };
-
-namespace detail {
-
-// The items of a write, taken by the data fields in the order and with the stops of the record
-// writer (fmt.cpp): an I field takes an integer, an A field a text, F, E and D a number.
-struct ItemCheck {
-  std::string_view layout;
-  const ItemKind* kinds;
-  std::size_t n;
-  std::size_t next = 0;
-  bool done = false;  // a data field found no item left
-
-  constexpr void take(Node::Kind field) {
-    const ItemKind k = kinds[next++];
-    if (field == Node::I && k != ItemKind::Integer)
-      layout_fault(layout, "I field needs an integer item");
-    if (field == Node::A && k != ItemKind::Text) layout_fault(layout, "A field needs a text item");
-    if (field != Node::I && field != Node::A && k == ItemKind::Text)
-      layout_fault(layout, "text item for a numeric field");
-  }
-  constexpr bool has_data(const std::vector<Node>& nodes) const {
-    for (const Node& nd : nodes)
-      if ((nd.kind >= Node::I && nd.kind <= Node::A) || (nd.kind == Node::Group && has_data(nd.kids)))
-        return true;
-    return false;
-  }
-  constexpr void run(const std::vector<Node>& nodes) {
-    for (const Node& nd : nodes) {
-      if (done) return;
-      if (nd.kind == Node::Colon) {
-        if (next >= n) done = true;
-      } else if (nd.kind == Node::Group) {
-        for (int r = 0; r < nd.rep && !done; ++r) run(nd.kids);
-      } else if (nd.kind >= Node::I && nd.kind <= Node::A) {
-        for (int r = 0; r < nd.rep && !done; ++r) {
-          if (next >= n) done = true;
-          else take(nd.kind);
-        }
-      }
-    }
-  }
-};
-
-}  // namespace detail
-
-// Parses the layout and checks that the items of these kinds fit it as the writer takes them
-// (items left over start again at the last top-level group).
-constexpr void check_items(std::string_view layout, std::initializer_list<ItemKind> kinds) {
-  const std::vector<Node> nodes = parse_nodes(layout);
-  detail::ItemCheck c{layout, kinds.begin(), kinds.size()};
-  c.run(nodes);
-  if (c.done || c.next >= c.n) return;
-  if (!c.has_data(nodes)) layout_fault(layout, "items but no data field");
-  std::size_t start = 0;
-  for (std::size_t k = 0; k < nodes.size(); ++k)
-    if (nodes[k].kind == Node::Group) start = k;
-  std::vector<Node> tail = nodes;
-  if (!nodes.empty() && nodes[start].kind == Node::Group)
-    tail.erase(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(start));
-  if (!c.has_data(tail)) layout_fault(layout, "items left over for a group without data fields");
-  while (!c.done && c.next < c.n) c.run(tail);
-}
+// Whether a node of this kind takes an item (I, F, E, D, A).
+constexpr bool is_data(Node::Kind k) { return k >= Node::I && k <= Node::A; }
 
 // A layout as the record writer runs it: its nodes in the order they are written, groups
 // expanded as often as they repeat. Items left over at the end start a new record at op
@@ -268,6 +206,80 @@ struct Program {
   bool data = false;         // a data field among the ops
   bool revert_data = false;  // a data field from op revert on
 };
+
+namespace detail {
+// The ops of node n appended to p, groups expanded.
+constexpr void expand(const Node& n, Program& p) {
+  if (n.kind == Node::Group) {
+    for (int r = 0; r < n.rep; ++r)
+      for (const Node& kid : n.kids) expand(kid, p);
+    return;
+  }
+  for (int r = 0; r < (is_data(n.kind) ? n.rep : 1); ++r)
+    p.ops.push_back({n.kind, n.w, n.d, n.e, n.text});
+}
+}  // namespace detail
+
+// The program of parsed nodes; its ops refer to the nodes' texts.
+constexpr Program program_of(const std::vector<Node>& nodes) {
+  Program p;
+  for (const Node& n : nodes) {
+    if (n.kind == Node::Group) p.revert = p.ops.size();
+    detail::expand(n, p);
+  }
+  for (std::size_t k = 0; k < p.ops.size(); ++k) {
+    p.data = p.data || is_data(p.ops[k].kind);
+    p.revert_data = p.revert_data || (is_data(p.ops[k].kind) && k >= p.revert);
+  }
+  return p;
+}
+
+// The kind of an item given to a layout, for the check of a call's items while compiling.
+enum class ItemKind { Integer, Real, Text };
+
+namespace detail {
+
+// The items of a write, taken by the data fields of the layout's program as the record writer
+// (fmt.cpp) takes them: an I field takes an integer, an A field a text, F, E and D a number.
+struct ItemCheck {
+  std::string_view layout;
+  const ItemKind* kinds;
+  std::size_t n;
+  std::size_t next = 0;
+
+  constexpr void take(Node::Kind field) {
+    const ItemKind k = kinds[next++];
+    if (field == Node::I && k != ItemKind::Integer)
+      layout_fault(layout, "I field needs an integer item");
+    if (field == Node::A && k != ItemKind::Text) layout_fault(layout, "A field needs a text item");
+    if (field != Node::I && field != Node::A && k == ItemKind::Text)
+      layout_fault(layout, "text item for a numeric field");
+  }
+  // The ops of p from k on; false where a data field or a colon found no item left.
+  constexpr bool run(const Program& p, std::size_t k) {
+    for (; k < p.ops.size(); ++k) {
+      const Node::Kind kind = p.ops[k].kind;
+      if (kind != Node::Colon && !is_data(kind)) continue;
+      if (next >= n) return false;
+      if (is_data(kind)) take(kind);
+    }
+    return true;
+  }
+};
+
+}  // namespace detail
+
+// Parses the layout and checks that the items of these kinds fit it as the writer takes them
+// (items left over start again at the last top-level group).
+constexpr void check_items(std::string_view layout, std::initializer_list<ItemKind> kinds) {
+  const std::vector<Node> nodes = parse_nodes(layout);
+  const Program p = program_of(nodes);
+  detail::ItemCheck c{layout, kinds.begin(), kinds.size()};
+  if (!c.run(p, 0) || c.next >= c.n) return;
+  if (!p.data) layout_fault(layout, "items but no data field");
+  if (!p.revert_data) layout_fault(layout, "items left over for a group without data fields");
+  while (c.run(p, p.revert) && c.next < c.n) continue;
+}
 
 // A layout parsed: its nodes, and its program, which refers to the nodes' texts.
 struct Parsed {

@@ -90,7 +90,7 @@ void RecordFile::records(Layout layout, const FItem* items, std::size_t n) {
 
 void RecordFile::put(std::string_view v) {
   const long long n = static_cast<long long>(v.size());
-  char* p = batch_.take(9);
+  char* p = batch_.take(kItemSlot);
   put_slot(p, FItem::Text, &n);
   std::memcpy(batch_.grow(v.size()), v.data(), v.size());
 }

@@ -61,7 +61,7 @@ class RecordFile : public std::ostream {
     begin_record(layout, sizeof...(A));
     if constexpr ((std::is_arithmetic_v<A> && ...)) {
       // Numbers only (an angle line): their slots in one run, through one pointer.
-      char* p = batch_.take(9 * sizeof...(A));
+      char* p = batch_.take(kItemSlot * sizeof...(A));
       (put_number(p, a), ...);
     } else {
       (put(a), ...);
@@ -72,9 +72,9 @@ class RecordFile : public std::ostream {
 
  private:
   // What the run has handed over and the writers have not yet written, as one run of bytes: for
-  // each record a Head and its items, each a kind byte and 8 bytes (the value, or the length
-  // of the text that follows); for stream bytes a Head without a program and the bytes. Written and
-  // read in order, it stays small: little more than the text it turns into.
+  // each record a Head and its items, each in its slot (kItemSlot, common/fmt.h; a text follows
+  // its slot); for stream bytes a Head without a program and the bytes. Written and read in
+  // order, it stays small: little more than the text it turns into.
   struct Head {
     const layout::Program* program;  // the layout's program; null for stream bytes
     const char* text;                // the layout as written, for the writers' messages
@@ -130,7 +130,7 @@ class RecordFile : public std::ostream {
     }
     const layout::Program* const prog = last_program_;
     const std::uint64_t sizes = layout.text().size() | static_cast<std::uint64_t>(n) << 32;
-    batch_.room(sizeof(Head) + 9 * n);
+    batch_.room(sizeof(Head) + kItemSlot * n);
     char* p = batch_.take(sizeof(Head));
     std::memcpy(p + offsetof(Head, program), &prog, sizeof prog);
     std::memcpy(p + offsetof(Head, text), &text, sizeof text);
@@ -144,7 +144,7 @@ class RecordFile : public std::ostream {
   static void put_slot(char*& p, FItem::Kind kind, const void* value) {
     p[0] = static_cast<char>(kind);
     std::memcpy(p + 1, value, 8);
-    p += 9;
+    p += kItemSlot;
   }
   template <class T>
   static void put_number(char*& p, T v) {
@@ -159,11 +159,11 @@ class RecordFile : public std::ostream {
   void put(int v) { put(static_cast<long long>(v)); }
   void put(long v) { put(static_cast<long long>(v)); }
   void put(long long v) {
-    char* p = batch_.take(9);
+    char* p = batch_.take(kItemSlot);
     put_number(p, v);
   }
   void put(double v) {
-    char* p = batch_.take(9);
+    char* p = batch_.take(kItemSlot);
     put_number(p, v);
   }
   void put(std::string_view v);
