@@ -1,9 +1,11 @@
 #include "common/recordfile.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <system_error>
 #include <utility>
 
 namespace suite {
@@ -14,6 +16,15 @@ namespace {
 // them, before one is filled again.
 constexpr std::size_t kMaxWaiting = 8;
 constexpr std::size_t kSpareDepth = 8;
+
+// The processors the run may use: its affinity, else the machine's count (0: not known).
+int usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0)
+    return static_cast<int>(std::thread::hardware_concurrency());
+  return CPU_COUNT(&set);
+}
 
 template <class T>
 T read_at(const char*& p) {
@@ -39,10 +50,19 @@ void RecordFile::open(const std::string& name, int writers) {
   failed_ = false;
   taken_ = written_ = 0;
   busy_ = 0;
-  // A second writer where the machine has processors to spare for it.
-  if (writers <= 0) writers = std::thread::hardware_concurrency() >= 4 ? 2 : 1;
-  for (int i = 0; i < writers; ++i)
-    threads_.emplace_back([this, f = file_, first = i == 0] { writer(f, first); });
+  // A second writer where the run has processors to spare for it; none where it has only its
+  // own processor.
+  if (writers == 0) {
+    const int cpus = usable_processors();
+    writers = cpus >= 4 ? 2 : cpus == 1 ? 0 : 1;
+  }
+  for (int i = 0; i < writers; ++i) {
+    try {
+      threads_.emplace_back([this, f = file_, first = i == 0] { writer(f, first); });
+    } catch (const std::system_error&) {
+      break;  // out of threads: the run goes on with the writers it has, or none
+    }
+  }
 }
 
 void RecordFile::close() {
@@ -114,6 +134,7 @@ bool RecordFile::add_bytes(const char* s, std::size_t n) {
 
 void RecordFile::hand_over() {
   if (batch_.size == 0) return;
+  if (threads_.empty()) return write_here();
   Batch next;
   {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -128,6 +149,15 @@ void RecordFile::hand_over() {
   }
   work_.notify_one();
   batch_ = std::move(next);
+  batch_.size = 0;
+  batch_.records = 0;
+}
+
+void RecordFile::write_here() {
+  text_.clear();
+  lay_out(batch_, text_);
+  const std::string_view t = text_.view();
+  if (std::fwrite(t.data(), 1, t.size(), file_) != t.size()) failed_ = true;
   batch_.size = 0;
   batch_.records = 0;
 }

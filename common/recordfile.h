@@ -6,8 +6,10 @@
 // and passes them on in batches to its writer threads, which lay the records out and write them
 // in the order they came, while the run goes on with the next energy. Where the machine has
 // processors to spare, two writers lay out two batches at a time, and each batch is written in
-// its turn. Bytes written to it as a stream (operator<<, write_list) keep their place among the
-// records. One thread, the one that opened it, writes to a RecordFile.
+// its turn. On one processor, or where no thread can be started, there are no writers: each
+// batch is laid out and written as it is handed over. Bytes written to it as a stream
+// (operator<<, write_list) keep their place among the records. One thread, the one that opened
+// it, writes to a RecordFile.
 //
 // It is used as an std::ofstream is: open, is_open, close, and the stream state. A write that
 // fails sets no state while the run goes on (as with a buffered file); close, after every record
@@ -44,7 +46,8 @@ class RecordFile : public std::ostream {
   RecordFile& operator=(const RecordFile&) = delete;
 
   // Create or replace file name for writing; failbit when it cannot be. With this many writer
-  // threads (0: two where the machine has four processors or more, else one).
+  // threads (0: two where the machine has four processors or more, none where it has one, else
+  // one; below 0: none), or as many of them as the machine can start.
   void open(const std::string& name, int writers = 0);
   bool is_open() const { return file_ != nullptr; }
   // Every record written, the writers stopped, the file closed; failbit when a write failed.
@@ -172,6 +175,7 @@ class RecordFile : public std::ostream {
   void put(const FItem& v);
   bool add_bytes(const char* s, std::size_t n);
   void hand_over();
+  void write_here();  // the batch laid out and written now, where there are no writers
   bool drain();  // everything handed over is in the file (and flushed); false if a write failed
   void writer(std::FILE* file, bool first);
   static void lay_out(const Batch& b, RecordText& text);
@@ -179,6 +183,7 @@ class RecordFile : public std::ostream {
   StreamBytes stream_{*this};
   std::FILE* file_ = nullptr;
   Batch batch_;             // being filled by the run
+  RecordText text_;         // its records, where there are no writers
   // The literal layout written last, known by where its text lies, and its parse.
   const char* last_text_ = nullptr;
   const layout::Program* last_program_ = nullptr;

@@ -1,7 +1,9 @@
 // The listing file laid out on its own thread: the file must hold exactly what the same writes
 // give when laid out at once (format_records, list_record), in the order they were made.
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <filesystem>
 #include <string>
 
 #include "capture.h"
@@ -17,7 +19,8 @@ constexpr char kTitle[] = "('1REACTION ',A36,/)";
 constexpr char kCount[] = "(' ANGLES',I5,' FROM',F8.2)";
 
 TEST(RecordFile, HoldsEveryRecordAndStreamByteInOrder) {
-  for (int writers : {1, 2, 3}) {
+  // -1: no writer threads, each batch laid out and written as it is handed over.
+  for (int writers : {-1, 1, 2, 3}) {
     SCOPED_TRACE(std::to_string(writers) + " writers");
     TempDir dir;
     RecordFile f;
@@ -52,6 +55,50 @@ TEST(RecordFile, HoldsEveryRecordAndStreamByteInOrder) {
   }
 }
 
+// The threads of this process.
+int threads_now() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& t : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// This thread kept to one of its processors while in scope.
+struct OnOneProcessor {
+  cpu_set_t all;
+  OnOneProcessor() {
+    CPU_ZERO(&all);
+    sched_getaffinity(0, sizeof all, &all);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &all)) {
+        CPU_SET(c, &one);
+        break;
+      }
+    sched_setaffinity(0, sizeof one, &one);
+  }
+  ~OnOneProcessor() { sched_setaffinity(0, sizeof all, &all); }
+};
+
+TEST(RecordFile, OnOneProcessorTheRunWritesItsOwnRecords) {
+  TempDir dir;
+  RecordFile f;
+  std::string expected;
+  {
+    const OnOneProcessor one;
+    const int before = threads_now();
+    f.open("out.dat");
+    EXPECT_EQ(threads_now(), before);  // no writer thread started
+    for (int i = 0; i < 1500; ++i) {
+      write_record(f, kCount, i, 0.5 * i);
+      expected += format_records(kCount, {i, 0.5 * i});
+    }
+    f.close();
+  }
+  EXPECT_FALSE(f.fail());
+  EXPECT_EQ(dir.read("out.dat"), expected);
+}
+
 TEST(RecordFile, FlushPutsEverythingSoFarInTheFile) {
   TempDir dir;
   RecordFile f;
@@ -77,13 +124,16 @@ TEST(RecordFile, FailuresShowInTheStreamState) {
   f.open("no-such-dir/out.dat");
   EXPECT_TRUE(f.fail());
   EXPECT_FALSE(f.is_open());
-  // A device that takes nothing: the writes are lost, and close says so.
-  f.clear();
-  f.open("/dev/full");
-  ASSERT_TRUE(f.is_open());
-  for (int i = 0; i < 2000; ++i) write_record(f, kCount, i, 1.0);
-  f.close();
-  EXPECT_TRUE(f.fail());
+  // A device that takes nothing: the writes are lost, and close says so, with writer threads
+  // and without.
+  for (int writers : {0, -1}) {
+    f.clear();
+    f.open("/dev/full", writers);
+    ASSERT_TRUE(f.is_open());
+    for (int i = 0; i < 2000; ++i) write_record(f, kCount, i, 1.0);
+    f.close();
+    EXPECT_TRUE(f.fail()) << writers << " writers";
+  }
 }
 
 }  // namespace
