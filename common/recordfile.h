@@ -4,7 +4,7 @@
 // The listing takes most of a run's formatting: every angle of every energy is a line of five to
 // nine fields. A RecordFile keeps what write_record hands it (the layout and a copy of the items)
 // and passes them on in batches to its writer threads, which lay the records out and write them
-// in the order they came, while the run goes on with the next energy. Where the machine has
+// in the order they came, while the run goes on with the next energy. Where the run has
 // processors to spare, two writers lay out two batches at a time, and each batch is written in
 // its turn. On one processor, or where no thread can be started, there are no writers: each
 // batch is laid out and written as it is handed over. Bytes written to it as a stream
@@ -46,7 +46,7 @@ class RecordFile : public std::ostream {
   RecordFile& operator=(const RecordFile&) = delete;
 
   // Create or replace file name for writing; failbit when it cannot be. With this many writer
-  // threads (0: two where the machine has four processors or more, none where it has one, else
+  // threads (0: two where the run may use four processors or more, none where it has one, else
   // one; below 0: none), or as many of them as the machine can start.
   void open(const std::string& name, int writers = 0);
   bool is_open() const { return file_ != nullptr; }

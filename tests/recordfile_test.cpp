@@ -1,5 +1,6 @@
-// The listing file laid out on its own thread: the file must hold exactly what the same writes
-// give when laid out at once (format_records, list_record), in the order they were made.
+// The listing file laid out on threads of its own, or by the run where there are none: the file
+// must hold exactly what the same writes give when laid out at once (format_records,
+// list_record), in the order they were made.
 #include <gtest/gtest.h>
 #include <sched.h>
 
