@@ -26,6 +26,12 @@ int usable_processors() {
   return CPU_COUNT(&set);
 }
 
+// The records laid out, written to file; false where the write failed.
+bool write_text(std::FILE* file, const RecordText& text) {
+  const std::string_view t = text.view();
+  return std::fwrite(t.data(), 1, t.size(), file) == t.size();
+}
+
 template <class T>
 T read_at(const char*& p) {
   T v;
@@ -134,30 +140,27 @@ bool RecordFile::add_bytes(const char* s, std::size_t n) {
 
 void RecordFile::hand_over() {
   if (batch_.size == 0) return;
-  if (threads_.empty()) return write_here();
-  Batch next;
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return queue_.size() < kMaxWaiting; });
-    queue_.push_back(std::move(batch_));
-    // A batch is filled again only after several others have been written: by then its lines
-    // have left the writers' caches, and filling it does not wait for a writer's core.
-    if (spare_.size() > kSpareDepth) {
-      next = std::move(spare_.front());
-      spare_.pop_front();
+  if (threads_.empty()) {
+    // No writers: the batch is laid out and written here, and filled again.
+    text_.clear();
+    lay_out(batch_, text_);
+    if (!write_text(file_, text_)) failed_ = true;
+  } else {
+    Batch next;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      done_.wait(lock, [this] { return queue_.size() < kMaxWaiting; });
+      queue_.push_back(std::move(batch_));
+      // A batch is filled again only after several others have been written: by then its lines
+      // have left the writers' caches, and filling it does not wait for a writer's core.
+      if (spare_.size() > kSpareDepth) {
+        next = std::move(spare_.front());
+        spare_.pop_front();
+      }
     }
+    work_.notify_one();
+    batch_ = std::move(next);
   }
-  work_.notify_one();
-  batch_ = std::move(next);
-  batch_.size = 0;
-  batch_.records = 0;
-}
-
-void RecordFile::write_here() {
-  text_.clear();
-  lay_out(batch_, text_);
-  const std::string_view t = text_.view();
-  if (std::fwrite(t.data(), 1, t.size(), file_) != t.size()) failed_ = true;
   batch_.size = 0;
   batch_.records = 0;
 }
@@ -206,8 +209,7 @@ void RecordFile::writer(std::FILE* file, bool first) {
     lock.lock();
     turn_.wait(lock, [&] { return written_ == number; });
     lock.unlock();
-    const std::string_view t = text.view();
-    const bool ok = std::fwrite(t.data(), 1, t.size(), file) == t.size();
+    const bool ok = write_text(file, text);
 
     lock.lock();
     if (!ok) failed_ = true;

@@ -175,7 +175,6 @@ class RecordFile : public std::ostream {
   void put(const FItem& v);
   bool add_bytes(const char* s, std::size_t n);
   void hand_over();
-  void write_here();  // the batch laid out and written now, where there are no writers
   bool drain();  // everything handed over is in the file (and flushed); false if a write failed
   void writer(std::FILE* file, bool first);
   static void lay_out(const Batch& b, RecordText& text);
