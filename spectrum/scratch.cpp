@@ -1,5 +1,6 @@
-// The spectra of contspec, the reading: the scratch results file "for001.dat" read back into the
-// spectrum work table, one pass per neutron group, with the beam attenuation and the step widths.
+// Reading for001.dat back for the spectra: which kinematic branches its records hold, one pass
+// over the file per branch, the yields corrected for the beam that nuclear reactions have used
+// up, and the neutron-energy width of every row.
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -23,9 +24,9 @@ namespace {
 const std::string kScratchName = "for001.dat";
 const std::string kZeroEnergyStop = " STOP: Zero neutron energy (end of data) encountered!";
 
-// Singly charged projectiles in one pC (1e-12 C / e), and the charge in pC that the attenuation
-// counts for each projectile lost: 1.60203e-7, slightly below e = 1.60218e-7 pC. The spectra
-// are computed with this value.
+// N0 = 1e-12 C / e, singly charged ions per pC. The attenuation divides by it through the
+// rounded factor 1.60203e-7 pC per ion, a little below e = 1.60218e-7 pC; the spectra keep that
+// factor.
 constexpr double kN0 = 6242080.360542562;
 constexpr double kPerN0 = 1.60203e-7;
 
@@ -39,7 +40,7 @@ enum class ReadStatus { ok, end_of_file, bad };
 
 // The scratch file read record by record (saved.whispc.reader), from a copy of its bytes taken
 // when it is opened: it is complete by then. Each record's start is kept so that the reader can
-// step back over records already read: the header check and the search for a low-energy group
+// step back over records already read: the header check and the search for the slow branch
 // read records ahead and then step back.
 bool scratch_open(ScratchReader& u) {
   u.starts.clear();
@@ -98,8 +99,8 @@ void store_row(int m, const ScratchRecord& r) {
   ausg.spt(10, m) = r.sigint;
 }
 
-// A record of the group detection: the end of the file reads as the zero records that end
-// every scratch file; a record that is not numbers is an input error.
+// A record read to tell whether the slow branch is there: the end of the file reads as the
+// zero records that end every scratch file; a record that is not numbers is an input error.
 void read_detection_row(int m) {
   ScratchReader& reader = saved.whispc.reader;
   ScratchRecord r;
@@ -130,7 +131,7 @@ void whispc(int& idbl, const int& iinv) {
     if (first.sigint != 0) scratch_back(reader);
 
     if (npass == 2) {
-      // Is the low-energy group present (two records per energy step)?
+      // Does the slow branch alternate with the forward one (two records per energy step)?
       read_detection_row(1);
       read_detection_row(2);
       if (!(ausg.spt(4, 2) > 0)) stop_run(kZeroEnergyStop);
@@ -165,8 +166,8 @@ void whispc(int& idbl, const int& iinv) {
 
 namespace {
 
-// The next record of the group read by this pass (every istep-th record from ntake on); the
-// records of the other group are passed over. nrec counts the records read, ntake is the
+// The next record of the branch read by this pass (every istep-th record from ntake on); the
+// records of the other branch are passed over. nrec counts the records read, ntake is the
 // number of the next record to take.
 ReadStatus read_group_record(ScratchReader& reader, int& nrec, int& ntake, const int& istep,
                              ScratchRecord& r) {
@@ -240,7 +241,7 @@ void pldtin(double& angsp, int& jmax, const int& istep, int& iread1, int& npass,
   int ntake = iread1;
   const int first = ioff + 1;
   int m = first;  // row filled next
-  // With two groups the first pass keeps half of the table for the second.
+  // With both branches the first pass keeps half of the table for the second.
   const int limit = (istep == 2 && npass == 2) ? kSptRows / 2 : kSptRows;
 
   for (;;) {

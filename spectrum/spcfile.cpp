@@ -1,5 +1,5 @@
-// The spectra of contspec, the writing: spectrum values per MeV from the yields of the work
-// table, the mean energy and mean value of each neutron group, and the spectrum file.
+// Writing the spectra: yields turned into neutrons per MeV, sr and uC, the mean energy and mean
+// value of each kinematic branch, and the .spc file.
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -22,7 +22,7 @@ std::string one_line(std::string s) {
 
 // Trapezoid sums over rows a..b of the sorted spectrum: sy = integral of the spectrum value,
 // sey = integral of energy times spectrum value. Each row weighs half the energy distance
-// between its neighbours (itself at either end of the group).
+// between its neighbours (itself at either end of the branch).
 void group_sums(int a, int b, double& sy, double& sey) {
   sy = 0;
   sey = 0;
@@ -35,7 +35,7 @@ void group_sums(int a, int b, double& sy, double& sey) {
   }
 }
 
-// Mean energy of a group; 0 when the group has no spectrum (a single row, or only zeros).
+// Mean energy of a branch; 0 when the branch has no spectrum (a single row, or only zeros).
 double mean_energy(double sy, double sey) { return sy != 0 ? sey / sy : 0; }
 
 // Mean spectrum value over the energy range of rows a..b; 0 when the range is empty.
@@ -57,7 +57,7 @@ void pldtmd(const int& jmax, const int& npass, int& ioff, int& istat) {
       write_list(std::cout, " ATTENTION: step size was 0., replaced by 0.1 MeV");
       spacing = 0.1;
     }
-    // A new energy series (or the start of the second group) may leave a gap in the spectrum.
+    // A new energy series (or the start of the second branch) may leave a gap in the spectrum.
     if (m == i0) {
       if (m != 1) write_list(std::cout, " Possibility of a GAP! after", m);
     } else if (s != ausg.spt(8, m - 1)) {
@@ -73,8 +73,8 @@ void pldtmd(const int& jmax, const int& npass, int& ioff, int& istat) {
     // neutrons/(sr*pC) per 10 keV at 0 deg -> neutrons/(MeV*sr*uC) over the step's own width
     ausg.spt(5, m) = 1e8 * ausg.spt(5, m) / r;
   }
-  // Fields 1, 2 in rising neutron energy: the low-energy group (first of two passes) rises as
-  // read, the high-energy group falls as read and is copied backwards.
+  // Fields 1, 2 in rising neutron energy: the slow branch (first of two passes) rises as
+  // read, the forward branch falls as read and is copied backwards.
   for (int m = i0; m <= jmax; ++m) {
     const int q = (npass == 2) ? m : jmax + i0 - m;
     ausg.spt(1, m) = ausg.spt(4, q);

@@ -1,16 +1,17 @@
 #pragma once
-// The spectra of contspec: the scratch file read back into spectra and spectrum files.
+// Neutron spectra from a thick-target run of contspec, built from what it wrote to for001.dat.
 
 namespace suite {
 
-// contspec: the scratch file read back into ausg.spt, once for each neutron group (one, or two
-// with a low-energy group), then the group averages and the spectrum file. Writes idbl (0 for
-// CM angles) and ausg.icm (0 where a low-energy group was found).
+// Reads for001.dat into ausg.spt in one pass per kinematic branch (the forward neutrons, and the
+// slow backward-branch neutrons where the records alternate between the two), averages each
+// branch and writes the .spc file. Writes idbl (0 for CM angles) and ausg.icm (0 where the slow
+// branch is in the file).
 void whispc(int& idbl, const int& iinv);
 
-// The end of a contspec run after the energy dialogue: spectra from the scratch file where there is
-// one angle (with or without its low-energy group), the average neutron energy, the line naming
-// the cross-section table, and the end of the run; writes idbl, old.esum.
+// Finishes contspec once its energies are done: spectra where a single angle was asked for
+// (alone or with its slow branch), then the mean neutron energy and the COMMENT line with the
+// Legendre table's name, and the run ends. Writes idbl, old.esum.
 [[noreturn]] void whiend(const int& iinv, int& idbl);
 
 }  // namespace suite

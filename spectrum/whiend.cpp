@@ -1,5 +1,5 @@
-// The end of a contspec run: spectra from the scratch file where there is one angle, the average
-// neutron energy and the line naming the cross-section table.
+// How contspec finishes: spectra for a single-angle run, the mean neutron energy, the COMMENT
+// line, and the end of the run.
 #include <iostream>
 
 #include "common/fmt.h"
@@ -11,7 +11,7 @@
 namespace suite {
 
 void whiend(const int& iinv, int& idbl) {
-  // Spectra are assembled for a single angle, or for one angle with its low-energy group.
+  // One angle, or one angle and its slow branch: anything else has no single spectrum.
   if (blank.nang <= 1 ||
       (blank.nang == 2 && allgdt.q_value <= 0 && (iinv == 1 || idbl == 1)))
     whispc(idbl, iinv);
