@@ -137,10 +137,10 @@ TEST(RunProgram, QValueThatIsNotANumberReturnsToTheBanner) {
   std::map<std::string, std::string> f = fixture();
   f["mass.tab"] =
       "2020\n"
-      "  0  1 0.51.000000E+308\n"
-      "  1  1 0.51.000000E+308\n"
-      "  1  3 0.51.000000E+308\n"
-      "  2  3 0.51.000000E+308\n";
+      "  0  1 0.5 1.000000E+308\n"
+      "  1  1 0.5 1.000000E+308\n"
+      "  1  3 0.5 1.000000E+308\n"
+      "  2  3 0.5 1.000000E+308\n";
   for (const std::string prog : kPrograms) {
     SCOPED_TRACE(prog);
     RunResult r = run_program(prog, f, "1\n");
