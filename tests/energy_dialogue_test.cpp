@@ -48,8 +48,7 @@ class EnergyDialogue : public EnergySeries {
 };
 
 // The order of the energies of a step series (start energy 10).
-TEST_F(EnergyDialogue, StepSeriesOrder) {
-  ONLY_FOR(Program::monoprod, Program::monoprev);
+TEST_F_FOR(EnergyDialogue, StepSeriesOrder, Program::monoprod, Program::monoprev) {
   struct Case {
     Program prog;
     const char* steps;
@@ -78,8 +77,7 @@ TEST_F(EnergyDialogue, StepSeriesOrder) {
 }
 
 // An empty first answer ends the loop at once.
-TEST_F(EnergyDialogue, EmptyAnswerEnds) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(EnergyDialogue, EmptyAnswerEnds, Program::monoprod) {
   EXPECT_EQ(dialogue("\n"), kPrompt);
   EXPECT_TRUE(evals.empty());
 }
@@ -87,8 +85,7 @@ TEST_F(EnergyDialogue, EmptyAnswerEnds) {
 // Endothermic reaction, threshold set to 1.019 MeV: the threshold itself and 0 are refused,
 // a neutron energy is taken without the test; the double-valued range (up to 1.148 MeV) sets
 // the flag.
-TEST_F(EnergyDialogue, ThresholdAndDoubleValuedRange) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(EnergyDialogue, ThresholdAndDoubleValuedRange, Program::monoprod) {
   allgdt.ethr = 1.019;
   const std::string screen = dialogue("1.019\n0\n1.0191\n\n\n");
   EXPECT_EQ(screen, std::string(kPrompt) +
@@ -114,8 +111,7 @@ TEST_F(EnergyDialogue, ThresholdAndDoubleValuedRange) {
 
 // A neutron-energy answer with a step: the series runs in neutron energy, upwards as typed
 // (also in monoprod).
-TEST_F(EnergyDialogue, NeutronEnergySeries) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(EnergyDialogue, NeutronEnergySeries, Program::monoprod) {
   dialogue("-2\n0.5,3\n\n");
   const std::vector<double> full = full_energies();
   ASSERT_EQ(full.size(), 3u);
@@ -125,8 +121,7 @@ TEST_F(EnergyDialogue, NeutronEnergySeries) {
 
 // recipx: no step prompt, one energy per answer, 0 taken as 1e-12 MeV; a reaction chosen with
 // the yield flag computes no thickness and no yields.
-TEST_F(EnergyDialogue, RecipxSingleEnergies) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(EnergyDialogue, RecipxSingleEnergies, Program::recipx) {
   irecip = 1;
   ithick = 0;  // recipx never computes yields, whatever ID was typed
   set_reaction(kMn, kMhe3, kMp, kMt);  // 3He(n,p)t, exothermic
@@ -144,8 +139,7 @@ TEST_F(EnergyDialogue, RecipxSingleEnergies) {
 
 // contspec: a beam energy starts the series at its 0-degree neutron energy; too few steps are
 // raised to 3, too small a spacing is asked again.
-TEST_F(EnergyDialogue, ContspecDownwardSeries) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(EnergyDialogue, ContspecDownwardSeries, Program::contspec) {
   TempDir dir;
   open_output(listing, "for002.dat");
   iwhite = 1;
@@ -190,8 +184,7 @@ void table_of_rows(const TempDir& dir, std::initializer_list<const char*> energi
 
 // The maximum with the count -2: the series runs through the energies of the Legendre table
 // (2, 5, 10, 15, 20, 25 MeV here) up to the maximum, in monoprod upwards too.
-TEST_F(EnergyDialogue, TabulatedEnergies) {
-  ONLY_FOR(Program::monoprod, Program::monoprev);
+TEST_F_FOR(EnergyDialogue, TabulatedEnergies, Program::monoprod, Program::monoprev) {
   TempDir dir;
   table_of_rows(dir, {"     2.0", "     5.0", "    10.0", "    15.0", "    20.0", "    25.0"});
   struct Case {
@@ -221,8 +214,7 @@ TEST_F(EnergyDialogue, TabulatedEnergies) {
 // A table read without its check (rows 10 and 15 MeV swapped): from 10 MeV the scan lands on
 // 15 MeV with a step back to 10, and would repeat 15 MeV for ever. The series stops instead,
 // naming the table.
-TEST_F(EnergyDialogue, TabulatedSeriesThatDoesNotAdvanceStops) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(EnergyDialogue, TabulatedSeriesThatDoesNotAdvanceStops, Program::monoprod) {
   TempDir dir;
   table_of_rows(dir, {"     2.0", "     5.0", "    15.0", "    10.0", "    20.0", "    25.0"});
   EXPECT_EXIT(
@@ -238,8 +230,7 @@ TEST_F(EnergyDialogue, TabulatedSeriesThatDoesNotAdvanceStops) {
 // monoprod, thick target: every answer integrates its own series. Two equal answers give the
 // same integral (the sums start from zero at each answer); a series of beam energies enters
 // no sums and reports no integral.
-TEST_F(EnergyDialogue, ThickTargetAnswersIntegrateSeparately) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(EnergyDialogue, ThickTargetAnswersIntegrateSeparately, Program::monoprod) {
   TempDir dir;
   open_output(listing, "for002.dat");
   ithick = 1;
