@@ -25,6 +25,13 @@ const std::string kStepPrompt = prompt::line(prompt::step1) + prompt::line(promp
 
 class EnergyDialogue : public EnergySeries {
  protected:
+  // The reaction's Legendre table, 2 to 25 MeV, which bounds the step series.
+  TempDir table_dir;
+  void SetUp() override {
+    EnergySeries::SetUp();
+    table_dir.write("tab.leg", "     2.0    25.0\n     2.0    10.0     1.0\n\n    25.0    10.0     1.0\n\n");
+    char_.legfile = "tab.leg   ";
+  }
   int iwhite = 0;
   // Runs the energy loop on the typed answers; returns the screen.
   std::string dialogue(const std::string& typed) {
@@ -74,6 +81,46 @@ TEST_F(EnergyDialogue, StepSeriesOrder) {
     ASSERT_EQ(full.size(), c.energies.size());
     for (std::size_t i = 0; i < full.size(); ++i) EXPECT_NEAR(full[i], c.energies[i], 1e-12);
     EXPECT_EQ(evals.size(), full.size());
+  }
+}
+
+// A count no one can mean: the series is shortened, with one line saying why, so that it stays
+// within twice the table's range and rising energies end a table width (23 MeV) above its end,
+// at 48 MeV. Before, "1,2147483647" ran two thousand million energies, nearly all far above the
+// table, and filled the disk.
+TEST_F(EnergyDialogue, CountsBeyondTheTableAreCapped) {
+  ONLY_FOR(Program::monoprod, Program::monoprev);
+  const std::string kRise =
+      " Number of energy steps reduced to         39: the energies would rise beyond    48.0000 MeV, far "
+      "outside the LEGENDRE table\n";
+  const std::string kSpan =
+      " Number of energy steps reduced to       4601: more would span over twice the range of the LEGENDRE "
+      "table\n";
+  const std::string kZero = " Number of energy steps reduced to          1: a step of 0 repeats one energy\n";
+  struct Case {
+    Program prog;
+    const char* typed;
+    std::string said;
+    std::size_t n;
+    double first, last;
+  } cases[] = {
+      {Program::monoprod, "10\n1,2147483647", kRise, 39, 48, 10},  // from the top down
+      {Program::monoprev, "10\n1,2147483647", kRise, 39, 10, 48},
+      {Program::monoprod, "48\n-0.01,100000", kSpan, 4601, 48, 2},
+      {Program::monoprod, "10\n0,2147483647", kZero, 1, 10, 10},
+      {Program::monoprod, "10\n-0.5,1000000", "", 19, 10, 1},  // ends by itself at the threshold
+      {Program::monoprod, "2\n0.5,93", "", 93, 48, 2},           // up to the limit: unchanged
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    if (c.prog != program) continue;
+    evals.clear();
+    const std::string screen = dialogue(std::string(c.typed) + "\n\n");
+    EXPECT_EQ(screen, kPrompt + kStepPrompt + c.said + kPrompt);
+    const std::vector<double> full = full_energies();
+    ASSERT_EQ(full.size(), c.n);
+    EXPECT_NEAR(full.front(), c.first, 1e-9);
+    EXPECT_NEAR(full.back(), c.last, 1e-9);
   }
 }
 
@@ -240,8 +287,7 @@ TEST_F(EnergyDialogue, TabulatedSeriesThatDoesNotAdvanceStops) {
 // no sums and reports no integral.
 TEST_F(EnergyDialogue, ThickTargetAnswersIntegrateSeparately) {
   ONLY_FOR(Program::monoprod);
-  TempDir dir;
-  open_output(listing, "for002.dat");
+  open_output(listing, "for002.dat");  // in the fixture's folder, beside the table
   ithick = 1;
   stopping_table(20, 1, 4);
   const std::string screen = dialogue("-3\n-0.5,3\n-3\n-0.5,3\n3\n0.5,2\n\n");
