@@ -193,8 +193,7 @@ TEST_F(EnergyDialogue, RecipxSingleEnergies) {
 // raised to 3, too small a spacing is asked again.
 TEST_F(EnergyDialogue, ContspecDownwardSeries) {
   ONLY_FOR(Program::contspec);
-  TempDir dir;
-  open_output(listing, "for002.dat");
+  open_output(listing, "for002.dat");  // in the fixture's folder, beside the table
   iwhite = 1;
   ithick = 1;
   set_reaction(kMd, kMt, kMn, kMhe4);  // exothermic: no threshold test
@@ -225,6 +224,37 @@ TEST_F(EnergyDialogue, ContspecDownwardSeries) {
   EXPECT_NEAR(zero_degree_energy(full_energies()[0]), 16, 8e-6);
   EXPECT_NEAR(zero_degree_energy(full_energies()[2]), 15, 8e-6);
   EXPECT_EQ(masse.nysum, 3);  // a new answer starts new sums
+}
+
+// contspec: a spacing that reaches zero from the maximum leaves no second energy, and a huge one
+// (1E308) overflowed the scratch record, which the post-processing then called damaged: both are
+// refused and asked again. A count beyond twice the table's range (2 to 25 MeV) is reduced.
+TEST_F(EnergyDialogue, ContspecSpacingAndCountHeldToTheTable) {
+  ONLY_FOR(Program::contspec);
+  open_output(listing, "for002.dat");
+  iwhite = 1;
+  ithick = 1;
+  set_reaction(kMd, kMt, kMn, kMhe4);
+  stopping_table(10, 2, 5);
+  const std::string spacing = " Neutron energy SPACING at 0 deg, Nr. of energy STEPS: \n";
+  const std::string refused = " Neutron energy spacing must be smaller than the maximum neutron energy,   16.0000 MeV\n";
+  const std::string screen = dialogue("-16\n1.E308\n16,3\n0.5,3\n\n");
+  const std::string head = "\n BEAM energy or NEGATIVE maximum 0-deg NEUTRON energy in MeV or <enter> for END:\n\n" +
+                           spacing + "  Number of steps set to 3 (minimum value)\n" + refused + spacing + refused +
+                           spacing + " YIELD at";
+  EXPECT_EQ(screen.substr(0, head.size()), head);
+  ASSERT_EQ(full_energies().size(), 3u);
+  EXPECT_DOUBLE_EQ(masse.enspac, 0.5);
+
+  evals.clear();
+  const std::string capped = dialogue("-100\n0.01,999999\n\n");
+  EXPECT_NE(capped.find(spacing +
+                        " Number of energy steps reduced to       4601: more would span over twice the range of "
+                        "the LEGENDRE table\n"),
+            std::string::npos)
+      << capped;
+  ASSERT_EQ(full_energies().size(), 4601u);
+  EXPECT_NEAR(zero_degree_energy(full_energies().back()), 54, 1e-4);
 }
 
 // A table from 2 to 25 MeV with rows at the given energies, as the reaction's table "tab.leg".
