@@ -420,3 +420,22 @@ TEST(RunProgram, EveryShippedReactionIsAccepted) {
     }
   }
 }
+
+// One answer that filled the disk: monoprod run "1.,2147483647" from 2 MeV from the top down,
+// two thousand million energies far above T(p,n)'s table (1.019 to 20 MeV), 700 MB in ten
+// seconds. The series is reduced to the energies up to a table width above the table, 2 to 38
+// MeV, with one line saying so, and ends as any other.
+TEST(RunProgram, SeriesFarBeyondTheTableIsReduced) {
+  if (!std::filesystem::exists(std::filesystem::path(SUITE_SOURCE_DIR) / "data" / "setyie.tab"))
+    GTEST_SKIP() << "no shipped data";
+  const RunResult r = run_program("monoprod", shipped_data(), "1\n2\n1.,2147483647\n1\n0\n\n", 20);
+  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_NE(r.screen.find(" Number of energy steps reduced to         37: the energies would rise beyond    "
+                          "38.9810 MeV, far outside the LEGENDRE table\n"),
+            std::string::npos)
+      << r.screen;
+  const std::vector<double> energies = values_after(r.files.at("for002.dat"), " INCIDENT LAB ENERGY");
+  ASSERT_EQ(energies.size(), 37u);
+  EXPECT_EQ(energies.front(), 38);
+  EXPECT_EQ(energies.back(), 2);
+}

@@ -318,6 +318,18 @@ void readtb_rows(const LegRows& table, int& npts, const double& en, int& idleg) 
   load_window(t, table.etmin, table.etmax, table.evlo, table.evhi, npts, en, idleg);
 }
 
+void table_range(double& etmin, double& etmax, const int& iinv) {
+  {
+    TableFile t;
+    t.header(etmin, etmax);
+  }
+  if (iinv == 1) {
+    const double r = blank.amass(2) / blank.amass(1);
+    etmin /= r;
+    etmax /= r;
+  }
+}
+
 void tabdat(double& e, const double& step, double& etop, const int& iinv, int& iover,
             double& dekev, double& yfac, int& kstep) {
   double ea = std::fabs(e);
@@ -349,15 +361,7 @@ void tabdat(double& e, const double& step, double& etop, const int& iinv, int& i
   }
 
   double etmin = 0, etmax = 0;
-  {
-    TableFile t;
-    t.header(etmin, etmax);
-  }
-  if (iinv == 1) {
-    const double r = blank.amass(2) / blank.amass(1);
-    etmin /= r;
-    etmax /= r;
-  }
+  table_range(etmin, etmax, iinv);
 
   if (ea > etmax || etop < etmin) {
     write_record(std::cout, "(' Desired energies Outside LEGENDRE tables')");
