@@ -673,8 +673,13 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
     find_used();
-    if (dynamic_cast<const CLI::ExtrasError*>(&e))
-      return usage_error(used, unexpected(used, subs, app.remaining(true), e.what()));
+    // An option misspelt also leaves a required one missing: the misspelling is the news.
+    const auto extras = app.remaining(true);
+    const bool unknown_option = std::any_of(extras.begin(), extras.end(), [](const std::string& x) {
+      return x.size() > 1 && x[0] == '-';
+    });
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) || unknown_option)
+      return usage_error(used, unexpected(used, subs, extras, e.what()));
     if (dynamic_cast<const CLI::RequiredError*>(&e) && used == &app)
       return usage_error(used, "give a command: list, monoprod, monoprev, recipx or contspec");
     return usage_error(used, e.what());
