@@ -626,12 +626,12 @@ int main(int argc, char** argv) {
       s->add_option("--angle", p.angle, "laboratory angle, deg (180: centre of mass)")->required();
       s->add_flag("--low-group", p.low_group, "ask for the low-energy group");
     } else {
-      const char* unit = recip ? "incoming neutron energies, MeV" : "beam energies, MeV";
+      const std::string what = recip ? "incoming neutron energies" : "beam energies";
       if (!recip) s->add_flag("--yield", p.yield, "thick-target yields");
-      s->add_option("--energy", p.energy, std::string("E[,E...] ") + unit);
-      s->add_option("--energies", p.energies, std::string("FROM:TO:STEP ") + unit);
+      s->add_option("--energy", p.energy, "E[,E...] " + what + ", MeV");
+      s->add_option("--energies", p.energies, "FROM:TO:STEP " + what + ", MeV");
       s->add_option("--log-energies", p.log_energies,
-                    std::string("FROM:TO:N, N ") + unit + " in equal ratios");
+                    "FROM:TO:N " + what + " in equal ratios, both ends included, MeV");
       if (!recip)
         s->add_option("--neutron-energy", p.neutron_energy, "E[,E...] 0-degree neutron energies, MeV");
       s->add_option("--angles", p.angles, "A[,A...] angles, deg");
@@ -673,8 +673,13 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
     find_used();
-    if (dynamic_cast<const CLI::ExtrasError*>(&e))
-      return usage_error(used, unexpected(used, subs, app.remaining(true), e.what()));
+    // An option misspelt also leaves a required one missing: the misspelling is the news.
+    const auto extras = app.remaining(true);
+    const bool unknown_option = std::any_of(extras.begin(), extras.end(), [](const std::string& x) {
+      return x.size() > 1 && x[0] == '-';
+    });
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) || unknown_option)
+      return usage_error(used, unexpected(used, subs, extras, e.what()));
     if (dynamic_cast<const CLI::RequiredError*>(&e) && used == &app)
       return usage_error(used, "give a command: list, monoprod, monoprev, recipx or contspec");
     return usage_error(used, e.what());
