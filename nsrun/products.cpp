@@ -9,6 +9,7 @@
 
 #include "common/readback.h"
 #include "nsrun/child.h"
+#include "nsrun/save.h"
 #include "output/layouts.h"
 
 using namespace suite;
@@ -36,7 +37,7 @@ std::string join(const std::vector<std::string>& v, const std::string& sep) {
 }
 
 void write_table_csv(const fs::path& p, const Table& t) {
-  std::ofstream out(p);
+  std::ostringstream out;
   std::vector<std::string> head = t.columns;
   head.push_back("notes");
   out << join(head, ",") << "\n";
@@ -46,6 +47,7 @@ void write_table_csv(const fs::path& p, const Table& t) {
     f.push_back(csv_field(join(row.notes, "; ")));
     out << join(f, ",") << "\n";
   }
+  save_file(p, out.str());
 }
 
 nlohmann::json table_json(const Table& t) {
@@ -134,7 +136,7 @@ std::vector<std::string> write_json(const std::string& dir, const Results& r,
                      {"group_lines", r.group_lines}};
   }
   if (!r.yield_line.empty()) j["yield_line"] = r.yield_line;
-  std::ofstream(fs::path(dir) / "results.json") << j.dump(2) << "\n";
+  save_file(fs::path(dir) / "results.json", j.dump(2) + "\n");
   return {"results.json"};
 }
 
@@ -188,7 +190,7 @@ std::vector<std::string> write_sources(const std::string& dir, const Results& r,
   std::vector<std::string> written;
   for (const std::string& kind : kinds) {
     if (kind == "mcnp") {
-      std::ofstream out(fs::path(dir) / "source.mcnp");
+      std::ostringstream out;
       for (const auto& c : comments) out << "c " << c << "\n";
       out << "c the distribution is the SI1/SP1 pair below; use it with e.g. SDEF ERG=D1\n";
       const auto card = [&](const std::string& head, const auto& items) {
@@ -204,9 +206,10 @@ std::vector<std::string> write_sources(const std::string& dir, const Results& r,
       };
       card("SI1 A", e_text);
       card("SP1  ", v_text);
+      save_file(fs::path(dir) / "source.mcnp", out.str());
       written.push_back("source.mcnp");
     } else if (kind == "openmc") {
-      std::ofstream out(fs::path(dir) / "source.xml");
+      std::ostringstream out;
       out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
       for (auto c : comments) {
         // "--" may not stand inside an XML comment.
@@ -220,6 +223,7 @@ std::vector<std::string> write_sources(const std::string& dir, const Results& r,
       for (std::size_t i = 0; i < v_text.size(); ++i)
         out << fmt_g(v_text[i].second * 1e-6) << (i + 1 < v_text.size() ? " " : "");
       out << "</parameters>\n  </energy>\n</source>\n";
+      save_file(fs::path(dir) / "source.xml", out.str());
       written.push_back("source.xml");
     }
   }
@@ -249,18 +253,20 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
     }
   };
   if (prog == Prog::contspec) {
-    std::ofstream data(d / "plot-spectrum.dat");
+    std::ostringstream data;
     for (const auto& g : groups_of(r)) {
       for (const auto& [e, v] : g) data << fmt_g(e) << " " << fmt_g(v) << "\n";
       data << "\n\n";
     }
-    std::ofstream avg(d / "plot-averages.dat");
+    save_file(d / "plot-spectrum.dat", data.str());
+    std::ostringstream avg;
     for (const std::string& l : r.group_lines) {
       std::vector<BackField> f;
       if ((read_back(l, layouts::kSpcLow, f) || read_back(l, layouts::kSpcHigh, f)) &&
           f.size() == 2)
         avg << fmt_g(f[0].value) << " " << fmt_g(f[1].value) << "\n";
     }
+    save_file(d / "plot-averages.dat", avg.str());
     std::ostringstream body;
     body << "set title " << gp_quote(title) << "\n"
          << "set xlabel 'neutron energy (MeV)'\nset ylabel 'spectrum (neutrons/(MeV sr uC))'\n"
@@ -282,7 +288,7 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
       rows[key].push_back(&row);
     }
     const char* ename = recip ? "particle_energy_MeV" : "neutron_energy_MeV";
-    std::ofstream data(d / "plot-angles.dat");
+    std::ostringstream data;
     data << "# angle_lab_deg xs_lab_mb_sr " << ename << "\n";
     for (const auto& key : blocks) {
       for (const Row* row : rows[key]) {
@@ -294,6 +300,7 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
       }
       data << "\n\n";
     }
+    save_file(d / "plot-angles.dat", data.str());
     const auto curves = [&](int column) {
       std::ostringstream p;
       p << "plot ";
@@ -312,12 +319,13 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
     plot_both(recip ? "particle_energy" : "neutron_energy", en.str());
     const Table& et = r.energies;
     if (et.rows.size() > 1) {
-      std::ofstream edata(d / "plot-energies.dat");
+      std::ostringstream edata;
       for (const Row& row : et.rows) {
         const Cell& e = row.cells[static_cast<std::size_t>(et.col("energy_MeV"))];
         const Cell& x = row.cells[static_cast<std::size_t>(et.col("xs_int_mb"))];
         edata << e.text << " " << (x.empty() ? "NaN" : x.text) << "\n";
       }
+      save_file(d / "plot-energies.dat", edata.str());
       std::ostringstream ix;
       ix << "set title " << gp_quote(title) << "\nset xlabel '"
          << (recip ? "neutron" : "projectile") << " energy (MeV)'\n"
@@ -326,10 +334,17 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
       plot_both("xs_int", ix.str());
     }
   }
-  std::ofstream(d / "plot.gp") << gp.str();
+  save_file(d / "plot.gp", gp.str());
   const ChildResult res =
       run_child({gnuplot, "plot.gp"}, dir, seconds, [](const std::string&) { return Reply{}; });
-  if (!res.start_error.empty() || res.status != 0 || res.timed_out) {
+  if (res.interrupted) return {};  // the caller sees the signal
+  if (res.timed_out) {
+    char limit[40];
+    std::snprintf(limit, sizeof limit, "%g", seconds);
+    error = std::string("gnuplot did not finish within ") + limit + " s and was stopped";
+    return {};
+  }
+  if (!res.start_error.empty() || res.status != 0) {
     error = "gnuplot failed (" + (res.start_error.empty() ? "exit status " + std::to_string(res.status)
                                                          : res.start_error) +
             "): " + res.screen;
