@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "nsrun/child.h"
@@ -88,7 +88,8 @@ void claim_run_dir(const std::string& dir, const std::string& what) {
     ::close(fd);
     return;
   }
-  if (errno == EEXIST) throw UsageError{what + ": taken by another run of nsrun (it holds run.json)"};
+  if (errno == EEXIST)
+    throw UsageError{what + ": taken by another run of nsrun (it holds run.json)"};
   throw WriteError{what + ": cannot write into it (" + std::strerror(errno) + ")"};
 }
 
@@ -105,7 +106,8 @@ std::string make_run_dir(const Options& o, Prog prog, int id) {
       const int e = errno;
       if (e != EEXIST || !fs::exists(p, ec))
         throw WriteError{what + ": cannot be made (" + std::strerror(e) + ")"};
-      if (!fs::is_directory(p, ec)) throw UsageError{what + ": exists and is not an empty directory"};
+      if (!fs::is_directory(p, ec))
+        throw UsageError{what + ": exists and is not an empty directory"};
       // run.json is a run's first file and stays: looked for after the directory was found
       // not empty, it tells a directory taken by a run that has just started from another.
       if (!fs::is_empty(p, ec)) {
@@ -126,7 +128,8 @@ std::string make_run_dir(const Options& o, Prog prog, int id) {
       claim_run_dir(d, "the run directory " + d);
       return d;
     }
-    if (errno != EEXIST) throw WriteError{"cannot make the run directory " + d + ": " + std::strerror(errno)};
+    if (errno != EEXIST)
+      throw WriteError{"cannot make the run directory " + d + ": " + std::strerror(errno)};
   }
   throw WriteError{"no free run directory name for " + base};
 }
@@ -350,10 +353,11 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   // The stopping-power table is read by contspec and for yields only; otherwise it is copied
   // and recorded when it is there.
   const bool stopping_needed = prog == Prog::contspec || o.yield;
-  const auto needed = [&](const std::string& f) { return f != reaction->elfile || stopping_needed; };
-  const auto present = [&](const std::string& f) { return fs::is_regular_file(fs::path(dir.path) / f); };
+  const auto needed = [&](const std::string& f) {
+    return f != reaction->elfile || stopping_needed;
+  };
   for (const auto& f : files_used(*reaction))
-    if (needed(f) && !present(f))
+    if (needed(f) && !fs::is_regular_file(fs::path(dir.path) / f))
       throw DataError{f + " (needed by ID " + std::to_string(id) + ") is missing in " + dir.path};
   if (!reaction->masses)
     throw DataError{"mass.tab in " + dir.path + " lacks a particle of " + reaction->text};
@@ -406,6 +410,10 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     record["outputs"] = outputs;
     save_file(fs::path(run_dir) / "run.json", record.dump(2) + "\n", true);
   };
+  // The messages of a run that did not succeed, then where its directory is.
+  const auto tell = [&](const std::string& lines) {
+    std::cerr << lines << "nsrun: the run directory is kept: " << run_dir << "\n";
+  };
   const auto failed = [&](int code, const std::string& what) {
     std::string also;
     try {
@@ -413,7 +421,7 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     } catch (const WriteError& e) {
       also = "nsrun: " + e.message + "\n";
     }
-    std::cerr << "nsrun: " << what << "\n" << also << "nsrun: the run directory is kept: " << run_dir << "\n";
+    tell("nsrun: " + what + "\n" + also);
     return code;
   };
   // A stop signal: the program has been ended; the record says which signal and what was done.
@@ -425,15 +433,14 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     } catch (const WriteError& e) {
       also = "nsrun: " + e.message + "\n";
     }
-    std::cerr << "nsrun: interrupted by " << signal_name(sig) << " " << during << "\n"
-              << also << "nsrun: the run directory is kept: " << run_dir << "\n";
+    tell("nsrun: interrupted by " + signal_name(sig) + " " + during + "\n" + also);
     return 128 + sig;
   };
   json files = json::array();
   try {
     for (const auto& f : files_used(*reaction)) {
       const fs::path from = fs::path(dir.path) / f;
-      if (f == reaction->elfile && !stopping_needed && !fs::is_regular_file(from)) continue;
+      if (!needed(f) && !fs::is_regular_file(from)) continue;
       std::ifstream in(from, std::ios::binary);
       const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
       if (!in.is_open() || in.bad()) throw DataError{"cannot read " + from.string()};
@@ -445,10 +452,11 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     record["data_files"] = files;
     save_record("running", "");
   } catch (const WriteError& e) {
-    std::cerr << "nsrun: " << e.message << "\nnsrun: the run directory is kept: " << run_dir << "\n";
+    tell("nsrun: " + e.message + "\n");
     return kExitOutput;
   }
-  if (const int sig = stop_signal()) return interrupted(sig, "before " + std::string(prog_name(prog)) + " was started");
+  if (const int sig = stop_signal())
+    return interrupted(sig, "before " + std::string(prog_name(prog)) + " was started");
 
   if (!check.failure.empty()) {
     try {
@@ -553,7 +561,8 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   const std::string title = reaction->text + " (" + who + ")";
   try {
     if (!sources.empty() && failure.empty()) {
-      SourceInfo info{reaction->text, "made by " + who + " from " + setup + " ID " + std::to_string(id),
+      SourceInfo info{reaction->text,
+                      "made by " + who + " from " + setup + " ID " + std::to_string(id),
                       record["run_directory"].get<std::string>() + "/run.json", NSRUN_VERSION};
       for (const auto& f : write_sources(run_dir, results, sources, info)) outputs.push_back(f);
     }
@@ -582,7 +591,7 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   try {
     save_record("ok", "");
   } catch (const WriteError& e) {
-    std::cerr << "nsrun: " << e.message << "\nnsrun: the run directory is kept: " << run_dir << "\n";
+    tell("nsrun: " + e.message + "\n");
     return kExitOutput;
   }
   if (!o.quiet) {

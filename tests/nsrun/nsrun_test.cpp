@@ -787,7 +787,8 @@ TEST(NsrunFaults, AStopSignalEndsTheProgramAndIsRecorded) {
   // until it is stopped.
   TempDir bin;
   fs::copy_file(kNsrun, bin.path / "nsrun");
-  write_script(bin.path / "monoprod", "#!/bin/sh\necho $$ > pid.new && mv pid.new pid\nexec sleep 60\n");
+  write_script(bin.path / "monoprod",
+               "#!/bin/sh\necho $$ > pid.new && mv pid.new pid\nexec sleep 60\n");
   for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(sig);
     TempDir tmp;
@@ -815,9 +816,10 @@ TEST(NsrunFaults, GnuplotStoppedAtTheTimeBoundIsSaidSo) {
   TempDir tmp, bin;
   write_script(bin.path / "gnuplot", "#!/bin/sh\nexec sleep 60\n");
   const char* path = std::getenv("PATH");
+  const std::string search = bin.path.string() + ":" + (path ? path : "/usr/bin:/bin");
   const Ran r = run_nsrun({"monoprod", "--id", "3", "--energy", "2", "--angles", "0,90", "--data",
                            kData, "--plot", "--timeout", "1", "--out", "run"},
-                          tmp.path, {"PATH=" + bin.path.string() + ":" + (path ? path : "/usr/bin:/bin")});
+                          tmp.path, {"PATH=" + search});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("gnuplot did not finish within 1 s and was stopped"), std::string::npos)
       << r.err;
