@@ -47,6 +47,8 @@ class Driver {
   const std::vector<std::string>& spectrum_files() const { return spectrum_files_; }
   // Warnings the program wrote that do not make the run fail.
   const std::vector<std::string>& notes() const { return notes_; }
+  // The program asked whether to add the low-energy group.
+  bool low_group_offered() const { return low_group_offered_; }
 
  private:
   Reply fail(const std::string& line);
@@ -56,6 +58,7 @@ class Driver {
   bool stopped_ = false;
   bool commented_ = false;
   bool id_given_ = false;
+  bool low_group_offered_ = false;
   int spacing_asked_ = 0;
   std::string failure_;
   std::vector<std::string> spectrum_files_;
