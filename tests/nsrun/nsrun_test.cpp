@@ -4,7 +4,10 @@
 // no number of the Legendre tables is pinned.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -67,7 +71,16 @@ Spawned start(const std::vector<std::string>& args, const fs::path& cwd,
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, s.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&fa, 2, s.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (posix_spawn(&s.pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) s.pid = -1;
+  // The stop signals as a terminal would deliver them, whatever the test runner ignores.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t dflt;
+  sigemptyset(&dflt);
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&dflt, sig);
+  posix_spawnattr_setsigdefault(&attr, &dflt);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  if (posix_spawn(&s.pid, argv[0], &fa, &attr, argv.data(), envp.data()) != 0) s.pid = -1;
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&fa);
   return s;
 }
@@ -77,9 +90,9 @@ struct Ran {
   std::string out, err;
 };
 
-Ran finish(const Spawned& s) {
-  Ran r;
-  if (s.pid < 0) return r;
+// The exit status of a started program, -1 when it did not exit normally.
+int wait_for(const Spawned& s) {
+  if (s.pid < 0) return -1;
   // Bounded: a run that hangs is killed and fails the test.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   int st = 0;
@@ -93,7 +106,13 @@ Ran finish(const Spawned& s) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+Ran finish(const Spawned& s) {
+  Ran r;
+  if (s.pid < 0) return r;
+  r.status = wait_for(s);
   r.out = slurp(s.out);
   r.err = slurp(s.err);
   fs::remove(s.out);
@@ -947,7 +966,7 @@ TEST(NsrunData, MissingTablesExitTwoNamingTheDirectory) {
   for (const char* f : {"setyie.tab", "mass.tab", "tpn.leg"})
     fs::copy_file(fs::path(kData) / f, tmp.path / "partial" / f);
   auto partial = run;
-  partial.insert(partial.end(), {"--data", (tmp.path / "partial").string()});
+  partial.insert(partial.end(), {"--yield", "--data", (tmp.path / "partial").string()});
   const Ran r = run_nsrun(partial, tmp.path);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("tpn-t2.stp"), std::string::npos) << r.err;
@@ -981,3 +1000,255 @@ TEST(NsrunList, ThresholdsFollowFromTheMasses) {
   EXPECT_GT(setrec, 0u);
 }
 
+
+// ------------------------------------------------------------------------------------------
+// Faults of nsrun's own handling: time bounds, writes, its run directory, stop signals.
+
+namespace {
+
+// A tmpfs mounted on `dir` for the life of the object (root only); `ok` tells whether it is.
+struct Tmpfs {
+  fs::path dir;
+  bool ok = false;
+  Tmpfs(const fs::path& d, unsigned long flags, const char* options) : dir(d) {
+    fs::create_directories(d);
+    ok = ::mount("tmpfs", d.c_str(), "tmpfs", flags, options) == 0;
+  }
+  ~Tmpfs() {
+    if (ok) ::umount2(dir.c_str(), MNT_DETACH);
+  }
+  Tmpfs(const Tmpfs&) = delete;
+  Tmpfs& operator=(const Tmpfs&) = delete;
+};
+
+// Waits, bounded, until a file has content.
+bool wait_for_file(const fs::path& p) {
+  for (int k = 0; k < 6000; ++k) {
+    std::error_code ec;
+    if (fs::file_size(p, ec) > 0 && !ec) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+void write_script(const fs::path& p, const std::string& text) {
+  std::ofstream(p) << text;
+  fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+nlohmann::json read_json(const fs::path& p) {
+  return nlohmann::json::parse(slurp(p), nullptr, /*allow_exceptions=*/false);
+}
+
+}  // namespace
+
+TEST(NsrunFaults, EveryTimeoutThatCanBeTypedWorksOrIsRefused) {
+  struct Case {
+    std::string timeout;
+    int status;
+  };
+  // Past 9.2e9 s the deadline overflowed the clock and the program was stopped at once.
+  const std::vector<Case> cases = {{"1e10", 0}, {"9.3e9", 0}, {"1e300", 0}, {"2.5", 0},
+                                   {"1e400", 64}, {"0", 64},   {"-5", 64}};
+  for (const Case& c : cases) {
+    TempDir tmp;
+    const Ran r = run_nsrun({"monoprod", "--id", "3", "--energy", "2", "--angles", "0", "--data",
+                             kData, "--timeout", c.timeout, "--quiet"},
+                            tmp.path);
+    EXPECT_EQ(r.status, c.status) << c.timeout << ": " << r.err;
+    if (c.status == 64) {
+      EXPECT_NE(r.err.find("--timeout"), std::string::npos) << r.err;
+    }
+  }
+}
+
+TEST(NsrunFaults, AFullDiskEndsTheRunNamingTheFile) {
+  TempDir tmp;
+  // About 2 MB of tables, listing and CSV, then a results.json of about 4.6 MB.
+  const std::vector<std::string> args = {
+      "monoprod", "--id", "5", "--energies", "0.1:10.0:0.1", "--angle-range", "0:180:1",
+      "--format", "csv,json", "--data", kData, "--out", "disk/run"};
+  Ran r;
+  {
+    Tmpfs disk(tmp.path / "disk", 0, "size=3m");
+    if (disk.ok) {
+      r = run_nsrun(args, tmp.path);
+    } else {
+      // Without a tmpfs: a limit on the size of every file, between those two sizes.
+      rlimit old{};
+      ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+      rlimit small = old;
+      small.rlim_cur = 2u << 20;
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+      const auto xfsz = ::signal(SIGXFSZ, SIG_IGN);
+      r = run_nsrun(args, tmp.path);
+      ::signal(SIGXFSZ, xfsz);
+      ::setrlimit(RLIMIT_FSIZE, &old);
+    }
+    EXPECT_EQ(r.status, 74) << r.err;
+    EXPECT_NE(r.err.find("cannot write disk/run/results.json"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("ran in"), std::string::npos) << r.out;
+    // The record written before the failure stays whole, and says no success.
+    const auto rec = read_json(tmp.path / "disk" / "run" / "run.json");
+    ASSERT_TRUE(rec.is_object()) << slurp(tmp.path / "disk" / "run" / "run.json");
+    EXPECT_NE(rec.value("status", ""), "ok");
+    EXPECT_TRUE(fs::exists(tmp.path / "disk" / "run" / "for002.dat"));
+  }
+  // What nsrun prints is checked as well: standard output on a full device.
+  if (fs::exists("/dev/full")) {
+    fs::create_symlink("/dev/full", tmp.path / ".full.out");
+    const Spawned l = start({kNsrun, "list", "--data", kData}, tmp.path, {}, "full");
+    EXPECT_EQ(wait_for(l), 74);
+    fs::remove(l.out);  // the link only: /dev/full reads without end
+    EXPECT_NE(slurp(l.err).find("standard output"), std::string::npos) << slurp(l.err);
+  }
+}
+
+TEST(NsrunFaults, AnUnwritableEmptyOutIsNoDataFileProblem) {
+  TempDir tmp;
+  const fs::path locked = tmp.path / "locked";
+  fs::create_directories(locked);
+  std::optional<Tmpfs> ro;
+  if (::geteuid() == 0) {
+    // Permissions do not hold for root: a read-only file system does.
+    ro.emplace(locked, MS_RDONLY, "size=64k");
+    if (!ro->ok) GTEST_SKIP() << "running as root where no read-only tmpfs can be mounted";
+  } else {
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  const Ran r = run_nsrun({"monoprod", "--id", "1", "--energy", "2", "--angles", "0", "--data",
+                           kData, "--out", "locked"},
+                          tmp.path);
+  EXPECT_EQ(r.status, 74) << r.err;
+  EXPECT_NE(r.err.find("--out locked: cannot write into it"), std::string::npos) << r.err;
+  if (!ro) fs::permissions(locked, fs::perms::owner_all);
+}
+
+TEST(NsrunFaults, OneOutIsTakenByOneRunOnly) {
+  // Many runs on one empty --out at once, a few times over: exactly one proceeds each time.
+  for (int trial = 0; trial < 4; ++trial) {
+    TempDir tmp;
+    fs::create_directories(tmp.path / "shared");
+    std::vector<Spawned> s;
+    for (int k = 0; k < 12; ++k)
+      s.push_back(start({kNsrun, "monoprod", "--id", "3", "--energy", "2", "--angles", "0",
+                         "--data", kData, "--out", "shared", "--quiet"},
+                        tmp.path, {}, std::string(1, 'r') + std::to_string(k)));
+    int ran = 0;
+    for (const auto& x : s) {
+      const Ran r = finish(x);
+      if (r.status == 0) {
+        ++ran;
+        continue;
+      }
+      EXPECT_EQ(r.status, 64) << r.err;
+      EXPECT_NE(r.err.find("--out shared: taken by another run"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ran, 1) << "trial " << trial;
+    EXPECT_EQ(read_json(tmp.path / "shared" / "run.json").value("status", ""), "ok");
+  }
+}
+
+TEST(NsrunFaults, AStopSignalEndsTheProgramAndIsRecorded) {
+  // nsrun copied beside a monoprod that writes its process ID and waits: a run that lasts
+  // until it is stopped.
+  TempDir bin;
+  fs::copy_file(kNsrun, bin.path / "nsrun");
+  write_script(bin.path / "monoprod",
+               "#!/bin/sh\necho $$ > pid.new && mv pid.new pid\nexec sleep 60\n");
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    TempDir tmp;
+    const Spawned s = start({(bin.path / "nsrun").string(), "monoprod", "--id", "3", "--energy",
+                             "2", "--angles", "0", "--data", kData, "--out", "run"},
+                            tmp.path);
+    ASSERT_TRUE(wait_for_file(tmp.path / "run" / "pid"));
+    const pid_t program = std::stoi(slurp(tmp.path / "run" / "pid"));
+    ::kill(s.pid, sig);
+    const Ran r = finish(s);
+    const bool alive = ::kill(program, 0) == 0;
+    if (alive) ::kill(program, SIGKILL);
+    EXPECT_FALSE(alive) << "the program outlived nsrun";
+    EXPECT_EQ(r.status, 128 + sig) << r.err;
+    const auto rec = read_json(tmp.path / "run" / "run.json");
+    ASSERT_TRUE(rec.is_object()) << slurp(tmp.path / "run" / "run.json");
+    EXPECT_EQ(rec.value("status", ""), "interrupted");
+    const std::string name = sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "SIGHUP";
+    EXPECT_EQ(rec.value("signal_received", ""), name);
+    EXPECT_NE(r.err.find("interrupted by " + name), std::string::npos) << r.err;
+  }
+}
+
+TEST(NsrunFaults, GnuplotStoppedAtTheTimeBoundIsSaidSo) {
+  TempDir tmp, bin;
+  write_script(bin.path / "gnuplot", "#!/bin/sh\nexec sleep 60\n");
+  const char* path = std::getenv("PATH");
+  const std::string search = bin.path.string() + ":" + (path ? path : "/usr/bin:/bin");
+  const Ran r = run_nsrun({"monoprod", "--id", "3", "--energy", "2", "--angles", "0,90", "--data",
+                           kData, "--plot", "--timeout", "1", "--out", "run"},
+                          tmp.path, {"PATH=" + search});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("gnuplot did not finish within 1 s and was stopped"), std::string::npos)
+      << r.err;
+}
+
+TEST(NsrunFaults, TheStoppingTableIsDemandedOnlyWhereItIsRead) {
+  TempDir tmp;
+  const fs::path data = tmp.path / "data";
+  fs::create_directories(data);
+  for (const char* f : {"setyie.tab", "setrec.tab", "mass.tab", "tpn.leg"})
+    fs::copy_file(fs::path(kData) / f, data / f);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  // ID 1 of both setup tables names tpn-t2.stp, which is not there.
+  const std::vector<Case> cases = {
+      {{"monoprod", "--id", "1", "--energy", "2", "--angles", "0"}, 0},
+      {{"recipx", "--id", "1", "--energy", "1", "--angles", "0"}, 0},
+      {{"monoprod", "--id", "1", "--yield", "--energy", "2", "--angles", "0"}, 2},
+      {{"contspec", "--id", "1", "--beam", "2", "--spacing", "0.05", "--steps", "5", "--angle",
+        "0"},
+       2},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--data", data.string(), "--quiet"});
+    const Ran r = run_nsrun(args, tmp.path);
+    EXPECT_EQ(r.status, c.status) << c.args[0] << ": " << r.err;
+    if (c.status == 2) {
+      EXPECT_NE(r.err.find("tpn-t2.stp"), std::string::npos) << r.err;
+    }
+  }
+}
+
+TEST(NsrunFaults, ADamagedLegendreHeaderIsNamed) {
+  TempDir tmp;
+  const fs::path data = tmp.path / "data";
+  fs::create_directories(data);
+  for (const auto& e : fs::directory_iterator(kData))
+    if (e.is_regular_file()) fs::copy_file(e.path(), data / e.path().filename());
+  // "1.018979     20." becomes "1.0189x9     20.": line 1 holds no energy range.
+  std::string leg = slurp(data / "tpn.leg");
+  leg[6] = 'x';
+  std::ofstream(data / "tpn.leg", std::ios::binary) << leg;
+  const Ran l = run_nsrun({"list", "--data", data.string(), "--format", "csv"}, tmp.path);
+  EXPECT_EQ(l.status, 2) << l.err;
+  EXPECT_NE(l.err.find("tpn.leg in " + data.string() + ": line 1"), std::string::npos) << l.err;
+  EXPECT_NE(l.err.find("1 of setyie.tab, 2 of setyie.tab"), std::string::npos) << l.err;
+  // The other reactions are still listed with their ranges.
+  std::ofstream(tmp.path / "list.csv") << l.out;
+  std::size_t damaged = 0, whole = 0;
+  for (const auto& row : read_csv(tmp.path / "list.csv"))
+    (row.at("legendre_table") == "tpn.leg" ? damaged : whole) +=
+        row.at("table_from_MeV").empty() ? 1 : 0;
+  EXPECT_GT(damaged, 0u);
+  EXPECT_EQ(whole, 0u);
+  // A run of such a reaction is refused before it starts.
+  const Ran r = run_nsrun({"monoprod", "--id", "1", "--energy", "2", "--angles", "0", "--data",
+                           data.string()},
+                          tmp.path);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("tpn.leg"), std::string::npos) << r.err;
+  EXPECT_TRUE(run_dirs(tmp.path).empty());
+}
