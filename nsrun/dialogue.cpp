@@ -152,6 +152,7 @@ Reply Driver::on_line(const std::string& line) {
     return {Reply::type, plan_.range_text + "\n"};
   }
   if (starts(line, " LOW energy group OPTION=")) {
+    low_group_offered_ = true;
     return {Reply::type, std::string(plan_.low_group ? "1" : "") + "\n"};
   }
   if (has(line, "Enter \"y\" to continue")) return fail(line);

@@ -50,6 +50,8 @@ class Driver {
   const std::vector<std::string>& notes() const { return notes_; }
   // The lines with which a thick-target series ended at an energy the beam cannot reach.
   const std::vector<std::string>& series_end() const { return ended_; }
+  // The program asked whether to add the low-energy group.
+  bool low_group_offered() const { return low_group_offered_; }
 
  private:
   Reply fail(const std::string& line);
@@ -59,6 +61,7 @@ class Driver {
   bool stopped_ = false;
   bool commented_ = false;
   bool id_given_ = false;
+  bool low_group_offered_ = false;
   int spacing_asked_ = 0;
   std::string failure_;
   std::vector<std::string> spectrum_files_;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -21,6 +22,7 @@
 
 #include "nsrun/child.h"
 #include "nsrun/dialogue.h"
+#include "nsrun/gaps.h"
 #include "nsrun/listing.h"
 #include "nsrun/options.h"
 #include "nsrun/products.h"
@@ -48,7 +50,7 @@ constexpr int kExitUsage = 64;
 struct Options {
   std::string data, out, format, source, timeout = "120";
   bool plot = false, quiet = false;
-  std::string id, energy, energies, neutron_energy, angles, angle_range;
+  std::string id, energy, energies, log_energies, neutron_energy, angles, angle_range;
   bool yield = false, cm = false, low_group = false;
   std::string beam, spacing, steps, angle;
   bool thick = false;
@@ -147,13 +149,10 @@ int do_list(const Options& o) {
   if (formats[0] == "csv")
     std::cout << "setup_table,id,programs,reaction,target,legendre_table,stopping_table,"
                  "table_from_MeV,table_to_MeV,threshold_MeV,q_value_MeV\n";
-  if (formats[0] == "text") {
-    std::cout << "Data directory: " << dir.path << " (" << dir.how << ")\n"
-              << "Energies are beam energies; in recipx incoming neutron energies.\n\n";
-    std::printf("%-10s %3s %-26s %-21s %-16s %-9s %-12s %11s %11s %11s %11s\n", "table", "ID",
-                "programs", "reaction", "target", "Legendre", "stopping", "from (MeV)",
-                "to (MeV)", "thr. (MeV)", "Q (MeV)");
-  }
+  // The text table: every column as wide as its longest entry; numbers to the right.
+  std::vector<std::vector<std::string>> text = {{"table", "ID", "programs", "reaction", "target",
+                                                 "Legendre", "stopping", "from (MeV)", "to (MeV)",
+                                                 "thr. (MeV)", "Q (MeV)"}};
   for (const Reaction& r : all) {
     const std::string progs = r.recip() ? "recipx" : "monoprod,monoprev,contspec";
     const std::size_t sp = r.text.find(' ');
@@ -167,29 +166,49 @@ int do_list(const Options& o) {
     }
     if (r.masses) {
       std::snprintf(thr, sizeof thr, "%.6f", r.threshold);
-      std::snprintf(q, sizeof q, "%.6f", r.q);
+      std::snprintf(q, sizeof q, "%.7f", r.q);
     }
     if (formats[0] == "text") {
-      std::printf("%-10s %3d %-26s %-21s %-16s %-9s %-12s %11s %11s %11s %11s\n",
-                  r.setup.c_str(), r.id, progs.c_str(), reaction.c_str(), target.c_str(),
-                  r.legfile.c_str(), r.elfile.c_str(), lo, hi, thr, q);
+      text.push_back({r.setup, std::to_string(r.id), progs, reaction, target, r.legfile, r.elfile,
+                      lo, hi, thr, q});
     } else if (formats[0] == "csv") {
       std::cout << r.setup << "," << r.id << "," << csv_text(progs) << "," << csv_text(reaction)
                 << "," << csv_text(target) << "," << csv_text(r.legfile) << ","
                 << csv_text(r.elfile) << "," << lo << "," << hi << "," << thr << "," << q << "\n";
     } else {
+      // The numbers of the text and CSV tables, exactly.
       json j = {{"setup_table", r.setup}, {"id", r.id}, {"programs", split_words(progs)},
                 {"reaction", reaction}, {"target", target}, {"legendre_table", r.legfile},
                 {"stopping_table", r.elfile}};
-      j["table_from_MeV"] = r.range ? json(r.lo) : json(nullptr);
-      j["table_to_MeV"] = r.range ? json(r.hi) : json(nullptr);
-      j["threshold_MeV"] = r.masses ? json(r.threshold) : json(nullptr);
-      j["q_value_MeV"] = r.masses ? json(r.q) : json(nullptr);
+      j["table_from_MeV"] = r.range ? json(round_significant(r.lo, 6)) : json(nullptr);
+      j["table_to_MeV"] = r.range ? json(round_significant(r.hi, 6)) : json(nullptr);
+      j["threshold_MeV"] = r.masses ? json(round_decimals(r.threshold, 6)) : json(nullptr);
+      j["q_value_MeV"] = r.masses ? json(round_decimals(r.q, 7)) : json(nullptr);
       rows.push_back(j);
     }
   }
+  if (formats[0] == "text") {
+    std::cout << "Data directory: " << dir.path << " (" << dir.why << ")\n"
+              << "Energies are beam energies; in recipx incoming neutron energies.\n\n";
+    std::vector<std::size_t> width(text[0].size(), 0);
+    for (const auto& row : text)
+      for (std::size_t k = 0; k < row.size(); ++k) width[k] = std::max(width[k], row[k].size());
+    for (const auto& row : text) {
+      std::string line;
+      for (std::size_t k = 0; k < row.size(); ++k) {
+        const bool number = k == 1 || k >= 7;
+        const std::string pad(width[k] - row[k].size(), ' ');
+        line += (k ? " " : "") + (number ? pad + row[k] : row[k] + pad);
+      }
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      std::cout << line << "\n";
+    }
+  }
   if (formats[0] == "json")
-    std::cout << json({{"data_directory", dir.path}, {"reactions", rows}}).dump(2) << "\n";
+    std::cout << json({{"data_directory", dir.path}, {"data_directory_why", dir.why},
+                       {"reactions", rows}})
+                     .dump(2)
+              << "\n";
   return 0;
 }
 
@@ -231,6 +250,7 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     throw UsageError{"--source: sources are made from contspec spectra only"};
 
   Plan plan;
+  Asked asked;
   plan.prog = prog;
   plan.low_group = o.low_group;
   std::vector<std::pair<double, const char*>> to_check;  // energies for the data checks
@@ -255,39 +275,67 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     const bool recip = prog == Prog::recipx;
     plan.id = std::to_string(o.yield ? -id : id);
     if (recip && o.yield) throw UsageError{"--yield: recipx computes no yields"};
+    const char* what = recip ? "neutron energy" : "beam energy";
     const int forms = (o.energy.empty() ? 0 : 1) + (o.energies.empty() ? 0 : 1) +
-                      (o.neutron_energy.empty() ? 0 : 1);
+                      (o.log_energies.empty() ? 0 : 1) + (o.neutron_energy.empty() ? 0 : 1);
     if (forms != 1)
-      throw UsageError{recip ? "--energy: give the incoming neutron energies"
-                             : "give one of --energy, --energies, --neutron-energy"};
-    if (!o.energy.empty()) {
-      for (double e : parse_list("--energy", o.energy)) {
-        if (!(e > 0)) throw UsageError{"--energy: energies must be above 0 MeV"};
-        plan.energies.push_back({checked_answer("--energy", real_answer(e)), ""});
-        to_check.push_back({e, recip ? "neutron energy" : "beam energy"});
+      throw UsageError{recip ? "give one of --energy, --energies, --log-energies"
+                             : "give one of --energy, --energies, --log-energies, --neutron-energy"};
+    // Energies typed one by one, each its own energy answer.
+    const auto type_each = [&](const char* option, const std::vector<double>& values) {
+      for (double e : values) {
+        if (!(e > 0)) throw UsageError{std::string(option) + ": energies must be above 0 MeV"};
+        plan.energies.push_back({checked_answer(option, real_answer(e)), ""});
+        to_check.push_back({e, what});
+        asked.energies.push_back(e);
       }
+    };
+    if (!o.energy.empty()) {
+      type_each("--energy", parse_list("--energy", o.energy));
     } else if (!o.energies.empty()) {
       const Range r = parse_range("--energies", o.energies, 1000);
       if (!(r.from > 0)) throw UsageError{"--energies: FROM must be above 0 MeV"};
-      const std::string step =
-          r.count > 1 ? checked_answer("--energies", real_answer(r.step) + "," + std::to_string(r.count))
-                      : "";
-      plan.energies.push_back({checked_answer("--energies", real_answer(r.from)), step});
-      to_check.push_back({r.from, "beam energy"});
-      to_check.push_back({r.to, "beam energy"});
+      if (recip) {
+        // recipx has no step dialogue: every energy of the range is typed.
+        std::vector<double> values;
+        for (int k = 0; k < r.count; ++k) values.push_back(r.at(k));
+        type_each("--energies", values);
+      } else {
+        // The program's own step series: FROM, then the step and the count.
+        const std::string step =
+            r.count > 1 ? checked_answer("--energies", real_answer(r.step) + "," + std::to_string(r.count))
+                        : "";
+        plan.energies.push_back({checked_answer("--energies", real_answer(r.from)), step});
+        for (int k = 0; k < r.count; ++k) {
+          to_check.push_back({r.at(k), what});
+          asked.energies.push_back(r.at(k));
+        }
+      }
+    } else if (!o.log_energies.empty()) {
+      type_each("--log-energies", parse_log_range("--log-energies", o.log_energies, 1000));
     } else {
+      asked.neutron = true;
       for (double e : parse_list("--neutron-energy", o.neutron_energy)) {
         if (!(e > 0)) throw UsageError{"--neutron-energy: energies must be above 0 MeV"};
         plan.energies.push_back({checked_answer("--neutron-energy", real_answer(-e)), ""});
+        asked.energies.push_back(e);
       }
     }
     plan.cm = o.cm;
+    asked.cm = o.cm;
+    asked.low_group = o.low_group;
     if (o.angles.empty() == o.angle_range.empty())
       throw UsageError{"give one of --angles, --angle-range"};
+    if (o.low_group && o.cm)
+      throw UsageError{"--low-group: not with --cm (centre-of-mass angles reach both branches)"};
+    if (o.low_group && !o.angles.empty())
+      throw UsageError{"--low-group: the programs offer the low-energy group after a range of "
+                       "angles only; give the angles with --angle-range"};
     if (!o.angles.empty()) {
       for (double a : parse_list("--angles", o.angles)) {
         if (a < 0 || a > 180) throw UsageError{"--angles: angles from 0 to 180 degrees"};
         plan.angles.push_back(checked_answer("--angles", real_answer(a)));
+        asked.angles.push_back(a);
       }
       if (plan.angles.size() > 181) throw UsageError{"--angles: at most 181 angles"};
     } else {
@@ -296,6 +344,8 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
       if (r.count < 2) throw UsageError{"--angle-range: TO must be above FROM (one angle: --angles)"};
       plan.range_count = r.count;
       plan.range_text = checked_answer("--angle-range", real_answer(r.from) + "," + real_answer(r.to));
+      asked.angle_range = true;
+      for (int k = 0; k < r.count; ++k) asked.angles.push_back(r.at(k));
     }
   }
 
@@ -329,6 +379,11 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   const std::string program = (fs::path(exe_dir()) / prog_name(prog)).string();
   if (::access(program.c_str(), X_OK) != 0)
     throw DataError{std::string(prog_name(prog)) + " is not installed beside nsrun (" + program + ")"};
+  // Refused before it runs: no run directory, nothing to keep.
+  if (!check.failure.empty()) {
+    std::cerr << "nsrun: " << check.failure << "; " << prog_name(prog) << " was not started\n";
+    return kExitFailed;
+  }
 
   // --- the run directory and its record
   const std::string run_dir = make_run_dir(o, prog_name(prog), id);
@@ -343,24 +398,29 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     json opts = json::object();
     const std::pair<const char*, const std::string*> texts[] = {
         {"id", &o.id},           {"energy", &o.energy},   {"energies", &o.energies},
+        {"log_energies", &o.log_energies},
         {"neutron_energy", &o.neutron_energy},            {"angles", &o.angles},
         {"angle_range", &o.angle_range},                  {"beam", &o.beam},
         {"spacing", &o.spacing}, {"steps", &o.steps},     {"angle", &o.angle},
+        {"jobs", &o.jobs},       {"current", &o.current},
         {"data", &o.data},       {"out", &o.out},         {"format", &o.format},
         {"source", &o.source},   {"timeout", &o.timeout}};
     for (const auto& [name, value] : texts)
       if (!value->empty()) opts[name] = *value;
     const std::pair<const char*, bool> flags[] = {{"yield", o.yield}, {"cm", o.cm},
-                                                  {"low_group", o.low_group}, {"plot", o.plot}};
+                                                  {"low_group", o.low_group}, {"plot", o.plot},
+                                                  {"thick", o.thick}};
     for (const auto& [name, on] : flags)
       if (on) opts[name] = true;
     record["options"] = opts;
   }
   record["run_directory"] = fs::absolute(run_dir).lexically_normal().string();
-  record["data_directory"] = {{"path", fs::absolute(dir.path).lexically_normal().string()},
-                              {"found_by", dir.how}};
+  const std::string data_path = fs::absolute(dir.path).lexically_normal().string();
+  record["data_directory"] = {{"path", data_path}, {"found_by", dir.how}, {"why", dir.why}};
+  // The Q-value has the decimals of the mass table, the threshold those nsrun list prints.
   record["reaction"] = {{"setup_table", setup}, {"id", id}, {"text", reaction->text},
-                        {"threshold_MeV", reaction->threshold}, {"q_value_MeV", reaction->q}};
+                        {"threshold_MeV", round_decimals(reaction->threshold, 6)},
+                        {"q_value_MeV", round_decimals(reaction->q, 7)}};
   json files = json::array();
   for (const auto& f : files_used(*reaction)) {
     std::error_code ec;
@@ -383,14 +443,6 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     std::cerr << "nsrun: " << what << "\nnsrun: the run directory is kept: " << run_dir << "\n";
     return code;
   };
-
-  if (!check.failure.empty()) {
-    std::ofstream(fs::path(run_dir) / "answers.txt");
-    std::ofstream(fs::path(run_dir) / "screen.txt");
-    record["answers"] = json::array();
-    record["exit_status"] = nullptr;
-    return failed(kExitFailed, check.failure + "; " + prog_name(prog) + " was not started");
-  }
 
   // --- the run
   Driver driver(plan);
@@ -453,11 +505,12 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     return failed(kExitFailed, e.message);
   }
   if (results.results.rows.empty()) return failed(kExitFailed, who + " listed no results");
-  if (prog == Prog::contspec && o.low_group && results.groups != 2 &&
-      !record.contains("low_group_run"))
-    return failed(kExitFailed, "--low-group: the spectrum has no low-energy group (the cross "
-                               "sections are not double valued at this beam energy and angle)");
-  std::string failure;
+  std::vector<std::string> gaps = mark_gaps(prog, asked, res.screen, results);
+  add_requested(asked, results);
+  if (prog != Prog::contspec && o.low_group && !driver.low_group_offered())
+    gaps.push_back("--low-group: " + who + " did not offer the low-energy group (it does where "
+                   "the cross sections are double valued and every angle is at most 90 deg)");
+  for (const auto& n : gaps) record["notes"].push_back(n);
   Spectrum joined;
   if (prog == Prog::contspec) {
     std::string why;
@@ -467,11 +520,16 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     if (!why.empty()) return failed(kExitFailed, why);
     outputs.push_back("spectrum.csv");
   }
+  if (prog == Prog::contspec && o.low_group && results.groups != 2 &&
+      !record.contains("low_group_run"))
+    return failed(kExitFailed, "--low-group: the spectrum has no low-energy group (the cross "
+                               "sections are not double valued at this beam energy and angle)");
+  std::string failure;
   if (prog == Prog::contspec) {
     // The normalisation of the sources: the spectrum's trapezoid integral, per uC, against the
     // printed integrated yield, per pC (one group: it covers the first angle's spectrum).
     const double integral = spectrum_integral(results);
-    record["spectrum_integral_n_per_sr_uC"] = integral;
+    record["spectrum_integral_n_per_sr_uC"] = round_significant(integral, 6);
     if (results.groups == 1 && results.yield_per_pc > 0 &&
         std::fabs(integral / (results.yield_per_pc * 1e6) - 1) > 1e-3) {
       char buf[200];
@@ -514,12 +572,14 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   if (!failure.empty()) return failed(kExitFailed, failure);
   save_record("ok", "");
   if (!o.quiet) {
+    std::cout << "nsrun: data tables from " << data_path << " (" << dir.why << ")\n";
     if (record.contains("series"))
       std::cout << "nsrun: the beam slowed from " << results.beam << " MeV to "
                 << results.last_beam << " MeV in " << results.steps << " steps ("
                 << record["series"]["ended"].get<std::string>() << ")\n";
     std::cout << "nsrun: " << who << " ran in " << run_dir << "\n";
     for (const auto& f : outputs) std::cout << "  " << run_dir << "/" << f << "\n";
+    for (const auto& n : gaps) std::cout << "nsrun: note: " << n << "\n";
   }
   return 0;
 }
@@ -611,7 +671,7 @@ int do_source(const Options& o, const std::vector<std::string>& command) {
   record["command"] = command;
   record["run_directory"] = fs::absolute(run_dir).lexically_normal().string();
   const std::string data_abs = fs::absolute(dir.path).lexically_normal().string();
-  record["data_directory"] = {{"path", data_abs}, {"found_by", dir.how}};
+  record["data_directory"] = {{"path", data_abs}, {"found_by", dir.how}, {"why", dir.why}};
   record["reaction"] = {{"setup_table", "setyie.tab"}, {"id", q.id}, {"text", reaction->text},
                         {"threshold_MeV", reaction->threshold}, {"q_value_MeV", reaction->q}};
   json files = json::array();
@@ -624,15 +684,60 @@ int do_source(const Options& o, const std::vector<std::string>& command) {
                     record, o.quiet);
 }
 
-void add_common(CLI::App* sub, Options& o) {
+void add_common(CLI::App* sub, Options& o, bool sources) {
   o.data_opt = sub->add_option("--data", o.data, "directory with the data tables");
   o.out_opt = sub->add_option("--out", o.out, "run directory (must be new or empty)");
   sub->add_option("--format", o.format, "csv,json: results.csv and energies.csv, results.json");
   sub->add_flag("--plot", o.plot, "PNG and SVG plots drawn by gnuplot");
-  sub->add_option("--source", o.source,
-                  "mcnp,openmc,geant4: source.sdef, settings.xml and source.py, source.mac (contspec)");
+  if (sources)
+    sub->add_option("--source", o.source,
+                    "mcnp,openmc,geant4: source.sdef, settings.xml and source.py, source.mac");
   sub->add_flag("--quiet", o.quiet, "print nothing on success");
   sub->add_option("--timeout", o.timeout, "seconds the program may run (default 120)");
+}
+
+// The long option names of a command, with their dashes.
+std::vector<std::string> option_names(const CLI::App* app) {
+  std::vector<std::string> names;
+  for (const CLI::Option* opt : app->get_options())
+    for (const std::string& n : opt->get_lnames()) names.push_back("--" + n);
+  return names;
+}
+
+// A usage error: the problem on one line, then where the help is.
+int usage_error(const CLI::App* app, std::string message) {
+  for (char& c : message)
+    if (c == '\n') c = ' ';
+  std::string command = app->get_name();
+  if (app->get_parent()) command = app->get_parent()->get_name() + " " + command;
+  std::cerr << "nsrun: " << message << "\nsee: " << command << " --help\n";
+  return kExitUsage;
+}
+
+// The message for arguments a command does not take: an option misspelled names the one meant,
+// an option of another command names that command.
+std::string unexpected(const CLI::App* used, const std::vector<CLI::App*>& commands,
+                       const std::vector<std::string>& extras, const std::string& fallback) {
+  const std::string where = used->get_parent() ? "nsrun " + used->get_name() : "nsrun";
+  for (const std::string& arg : extras) {
+    if (arg.size() < 2 || arg[0] != '-') continue;
+    const std::string name = arg.substr(0, arg.find('='));
+    if (!used->get_parent()) return name + ": not an option of nsrun; options follow the command";
+    std::string others;
+    for (const CLI::App* c : commands) {
+      if (c == used) continue;
+      const auto n = option_names(c);
+      if (std::find(n.begin(), n.end(), name) != n.end())
+        others += (others.empty() ? "" : ", ") + c->get_name();
+    }
+    if (!others.empty())
+      return name + ": not an option of " + where + " (it is one of nsrun " + others + ")";
+    const std::string meant = nearest(name, option_names(used));
+    if (!meant.empty()) return name + ": not an option of " + where + "; did you mean " + meant + "?";
+    return name + ": not an option of " + where;
+  }
+  if (!extras.empty()) return "\"" + extras.front() + "\": not expected by " + where;
+  return fallback;
 }
 
 }  // namespace
@@ -658,6 +763,7 @@ int main(int argc, char** argv) {
                           "a continuous neutron spectrum from a thick target"};
   for (int k = 0; k < 4; ++k) {
     Options& p = per[k];
+    const bool recip = progs[k] == Prog::recipx;
     CLI::App* s = app.add_subcommand(prog_name(progs[k]), about[k]);
     s->add_option("--id", p.id, "reaction ID of the setup table")->required();
     if (progs[k] == Prog::contspec) {
@@ -668,20 +774,21 @@ int main(int argc, char** argv) {
       s->add_option("--angle", p.angle, "laboratory angle, deg (180: centre of mass)")->required();
       s->add_flag("--low-group", p.low_group, "ask for the low-energy group");
     } else {
-      if (progs[k] != Prog::recipx) {
-        s->add_flag("--yield", p.yield, "thick-target yields");
-        s->add_option("--energies", p.energies, "FROM:TO:STEP beam energies, MeV");
+      const char* unit = recip ? "incoming neutron energies, MeV" : "beam energies, MeV";
+      if (!recip) s->add_flag("--yield", p.yield, "thick-target yields");
+      s->add_option("--energy", p.energy, std::string("E[,E...] ") + unit);
+      s->add_option("--energies", p.energies, std::string("FROM:TO:STEP ") + unit);
+      s->add_option("--log-energies", p.log_energies,
+                    std::string("FROM:TO:N, N ") + unit + " in equal ratios");
+      if (!recip)
         s->add_option("--neutron-energy", p.neutron_energy, "E[,E...] 0-degree neutron energies, MeV");
-        s->add_flag("--low-group", p.low_group, "answer the low-energy-group option with 1");
-      }
-      s->add_option("--energy", p.energy,
-                    progs[k] == Prog::recipx ? "E[,E...] incoming neutron energies, MeV"
-                                             : "E[,E...] beam energies, MeV");
       s->add_option("--angles", p.angles, "A[,A...] angles, deg");
       s->add_option("--angle-range", p.angle_range, "FROM:TO:STEP angles, deg");
       s->add_flag("--cm", p.cm, "centre-of-mass angles");
+      if (!recip)
+        s->add_flag("--low-group", p.low_group, "with --angle-range: add the low-energy group");
     }
-    add_common(s, p);
+    add_common(s, p, progs[k] == Prog::contspec);
     s->add_flag_callback("--version", [] {
       std::cout << "nsrun " << NSRUN_VERSION << "\n";
       throw CLI::Success();
@@ -700,22 +807,27 @@ int main(int argc, char** argv) {
   source->add_option("--angle-range", src.angle_range, "FROM:TO:STEP laboratory angles, deg");
   source->add_option("--jobs", src.jobs, "contspec runs side by side (default: the processors)");
   source->add_option("--current", src.current, "beam current, microampere: totals in n/s too");
-  add_common(source, src);
+  add_common(source, src, true);
   subs.push_back(source);
   std::vector<std::string> command(argv, argv + argc);
   CLI::App* used = &app;
-  try {
-    const auto known = [&](const std::string& name) {
-      for (CLI::App* sub : subs)
-        if (sub->get_name() == name) return true;
-      return false;
-    };
-    if (argc > 1 && argv[1][0] != '-' && !known(argv[1]))
-      throw UsageError{std::string(argv[1]) +
-                       ": not a command of nsrun (list, monoprod, monoprev, recipx, contspec, source)"};
-    app.parse(argc, argv);
+  const auto find_used = [&] {
     for (CLI::App* s : subs)
       if (s->parsed()) used = s;
+  };
+  try {
+    if (argc > 1 && argv[1][0] != '-') {
+      std::vector<std::string> names;
+      for (CLI::App* sub : subs) names.push_back(sub->get_name());
+      if (std::find(names.begin(), names.end(), argv[1]) == names.end()) {
+        const std::string meant = nearest(argv[1], names);
+        throw UsageError{std::string(argv[1]) + ": not a command of nsrun (list, monoprod, "
+                         "monoprev, recipx, contspec, source)" +
+                         (meant.empty() ? "" : "; did you mean " + meant + "?")};
+      }
+    }
+    app.parse(argc, argv);
+    find_used();
     if (used == list) return do_list(o);
     if (used == source) return do_source(src, command);
     for (int k = 0; k < 4; ++k)
@@ -723,13 +835,14 @@ int main(int argc, char** argv) {
     return kExitUsage;
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-    for (CLI::App* s : subs)
-      if (s->parsed()) used = s;
-    std::cerr << "nsrun: " << e.what() << "\n\n" << used->help();
-    return kExitUsage;
+    find_used();
+    if (dynamic_cast<const CLI::ExtrasError*>(&e))
+      return usage_error(used, unexpected(used, subs, app.remaining(true), e.what()));
+    if (dynamic_cast<const CLI::RequiredError*>(&e) && used == &app)
+      return usage_error(used, "give a command: list, monoprod, monoprev, recipx, contspec or source");
+    return usage_error(used, e.what());
   } catch (const UsageError& e) {
-    std::cerr << "nsrun: " << e.message << "\n\n" << used->help();
-    return kExitUsage;
+    return usage_error(used, e.message);
   } catch (const DataError& e) {
     std::cerr << "nsrun: " << e.message << "\n";
     return kExitData;

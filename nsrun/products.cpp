@@ -1,6 +1,8 @@
 #include "nsrun/products.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +94,13 @@ std::string fmt_g(double v) {
   return buf;
 }
 
+// The text the sources give the normalisation with (six significant digits).
+std::string sci5(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.5E", v);
+  return buf;
+}
+
 // A text inside a single-quoted gnuplot string: quotes doubled, control characters dropped.
 std::string gp_quote(const std::string& s) {
   std::string q = "'";
@@ -124,7 +133,7 @@ std::vector<std::string> write_json(const std::string& dir, const Results& r,
                      {"beam_MeV", r.beam},
                      {"angle_deg", r.angle},
                      {"exit_energy_MeV", r.exit_energy},
-                     {"integral_n_per_sr_uC", spectrum_integral(r)},
+                     {"integral_n_per_sr_uC", std::strtod(sci5(spectrum_integral(r)).c_str(), nullptr)},
                      {"group_lines", r.group_lines}};
   }
   if (!r.yield_line.empty()) j["yield_line"] = r.yield_line;
@@ -140,6 +149,125 @@ double spectrum_integral(const Results& r) {
   return sum;
 }
 
+namespace {
+
+// A quantity is drawn on a logarithmic axis where all its values are above zero and they span
+// more than two decades.
+bool log_axis(const std::vector<double>& v) {
+  if (v.empty()) return false;
+  double lo = v.front(), hi = v.front();
+  for (double x : v) {
+    if (!(x > 0)) return false;
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  }
+  return hi > 100 * lo;
+}
+
+// Ten colours told apart easily; more energies than that are drawn on a colour scale.
+constexpr const char* kColours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
+                                    "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
+constexpr std::size_t kLabelled = std::size(kColours);
+
+// One curve against the angle: the rows of one energy and branch, in the listing's order.
+struct Curve {
+  std::string energy_text;  // as listed
+  double energy = 0;
+  bool low = false;
+  std::vector<const Row*> rows;
+};
+
+std::vector<Curve> curves_of(const Table& t) {
+  std::vector<Curve> out;
+  const auto ecol = static_cast<std::size_t>(t.col("energy_MeV"));
+  const auto bcol = static_cast<std::size_t>(t.col("branch"));
+  for (const Row& row : t.rows) {
+    const std::string& branch = row.cells[bcol].text;
+    if (branch.empty()) continue;  // a requested angle without neutrons
+    const Cell& e = row.cells[ecol];
+    Curve* c = nullptr;
+    for (Curve& x : out)
+      if (x.energy_text == e.text && x.low == (branch == "low")) c = &x;
+    if (!c) {
+      out.push_back({e.text, e.value, branch == "low", {}});
+      c = &out.back();
+    }
+    c->rows.push_back(&row);
+  }
+  return out;
+}
+
+std::vector<double> values_of(const std::vector<Curve>& curves, const Table& t, const char* name) {
+  std::vector<double> v;
+  const int k = t.col(name);
+  if (k < 0) return v;
+  for (const Curve& c : curves)
+    for (const Row* row : c.rows)
+      if (!row->cells[static_cast<std::size_t>(k)].empty())
+        v.push_back(row->cells[static_cast<std::size_t>(k)].value);
+  return v;
+}
+
+// The plot command of one quantity (data column `column` of plot-angles.dat) against the angle:
+// up to ten energies as labelled curves, more on a colour scale of the energy; the low-energy
+// branch dashed.
+std::string angle_plot(const std::vector<Curve>& curves, int column, const std::string& energy_name) {
+  std::vector<std::string> energies;
+  std::vector<double> values;
+  bool any_low = false;
+  for (const Curve& c : curves) {
+    if (std::find(energies.begin(), energies.end(), c.energy_text) == energies.end()) {
+      energies.push_back(c.energy_text);
+      values.push_back(c.energy);
+    }
+    any_low = any_low || c.low;
+  }
+  std::ostringstream p;
+  const bool scale = energies.size() > kLabelled;
+  if (scale) {
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    p << "set palette defined (0 '#440154', 1 '#3b528b', 2 '#21918c', 3 '#5ec962', 4 '#fde725')\n"
+      << "set cbrange [" << fmt_g(*lo) << ":" << fmt_g(*hi) << "]\n"
+      << (log_axis(values) ? "set logscale cb\n" : "")
+      << "set cblabel " << gp_quote(energy_name + " (MeV)") << "\nset colorbox\nset key below\n";
+  } else {
+    p << "set key outside right title " << gp_quote(energy_name) << "\n";
+  }
+  p << "plot ";
+  for (std::size_t b = 0; b < curves.size(); ++b) {
+    const Curve& c = curves[b];
+    const auto k = static_cast<std::size_t>(
+        std::find(energies.begin(), energies.end(), c.energy_text) - energies.begin());
+    p << (b ? ", " : "") << "'plot-angles.dat' index " << b << " using 1:" << column
+      << (scale ? " with lines" : " with linespoints") << " dt " << (c.low ? 2 : 1);
+    if (scale)
+      p << " lc palette cb " << fmt_g(c.energy) << " notitle";
+    else
+      p << " lc rgb '" << kColours[k] << "' title "
+        << gp_quote(fmt_g(c.energy) + " MeV" + (any_low ? (c.low ? ", low" : ", high") : ""));
+  }
+  if (scale) {
+    p << ", keyentry with lines lc rgb 'black' dt 1 title 'high-energy branch'";
+    if (any_low) p << ", keyentry with lines lc rgb 'black' dt 2 title 'low-energy branch'";
+  }
+  return p.str() + "\n";
+}
+
+// A curve of points (x, y) against the energy, in rising energy, to a data file.
+void write_points(const fs::path& file, std::vector<std::pair<const Cell*, const Cell*>> points) {
+  std::sort(points.begin(), points.end(),
+            [](const auto& a, const auto& b) { return a.first->value < b.first->value; });
+  std::ofstream out(file);
+  for (const auto& [x, y] : points) out << x->text << " " << (y->empty() ? "NaN" : y->text) << "\n";
+}
+
+std::string axes(bool log_x, bool log_y) {
+  return std::string(log_x ? "set logscale x\nset format x '%g'\n" : "") +
+         (log_y ? "set logscale y\nset format y '%g'\n" : "");
+}
+
+}  // namespace
+
 std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Results& r,
                                      const std::string& title, double seconds,
                                      std::string& error) {
@@ -151,11 +279,12 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
   }
   const fs::path d(dir);
   std::ostringstream gp;
-  gp << "set datafile separator whitespace\nset grid\nset key outside right\n";
+  gp << "set datafile separator whitespace\n";
   std::vector<std::string> images;
   const auto plot_both = [&](const std::string& name, const std::string& body) {
     for (const char* term : {"png", "svg"}) {
       const std::string file = name + "." + term;
+      gp << "reset\nset grid\nset title " << gp_quote(title) << "\n";
       gp << (std::string(term) == "png" ? "set terminal pngcairo size 960,640\n"
                                         : "set terminal svg size 960,640\n");
       gp << "set output " << gp_quote(file) << "\n" << body << "set output\n";
@@ -164,8 +293,12 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
   };
   if (prog == Prog::contspec) {
     std::ofstream data(d / "plot-spectrum.dat");
+    std::vector<double> values;
     for (const auto& g : groups_of(r)) {
-      for (const auto& [e, v] : g) data << fmt_g(e) << " " << fmt_g(v) << "\n";
+      for (const auto& [e, v] : g) {
+        data << fmt_g(e) << " " << fmt_g(v) << "\n";
+        values.push_back(v);
+      }
       data << "\n\n";
     }
     std::ofstream avg(d / "plot-averages.dat");
@@ -176,8 +309,9 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
         avg << fmt_g(f[0].value) << " " << fmt_g(f[1].value) << "\n";
     }
     std::ostringstream body;
-    body << "set title " << gp_quote(title) << "\n"
+    body << "set key outside right\n"
          << "set xlabel 'neutron energy (MeV)'\nset ylabel 'spectrum (neutrons/(MeV sr uC))'\n"
+         << axes(false, log_axis(values))
          << "plot 'plot-spectrum.dat' using 1:2 with linespoints title 'spectrum', "
          << "'plot-averages.dat' using 1:2 with points pointtype 7 pointsize 2 "
          << "title 'group averages'\n";
@@ -185,57 +319,85 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
   } else {
     const Table& t = r.results;
     const bool recip = prog == Prog::recipx;
-    // One block per energy and branch.
-    std::vector<std::pair<std::string, std::string>> blocks;  // (energy text, branch)
-    std::map<std::pair<std::string, std::string>, std::vector<const Row*>> rows;
-    const auto ecol = static_cast<std::size_t>(t.col("energy_MeV"));
-    const auto bcol = static_cast<std::size_t>(t.col("branch"));
-    for (const Row& row : t.rows) {
-      const auto key = std::make_pair(row.cells[ecol].text, row.cells[bcol].text);
-      if (!rows.count(key)) blocks.push_back(key);
-      rows[key].push_back(&row);
-    }
+    const bool yields = t.col("yield_n_per_sr_pC") >= 0;
+    const std::string energy_name = recip ? "neutron energy" : "beam energy";
+    const std::vector<Curve> curves = curves_of(t);
     const char* ename = recip ? "particle_energy_MeV" : "neutron_energy_MeV";
-    std::ofstream data(d / "plot-angles.dat");
-    data << "# angle_lab_deg xs_lab_mb_sr " << ename << "\n";
-    for (const auto& key : blocks) {
-      for (const Row* row : rows[key]) {
-        const Cell& a = row->cells[static_cast<std::size_t>(t.col("angle_lab_deg"))];
-        const Cell& x = row->cells[static_cast<std::size_t>(t.col("xs_lab_mb_sr"))];
-        const Cell& e = row->cells[static_cast<std::size_t>(t.col(ename))];
-        data << a.text << " " << (x.empty() ? "NaN" : x.text) << " "
-             << (e.empty() ? "NaN" : e.text) << "\n";
+    {
+      std::ofstream data(d / "plot-angles.dat");
+      data << "# angle_lab_deg xs_lab_mb_sr " << ename << (yields ? " yield_n_per_sr_pC" : "")
+           << "\n";
+      const auto text = [&](const Row* row, const char* name) {
+        const Cell& c = row->cells[static_cast<std::size_t>(t.col(name))];
+        return c.empty() ? std::string("NaN") : c.text;
+      };
+      for (const Curve& c : curves) {
+        for (const Row* row : c.rows) {
+          data << text(row, "angle_lab_deg") << " " << text(row, "xs_lab_mb_sr") << " "
+               << text(row, ename);
+          if (yields) data << " " << text(row, "yield_n_per_sr_pC");
+          data << "\n";
+        }
+        data << "\n\n";
       }
-      data << "\n\n";
     }
-    const auto curves = [&](int column) {
-      std::ostringstream p;
-      p << "plot ";
-      for (std::size_t b = 0; b < blocks.size(); ++b) {
-        p << (b ? ", " : "") << "'plot-angles.dat' index " << b << " using 1:" << column
-          << " with linespoints title " << gp_quote(blocks[b].first + " MeV, " + blocks[b].second);
-      }
-      return p.str() + "\n";
-    };
     std::ostringstream xs, en;
-    xs << "set title " << gp_quote(title) << "\nset xlabel 'laboratory angle (deg)'\n"
-       << "set ylabel 'laboratory cross section (mb/sr)'\n" << curves(2);
-    en << "set title " << gp_quote(title) << "\nset xlabel 'laboratory angle (deg)'\n"
-       << "set ylabel '" << (recip ? "particle" : "neutron") << " energy (MeV)'\n" << curves(3);
+    xs << "set xlabel 'laboratory angle (deg)'\nset ylabel 'laboratory cross section (mb/sr)'\n"
+       << axes(false, log_axis(values_of(curves, t, "xs_lab_mb_sr")))
+       << angle_plot(curves, 2, energy_name);
+    en << "set xlabel 'laboratory angle (deg)'\n"
+       << "set ylabel '" << (recip ? "particle" : "neutron") << " energy (MeV)'\n"
+       << axes(false, log_axis(values_of(curves, t, ename))) << angle_plot(curves, 3, energy_name);
     plot_both("xs_lab", xs.str());
     plot_both(recip ? "particle_energy" : "neutron_energy", en.str());
+    if (yields) {
+      std::ostringstream y;
+      y << "set xlabel 'laboratory angle (deg)'\nset ylabel 'yield (neutrons/(sr pC))'\n"
+        << axes(false, log_axis(values_of(curves, t, "yield_n_per_sr_pC")))
+        << angle_plot(curves, 4, energy_name);
+      plot_both("yield", y.str());
+      // The 0-degree yield against the beam energy, for each branch listed at 0 degrees.
+      std::vector<std::pair<const Cell*, const Cell*>> branch[2];
+      std::vector<double> xv, yv;
+      const auto acol = static_cast<std::size_t>(t.col("angle_lab_deg"));
+      const auto ycol = static_cast<std::size_t>(t.col("yield_n_per_sr_pC"));
+      const auto ecol = static_cast<std::size_t>(t.col("energy_MeV"));
+      for (const Curve& c : curves)
+        for (const Row* row : c.rows)
+          if (!row->cells[acol].empty() && row->cells[acol].value == 0) {
+            branch[c.low ? 1 : 0].push_back({&row->cells[ecol], &row->cells[ycol]});
+            xv.push_back(row->cells[ecol].value);
+            if (!row->cells[ycol].empty()) yv.push_back(row->cells[ycol].value);
+          }
+      if (branch[0].size() > 1) {
+        write_points(d / "plot-yield0.dat", branch[0]);
+        std::ostringstream z;
+        z << "set xlabel 'beam energy (MeV)'\nset ylabel 'yield at 0 deg (neutrons/(sr pC))'\n"
+          << (branch[1].empty() ? "unset key\n" : "set key below\n") << axes(log_axis(xv), log_axis(yv))
+          << "plot 'plot-yield0.dat' using 1:2 with linespoints title 'high-energy branch'";
+        if (branch[1].size() > 0) {
+          write_points(d / "plot-yield0-low.dat", branch[1]);
+          z << ", 'plot-yield0-low.dat' using 1:2 with linespoints dt 2 title 'low-energy branch'";
+        }
+        plot_both("yield_0deg", z.str() + "\n");
+      }
+    }
     const Table& et = r.energies;
     if (et.rows.size() > 1) {
-      std::ofstream edata(d / "plot-energies.dat");
+      std::vector<std::pair<const Cell*, const Cell*>> points;
+      std::vector<double> xv, yv;
       for (const Row& row : et.rows) {
         const Cell& e = row.cells[static_cast<std::size_t>(et.col("energy_MeV"))];
         const Cell& x = row.cells[static_cast<std::size_t>(et.col("xs_int_mb"))];
-        edata << e.text << " " << (x.empty() ? "NaN" : x.text) << "\n";
+        points.push_back({&e, &x});
+        xv.push_back(e.value);
+        if (!x.empty()) yv.push_back(x.value);
       }
+      write_points(d / "plot-energies.dat", points);
       std::ostringstream ix;
-      ix << "set title " << gp_quote(title) << "\nset xlabel '"
-         << (recip ? "neutron" : "projectile") << " energy (MeV)'\n"
-         << "set ylabel 'integrated cross section (mb)'\n"
+      ix << "set xlabel '" << (recip ? "neutron" : "projectile") << " energy (MeV)'\n"
+         << "set ylabel 'integrated cross section (mb)'\nunset key\n"
+         << axes(log_axis(xv), log_axis(yv))
          << "plot 'plot-energies.dat' using 1:2 with linespoints title 'integrated cross section'\n";
       plot_both("xs_int", ix.str());
     }

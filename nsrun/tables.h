@@ -30,10 +30,13 @@ struct Reaction {
   bool recip() const { return setup == "setrec.tab"; }
 };
 
-// The directory with the tables, found in the documented order; names what was searched.
+// The directory with the tables: --data, else NSRUN_DATA, else the installed tables, else the
+// current directory when it holds the setup table. A directory given that does not exist, or
+// does not hold the setup table, is a DataError naming it and how it was given.
 struct DataDir {
   std::string path;
   std::string how;  // "--data", "NSRUN_DATA", "installed", "current directory"
+  std::string why;  // the same in words, for the screen and the run record
 };
 DataDir find_data(const std::optional<std::string>& option, const std::string& setup,
                   const std::string& exe_dir);

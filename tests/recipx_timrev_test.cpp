@@ -62,8 +62,7 @@ double reciprocal_threshold(const Source& s) {
   return q < 0 ? -q * (s.m3 + s.m4 + s.m1 + s.m2) / (2 * s.m4) : 0;
 }
 
-TEST_F(Reciprocal, SourceEnergyReproducesTheInvariantMass) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(Reciprocal, SourceEnergyReproducesTheInvariantMass, Program::recipx) {
   for (const Source& s : kSources) {
     // neutron energies above the reciprocal threshold, from just above it to 20 MeV more
     const double ethr = reciprocal_threshold(s);
@@ -83,8 +82,7 @@ TEST_F(Reciprocal, SourceEnergyReproducesTheInvariantMass) {
 // sqrt(E - Ethr): the source energy for slow neutrons must be exact, not merely within the
 // iteration's 3e-7 MeV of invariant mass (up to 4e-7 MeV of energy, the whole distance to the
 // threshold for 1 eV neutrons). Closed form: T = (W^2 - (m1 + m2)^2) / (2 m2).
-TEST_F(Reciprocal, SourceEnergyOfSlowNeutronsIsExact) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(Reciprocal, SourceEnergyOfSlowNeutronsIsExact, Program::recipx) {
   for (const Source& s : kSources) {
     for (double de : {1e-12, 25.3e-9, 1e-6, 1e-4}) {
       const double e = reciprocal_threshold(s) + de;  // slow neutrons, or just above threshold
@@ -99,8 +97,7 @@ TEST_F(Reciprocal, SourceEnergyOfSlowNeutronsIsExact) {
   }
 }
 
-TEST_F(Reciprocal, DetailedBalanceFactor) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(Reciprocal, DetailedBalanceFactor, Program::recipx) {
   for (const Source& s : kSources) {
     SCOPED_TRACE(s.name);
     const double e = reciprocal_threshold(s) + 2.5;
@@ -117,8 +114,7 @@ TEST_F(Reciprocal, DetailedBalanceFactor) {
   }
 }
 
-TEST_F(Reciprocal, SourceReactionItselfReturnsItsOwnEnergy) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(Reciprocal, SourceReactionItselfReturnsItsOwnEnergy, Program::recipx) {
   // relkin ran 1 on 2 itself: the same invariant mass belongs to the energy it was passed.
   const Source& s = kSources[0];
   reversed(s, 0);
@@ -132,8 +128,8 @@ TEST_F(Reciprocal, SourceReactionItselfReturnsItsOwnEnergy) {
   EXPECT_NEAR(erec, e, 1e-6);
 }
 
-TEST_F(Reciprocal, OtherProgramsLeaveEverythingAlone) {
-  ONLY_FOR(Program::monoprod, Program::monoprev, Program::contspec);
+TEST_F_FOR(Reciprocal, OtherProgramsLeaveEverythingAlone,
+           Program::monoprod, Program::monoprev, Program::contspec) {
   for (Program p : {Program::monoprod, Program::monoprev, Program::contspec}) {
     if (p != program) continue;
     reversed(kSources[0], 2.0);
@@ -144,8 +140,7 @@ TEST_F(Reciprocal, OtherProgramsLeaveEverythingAlone) {
   }
 }
 
-TEST_F(Reciprocal, NegativeStartValueClimbsBackWithoutNan) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(Reciprocal, NegativeStartValueClimbsBackWithoutNan, Program::recipx) {
   // A starting value below zero (here from an understated Q) stands at the source threshold
   // and climbs to the root instead of taking the square root of a negative number.
   const Source& s = kSources[1];
@@ -157,8 +152,7 @@ TEST_F(Reciprocal, NegativeStartValueClimbsBackWithoutNan) {
   EXPECT_LE(std::fabs(w_lab(s.m1, s.m2, erec) - allgdt.wcm), 3e-7);
 }
 
-TEST_F(Reciprocal, FailureStopsTheRun) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(Reciprocal, FailureStopsTheRun, Program::recipx) {
   open_output(listing, "for002.dat");
   const Source& s = kSources[0];
   struct Case {

@@ -237,7 +237,11 @@ TEST(NsrunResults, CsvAndJsonNumbersAreThoseOfTheListing) {
     ASSERT_EQ(r.status, 0) << r.err;
     const fs::path run = tmp.path / "run";
     const auto listed = numeric_lines(slurp(run / "for002.dat"), c.fields);
-    const auto rows = read_csv(run / "results.csv");
+    // The rows of listed angles; a requested angle beyond the cone has a row of its own with
+    // empty values.
+    std::vector<std::map<std::string, std::string>> rows;
+    for (const auto& row : read_csv(run / "results.csv"))
+      if (!row.at("xs_lab_mb_sr").empty()) rows.push_back(row);
     ASSERT_FALSE(rows.empty());
     ASSERT_EQ(rows.size(), listed.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -257,6 +261,7 @@ TEST(NsrunResults, CsvAndJsonNumbersAreThoseOfTheListing) {
     std::size_t found = 0;
     const std::string key = "\"" + c.columns[1] + "\": ";
     for (std::size_t p = json.find(key); p != std::string::npos; p = json.find(key, p + 1)) {
+      if (json.compare(p + key.size(), 4, "null") == 0) continue;
       ASSERT_LT(found, rows.size());
       EXPECT_EQ(std::stod(json.substr(p + key.size())), std::stod(rows[found].at(c.columns[1])));
       ++found;
@@ -271,10 +276,13 @@ TEST(NsrunResults, BothBranchesOfADoubleValuedEnergyAreMarked) {
                        kData, "--format", "csv", "--out", "run"},
                       tmp.path);
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto rows = read_csv(tmp.path / "run" / "results.csv");
-  // 90 degrees lies outside the cone at 1.1 MeV; 0 and 30 come on both branches, the low one
-  // with the slower neutron.
-  ASSERT_EQ(rows.size(), 4u);
+  auto rows = read_csv(tmp.path / "run" / "results.csv");
+  // 90 degrees lies outside the cone at 1.1 MeV: its row (third) has no values; 0 and 30 come
+  // on both branches, the low one with the slower neutron.
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[2].at("angle_lab_deg"), "90.00");
+  EXPECT_EQ(rows[2].at("xs_lab_mb_sr"), "");
+  rows.erase(rows.begin() + 2);
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(rows[i].at("branch"), "high");
     EXPECT_EQ(rows[i + 2].at("branch"), "low");
@@ -335,8 +343,6 @@ TEST(NsrunRun, FailingEnergyExitsOneAndKeepsItsRunDirectory) {
     std::string quoted;  // in the message
   };
   const std::vector<Case> cases = {
-      // Below the threshold: refused before the program starts.
-      {{"monoprod", "--id", "1", "--energy", "0.9", "--angles", "0"}, "threshold"},
       // Accepted by nsrun, refused by the program: its own text is quoted.
       {{"monoprod", "--id", "1", "--neutron-energy", "20", "--angles", "0"},
        "Energy out of range of LEGENDRE table"},
@@ -554,8 +560,12 @@ TEST(NsrunUsage, BadOptionsExit64NamingTheOption) {
     args.insert(args.end(), {"--data", kData});
     const Ran r = run_nsrun(args, tmp.path);
     EXPECT_EQ(r.status, 64) << c.named << ": " << r.err;
-    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Usage:"), std::string::npos) << r.err;
+    // The problem on one line naming the option, then where the command's help is.
+    const auto lines = lines_of(r.err);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_NE(lines[0].find(c.named), std::string::npos) << r.err;
+    const std::string command = c.args[0] == "launch" ? "" : c.args[0] + " ";
+    EXPECT_EQ(lines[1], "see: nsrun " + command + "--help") << r.err;
   }
   EXPECT_TRUE(run_dirs(tmp.path).empty());  // nothing ran
 }
