@@ -442,34 +442,32 @@ TEST(NsrunSource, NormalisationIsTheSpectrumIntegral) {
       expected += trapezoid({pts.begin() + static_cast<long>(g * n),
                              pts.begin() + static_cast<long>((g + 1) * n)});
     EXPECT_NEAR(expected / printed_total, 1.0, 1e-3);
+    // The sources hold the groups joined point to point: the bridge between them counts.
+    expected = trapezoid(pts);
 
-    // MCNP: the stated normalisation and the integral of the SI1/SP1 table.
-    const std::string mcnp = slurp(run / "source.mcnp");
-    const std::string norm = after(mcnp, "normalisation:");
-    ASSERT_TRUE(number(norm)) << mcnp;
-    EXPECT_NE(mcnp.find(norm + " neutrons per sr per uC"), std::string::npos);
-    EXPECT_NEAR(std::stod(norm) / expected, 1.0, 1e-3);
-    const auto si = card_values(mcnp, "SI1 A");
-    const auto sp = card_values(mcnp, "SP1");
+    // MCNP: the energy table of the one bin (SI3/SP3) integrates to the spectrum's yield, and
+    // the bin's probability is that yield over the half-degree band about the angle.
+    const double band = 2 * 3.14159265358979323846 * (1 - std::cos(0.5 * 3.14159265358979323846 / 180));
+    const std::string mcnp = slurp(run / "source.sdef");
+    const auto si = card_values(mcnp, "SI3 A");
+    const auto sp = card_values(mcnp, "SP3");
     ASSERT_EQ(si.size(), sp.size());
     std::vector<std::pair<double, double>> table;
     for (std::size_t i = 0; i < si.size(); ++i) table.push_back({si[i], sp[i]});
     EXPECT_NEAR(trapezoid(table) / expected, 1.0, 1e-3);
     for (std::size_t i = 1; i < si.size(); ++i) EXPECT_GT(si[i], si[i - 1]);
-    if (c.groups == 1) {
-      // The listing's integrated yield, per pC, is the same number per uC.
-      const std::string y = after(mcnp, "integrated over neutron energies=");
-      ASSERT_TRUE(number(y)) << mcnp;
-      EXPECT_NEAR(std::stod(y) * 1e6 / expected, 1.0, 1e-3);
-    }
+    const auto sp1 = card_values(mcnp, "SP1 D");
+    ASSERT_EQ(sp1.size(), 2u);
+    EXPECT_NEAR(sp1[1] / (expected * band), 1.0, 1e-3);
 
-    // OpenMC: energies in eV, probabilities per eV; the strength is the normalisation.
-    const std::string xml = slurp(run / "source.xml");
+    // OpenMC: energies in eV, probabilities per eV; the strength is the yield in the band.
+    const std::string xml = slurp(run / "settings.xml");
     const std::string strength = after(xml, "strength=\"");
     ASSERT_TRUE(number(strength)) << xml;
-    EXPECT_NEAR(std::stod(strength) / expected, 1.0, 1e-3);
-    const std::size_t p0 = xml.find("<parameters>"), p1 = xml.find("</parameters>");
-    ASSERT_TRUE(p0 != std::string::npos && p1 != std::string::npos);
+    EXPECT_NEAR(std::stod(strength) / (expected * band), 1.0, 1e-3);
+    const std::size_t e0 = xml.find("<energy");
+    const std::size_t p0 = xml.find("<parameters>", e0), p1 = xml.find("</parameters>", e0);
+    ASSERT_TRUE(e0 != std::string::npos && p0 != std::string::npos && p1 != std::string::npos);
     const auto w = words(xml.substr(p0 + 12, p1 - p0 - 12));
     ASSERT_EQ(w.size() % 2, 0u);
     const std::size_t k = w.size() / 2;
