@@ -61,21 +61,29 @@ double threshold(double m1, double m2, double m3, double m4) {
   return static_cast<double>(cf::threshold({m1, m2, m3, m4}));
 }
 
-// Rows from the zero row up to (not including) the anchor must be s0 = k sqrt(E - E_thr) with
-// one k, and carry the anchor's normalised coefficients. The anchor is the last row of that
-// law; rows are compared with the written precision (s0 to 5 digits, energies to 1e-6 MeV).
-void expect_sqrt_law(const std::vector<Row>& rows, double e_thr, std::size_t anchor, const std::string& what) {
+// Rows from the zero row up to (not including) the anchor must have an integrated cross section
+// (4 pi s0 c0) of k sqrt(E - E_thr) with one k, and carry the anchor's normalised coefficients
+// (same_shape) or, where the shape goes from isotropic at the threshold to a measured one, be
+// isotropic within 1e-3 there. The anchor is the last row of that law; rows are compared with
+// the written precision (s0 to 5 digits, c0 to 5e-6, energies to 1e-6 MeV).
+void expect_sqrt_law(const std::vector<Row>& rows, double e_thr, std::size_t anchor, const std::string& what,
+                     bool same_shape = true) {
   SCOPED_TRACE(what);
   ASSERT_LT(anchor, rows.size());
-  const double k = rows[anchor].s0 / std::sqrt(rows[anchor].e - e_thr);
+  const double k = rows[anchor].s0 * rows[anchor].c[0] / std::sqrt(rows[anchor].e - e_thr);
   EXPECT_EQ(rows[0].s0, 0.0);
   for (std::size_t i = 1; i < anchor; ++i) {
     const double d = rows[i].e - e_thr;
     ASSERT_GT(d, 0) << rows[i].e;
-    // 5e-7 MeV of rounding in the written energy, 5e-5 relative in s0
+    // 5e-7 MeV of rounding in the written energy, 5e-5 relative in s0 and c0
     const double tol = k * std::sqrt(d) * (1e-4 + 0.5 * 5e-7 / d);
-    EXPECT_NEAR(rows[i].s0, k * std::sqrt(d), tol) << "row at " << rows[i].e;
-    for (std::size_t l = 0; l < 18; ++l) EXPECT_EQ(rows[i].c[l], rows[anchor].c[l]) << rows[i].e << " c" << l;
+    EXPECT_NEAR(rows[i].s0 * rows[i].c[0], k * std::sqrt(d), tol) << "row at " << rows[i].e;
+    for (std::size_t l = 0; l < 18; ++l) {
+      if (same_shape)
+        EXPECT_EQ(rows[i].c[l], rows[anchor].c[l]) << rows[i].e << " c" << l;
+      else
+        EXPECT_NEAR(rows[i].c[l], l == 0 ? 1.0 : 0.0, 1e-3) << rows[i].e << " c" << l;
+    }
   }
 }
 
@@ -164,7 +172,8 @@ TEST(DataThreshold, ShippedEndothermicTablesStartAtTheMassThreshold) {
     std::size_t anchor = 1;
     while (anchor + 1 < rows.size() && rows[anchor + 1].e - e_thr < 1e-4) ++anchor;
     ++anchor;
-    expect_sqrt_law(rows, e_thr, anchor, c.file);
+    // lipx.leg: the measured 7Be* shape, isotropic at the threshold.
+    expect_sqrt_law(rows, e_thr, anchor, c.file, std::string(c.file) != "lipx.leg");
     EXPECT_GE(anchor, 6u);
   }
 }
