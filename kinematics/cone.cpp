@@ -78,16 +78,18 @@ Point evaluated(const Frame& f, double thc) {
 // The halving's stopping width: 1e-7 rad, or 1e-10 when the cone is 88.5 degrees or wider.
 bool stops_at(double width, bool narrow) { return width <= 1e-7 && (narrow || width < 1e-10); }
 
-// The halving search for the CM angle of laboratory angle thin (deg) on [lo, hi] (rad), by its
-// definition: the laboratory angle rises with the CM angle (high-energy branch) or falls
-// (low-energy branch), and every midpoint is evaluated; the midpoint goes to lo where the
-// laboratory angle there is on the side of lo (below thin when rising, else not below). It
-// halves at most 40 times and stops at the stopping width; thc, y3, y4, xs and thout are those
-// of the last midpoint. True when it stopped so, false after 40 halvings.
+// The halving's test of a midpoint evaluated at p: whether it goes to lo, its laboratory angle
+// being on the side of lo (below thin where the laboratory angle rises with the CM angle, on the
+// high-energy branch; else, on the low-energy branch, not below).
 template <bool rising>
 bool on_side_of_lo(const Point& p, double thin) {
   return (p.thout < thin) == rising;
 }
+
+// The halving search for the CM angle of laboratory angle thin (deg) on [lo, hi] (rad), by its
+// definition: every midpoint is evaluated and tested. It halves at most 40 times and stops at
+// the stopping width; thc, y3, y4, xs and thout are those of the last midpoint. True when it
+// stopped so, false after 40 halvings.
 template <bool rising>
 bool halve_evaluated(double lo, double hi, const double& thin, double& thc, double& y3,
                      double& y4, double& xs, double& thout) {
