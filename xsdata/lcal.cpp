@@ -94,14 +94,9 @@ void series(const double* a, int nterm, const double* x, int n, double* dsig) {
     }
     for (int l = 2; l < nterm; ++l) {
       const double order = l;
-      // Dividing by a power of two is multiplying by its inverse, exactly (and faster).
-      const bool power_of_two = (l & (l - 1)) == 0;
       for (int k = 0; k < m; ++k) {
         double pl = (2.0 * order - 1.0) * xs[k] * p[k] - (order - 1.0) * p_prev[k];
-        if (power_of_two)
-          pl *= 1.0 / order;
-        else
-          pl /= order;
+        pl /= order;
         p_prev[k] = p[k];
         p[k] = pl;
         s[k] += a[l] * pl;
