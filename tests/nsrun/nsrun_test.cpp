@@ -823,15 +823,16 @@ TEST(NsrunFaults, AStopSignalEndsTheProgramAndIsRecorded) {
 }
 
 TEST(NsrunFaults, GnuplotStoppedAtTheTimeBoundIsSaidSo) {
+  // A gnuplot that never ends; the bound leaves the program itself time enough.
   TempDir tmp, bin;
   write_script(bin.path / "gnuplot", "#!/bin/sh\nexec sleep 60\n");
   const char* path = std::getenv("PATH");
   const std::string search = bin.path.string() + ":" + (path ? path : "/usr/bin:/bin");
   const Ran r = run_nsrun({"monoprod", "--id", "3", "--energy", "2", "--angles", "0,90", "--data",
-                           kData, "--plot", "--timeout", "1", "--out", "run"},
+                           kData, "--plot", "--timeout", "3", "--out", "run"},
                           tmp.path, {"PATH=" + search});
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("gnuplot did not finish within 1 s and was stopped"), std::string::npos)
+  EXPECT_NE(r.err.find("gnuplot did not finish within 3 s and was stopped"), std::string::npos)
       << r.err;
 }
 
