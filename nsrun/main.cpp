@@ -30,6 +30,8 @@
 #include "nsrun/options.h"
 #include "nsrun/products.h"
 #include "nsrun/save.h"
+#include "nsrun/source.h"
+#include "nsrun/spectra.h"
 #include "nsrun/tables.h"
 #include "nsrun_version.h"
 
@@ -38,6 +40,12 @@ using nlohmann::json;
 
 namespace nsrun {
 namespace {
+
+std::string fmt_angle(double a) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", a);
+  return buf;
+}
 
 constexpr int kExitFailed = 1;
 constexpr int kExitData = 2;
@@ -50,6 +58,8 @@ struct Options {
   std::string id, energy, energies, log_energies, neutron_energy, angles, angle_range;
   bool yield = false, cm = false, low_group = false;
   std::string beam, spacing, steps, angle;
+  bool thick = false;
+  std::string jobs, current;
   CLI::Option* data_opt = nullptr;
   CLI::Option* out_opt = nullptr;
 };
@@ -98,7 +108,7 @@ void claim_run_dir(const std::string& dir, const std::string& what) {
 // A fresh directory: made with mkdir, which fails when it exists, so that two runs never share
 // one, also when they start in the same second; an --out that exists must be empty, and is
 // claimed (claim_run_dir) as a new one is.
-std::string make_run_dir(const Options& o, Prog prog, int id) {
+std::string make_run_dir(const Options& o, const std::string& name, int id) {
   std::error_code ec;
   if (o.out_opt->count()) {
     const fs::path p(o.out);
@@ -122,7 +132,7 @@ std::string make_run_dir(const Options& o, Prog prog, int id) {
     return p.string();
   }
   fs::create_directories("runs", ec);
-  const std::string base = std::string("runs/") + prog_name(prog) + "-" + std::to_string(id) +
+  const std::string base = "runs/" + name + "-" + std::to_string(id) +
                            "-" + utc_stamp("%Y%m%dT%H%M%SZ");
   for (int k = 1; k < 10000; ++k) {
     const std::string d = k == 1 ? base : base + "-" + std::to_string(k);
@@ -283,8 +293,8 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     if (f != "csv" && f != "json") throw UsageError{"--format: \"" + f + "\" is not csv or json"};
   const auto sources = split_words(o.source);
   for (const auto& s : sources)
-    if (s != "mcnp" && s != "openmc")
-      throw UsageError{"--source: \"" + s + "\" is not mcnp or openmc"};
+    if (s != "mcnp" && s != "openmc" && s != "geant4")
+      throw UsageError{"--source: \"" + s + "\" is not mcnp, openmc or geant4"};
   if (!sources.empty() && prog != Prog::contspec)
     throw UsageError{"--source: sources are made from contspec spectra only"};
 
@@ -298,13 +308,16 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     if (!(beam > 0)) throw UsageError{"--beam: the beam energy must be above 0 MeV"};
     const double de = parse_number("--spacing", o.spacing);
     if (!(de >= 0.001)) throw UsageError{"--spacing: at least 0.001 MeV"};
-    const int k = parse_count("--steps", o.steps);
+    if (o.thick && !o.steps.empty()) throw UsageError{"--thick: give --thick or --steps, not both"};
+    if (!o.thick && o.steps.empty()) throw UsageError{"--steps: give --steps K or --thick"};
+    const int k = o.thick ? 3 : parse_count("--steps", o.steps);
     if (k < 3 || k > 499) throw UsageError{"--steps: from 3 to 499"};
     const double a = parse_number("--angle", o.angle);
     if (a < 0 || a > 180) throw UsageError{"--angle: from 0 to 180 degrees"};
     plan.id = std::to_string(id);
     plan.energies.push_back({checked_answer("--beam", real_answer(beam)), ""});
     plan.spacing = checked_answer("--spacing/--steps", real_answer(de) + "," + std::to_string(k));
+    plan.thick = o.thick;
     plan.angle = checked_answer("--angle", real_answer(a));
     to_check.push_back({beam, "beam energy"});
   } else {
@@ -414,6 +427,10 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   if (!reaction->range_problem.empty()) throw DataError{reaction->range_problem};
   Check check;
   for (const auto& [e, what] : to_check) check_energy(*reaction, e, what, check);
+  ThickSeries thick;
+  if (prog == Prog::contspec && o.thick && check.failure.empty())
+    thick = thick_series(*reaction, parse_number("--beam", o.beam),
+                         parse_number("--spacing", o.spacing), plan);
 
   const std::string program = (fs::path(exe_dir()) / prog_name(prog)).string();
   if (::access(program.c_str(), X_OK) != 0)
@@ -426,7 +443,7 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
 
   // --- the run directory and its record
   catch_stop_signals();
-  const std::string run_dir = make_run_dir(o, prog, id);
+  const std::string run_dir = make_run_dir(o, prog_name(prog), id);
   json record;
   record["nsrun_version"] = NSRUN_VERSION;
   record["suite_version"] = NSRUN_VERSION;
@@ -442,12 +459,14 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
         {"neutron_energy", &o.neutron_energy},            {"angles", &o.angles},
         {"angle_range", &o.angle_range},                  {"beam", &o.beam},
         {"spacing", &o.spacing}, {"steps", &o.steps},     {"angle", &o.angle},
+        {"jobs", &o.jobs},       {"current", &o.current},
         {"data", &o.data},       {"out", &o.out},         {"format", &o.format},
         {"source", &o.source},   {"timeout", &o.timeout}};
     for (const auto& [name, value] : texts)
       if (!value->empty()) opts[name] = *value;
     const std::pair<const char*, bool> flags[] = {{"yield", o.yield}, {"cm", o.cm},
-                                                  {"low_group", o.low_group}, {"plot", o.plot}};
+                                                  {"low_group", o.low_group}, {"plot", o.plot},
+                                                  {"thick", o.thick}};
     for (const auto& [name, on] : flags)
       if (on) opts[name] = true;
     record["options"] = opts;
@@ -594,7 +613,17 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     gaps.push_back("--low-group: " + who + " did not offer the low-energy group (it does where "
                    "the cross sections are double valued and every angle is at most 90 deg)");
   for (const auto& n : gaps) record["notes"].push_back(n);
-  if (prog == Prog::contspec && o.low_group && results.groups != 2)
+  Spectrum joined;
+  if (prog == Prog::contspec) {
+    std::string why;
+    joined = both_groups(*reaction, parse_number("--angle", o.angle), false,
+                         parse_number("--spacing", o.spacing), thick, driver.series_end(), program,
+                         run_dir, dir.path, seconds, results, record, why);
+    if (!why.empty()) return failed(kExitFailed, why);
+    outputs.push_back("spectrum.csv");
+  }
+  if (prog == Prog::contspec && o.low_group && results.groups != 2 &&
+      !record.contains("low_group_run"))
     return failed(kExitFailed, "--low-group: the spectrum has no low-energy group (the cross "
                                "sections are not double valued at this beam energy and angle)");
   std::string failure;
@@ -613,10 +642,21 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   const std::string title = reaction->text + " (" + who + ")";
   try {
     if (!sources.empty() && failure.empty()) {
-      SourceInfo info{reaction->text,
-                      "made by " + who + " from " + setup + " ID " + std::to_string(id),
-                      record["run_directory"].get<std::string>() + "/run.json", NSRUN_VERSION};
-      for (const auto& f : write_sources(run_dir, results, sources, info)) outputs.push_back(f);
+      AngleBin bin;
+      bin.angle = results.angle;
+      bin.spectrum = joined;
+      bin.yield = spectrum_yield(joined);
+      bin.mean = spectrum_mean(joined);
+      std::vector<AngleBin> bins = {bin};
+      set_bins(bins);
+      const SourceText text{
+          NSRUN_VERSION, reaction->text,
+          "made by " + who + " from " + setup + " ID " + std::to_string(id) +
+              " at the laboratory angle " + fmt_angle(results.angle) + " deg",
+          record["run_directory"].get<std::string>() + "/run.json", results.beam,
+          "the spectrum at one angle, emitted into the half-degree band about it (its integral "
+          "in n/(sr uC) times the band's solid angle); sources at every angle: nsrun source"};
+      for (const auto& f : write_source_files(run_dir, bins, sources, text)) outputs.push_back(f);
     }
     bool csv = false, js = false;
     for (const auto& f : formats) (f == "csv" ? csv : js) = true;
@@ -647,12 +687,116 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     return kExitOutput;
   }
   if (!o.quiet) {
-    std::cout << "nsrun: data tables from " << data_path << " (" << dir.why << ")\n"
-              << "nsrun: " << who << " ran in " << run_dir << "\n";
+    std::cout << "nsrun: data tables from " << data_path << " (" << dir.why << ")\n";
+    if (record.contains("series"))
+      std::cout << "nsrun: the beam slowed from " << results.beam << " MeV to "
+                << results.last_beam << " MeV in " << results.steps << " steps ("
+                << record["series"]["ended"].get<std::string>() << ")\n";
+    std::cout << "nsrun: " << who << " ran in " << run_dir << "\n";
     for (const auto& f : outputs) std::cout << "  " << run_dir << "/" << f << "\n";
     for (const auto& n : gaps) std::cout << "nsrun: note: " << n << "\n";
   }
   return 0;
+}
+
+// nsrun source: contspec at every angle, side by side, and the sources made of all of them.
+int do_source(const Options& o, const std::vector<std::string>& command) {
+  SourceRequest q;
+  q.id = parse_count("--id", o.id);
+  if (q.id <= 0) throw UsageError{"--id: give the positive ID of the setup table"};
+  q.beam = parse_number("--beam", o.beam);
+  if (!(q.beam > 0)) throw UsageError{"--beam: the beam energy must be above 0 MeV"};
+  q.spacing = parse_number("--spacing", o.spacing);
+  if (!(q.spacing >= 0.001)) throw UsageError{"--spacing: at least 0.001 MeV"};
+  q.beam_text = o.beam;
+  q.spacing_text = o.spacing;
+  if (o.thick && !o.steps.empty()) throw UsageError{"--thick: give --thick or --steps, not both"};
+  if (!o.thick && o.steps.empty()) throw UsageError{"--steps: give --steps K or --thick"};
+  q.thick = o.thick;
+  if (!o.thick) {
+    q.steps = parse_count("--steps", o.steps);
+    if (q.steps < 3 || q.steps > 499) throw UsageError{"--steps: from 3 to 499"};
+  }
+  if (o.angles.empty() == o.angle_range.empty())
+    throw UsageError{"--angles: give one of --angles, --angle-range"};
+  if (!o.angles.empty()) {
+    for (double a : parse_list("--angles", o.angles)) {
+      if (a < 0 || a > 180) throw UsageError{"--angles: angles from 0 to 180 degrees"};
+      for (double b : q.angles)
+        if (std::fabs(a - b) < 1e-6) throw UsageError{"--angles: " + fmt_angle(a) + " is given twice"};
+      q.angles.push_back(a);
+    }
+  } else {
+    const Range r = parse_range("--angle-range", o.angle_range, 181);
+    if (r.from < 0 || r.to > 180) throw UsageError{"--angle-range: angles from 0 to 180 degrees"};
+    for (int i = 0; i < r.count; ++i) q.angles.push_back(std::min(r.to, r.from + i * r.step));
+  }
+  if (q.angles.size() > 181) throw UsageError{"--angles: at most 181 angles"};
+  if (o.jobs.empty()) {
+    q.jobs = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+  } else {
+    q.jobs = parse_count("--jobs", o.jobs);
+    if (q.jobs < 1) throw UsageError{"--jobs: at least 1"};
+  }
+  if (!o.current.empty()) {
+    q.current_uA = parse_number("--current", o.current);
+    if (!(q.current_uA > 0)) throw UsageError{"--current: the beam current in microampere, above 0"};
+  }
+  q.formats = split_words(o.format);
+  for (const auto& f : q.formats)
+    if (f != "csv" && f != "json") throw UsageError{"--format: \"" + f + "\" is not csv or json"};
+  q.kinds = split_words(o.source);
+  for (const auto& s : q.kinds)
+    if (s != "mcnp" && s != "openmc" && s != "geant4")
+      throw UsageError{"--source: \"" + s + "\" is not mcnp, openmc or geant4"};
+  q.plot = o.plot;
+  q.timeout = o.timeout;
+  if (!(parse_number("--timeout", o.timeout) > 0)) throw UsageError{"--timeout: must be above 0 seconds"};
+
+  std::optional<std::string> dopt;
+  if (o.data_opt->count()) dopt = o.data;
+  const DataDir dir = find_data(dopt, "setyie.tab", exe_dir());
+  const auto reactions = read_reactions(dir.path, "setyie.tab");
+  const Reaction* reaction = nullptr;
+  for (const auto& r : reactions)
+    if (r.id == q.id) reaction = &r;
+  if (!reaction)
+    throw UsageError{"--id " + o.id + ": no reaction with this ID in setyie.tab of " + dir.path +
+                     " (see nsrun list)"};
+  for (const auto& f : files_used(*reaction))
+    if (!fs::is_regular_file(fs::path(dir.path) / f))
+      throw DataError{f + " (needed by ID " + o.id + ") is missing in " + dir.path};
+  if (!reaction->masses)
+    throw DataError{"mass.tab in " + dir.path + " lacks a particle of " + reaction->text};
+  Check check;
+  check_energy(*reaction, q.beam, "beam energy", check);
+  if (!check.failure.empty()) throw UsageError{"--beam: " + check.failure};
+  if (q.thick) {
+    Plan probe;
+    thick_series(*reaction, q.beam, q.spacing, probe);  // a UsageError when it cannot be run
+  }
+
+  const std::string run_dir = make_run_dir(o, "source", q.id);
+  json record;
+  record["nsrun_version"] = NSRUN_VERSION;
+  record["suite_version"] = NSRUN_VERSION;
+  record["date"] = utc_stamp("%Y-%m-%dT%H:%M:%SZ");
+  record["host"] = hostname();
+  record["program"] = "contspec";
+  record["command"] = command;
+  record["run_directory"] = fs::absolute(run_dir).lexically_normal().string();
+  const std::string data_abs = fs::absolute(dir.path).lexically_normal().string();
+  record["data_directory"] = {{"path", data_abs}, {"found_by", dir.how}, {"why", dir.why}};
+  record["reaction"] = {{"setup_table", "setyie.tab"}, {"id", q.id}, {"text", reaction->text},
+                        {"threshold_MeV", reaction->threshold}, {"q_value_MeV", reaction->q}};
+  json files = json::array();
+  for (const auto& f : files_used(*reaction))
+    files.push_back({{"name", f},
+                     {"sha256", sha256_file((fs::path(dir.path) / f).string())},
+                     {"source", file_source(dir.path, f)}});
+  record["data_files"] = files;
+  return run_source(q, *reaction, data_abs, run_dir, (fs::path(exe_dir()) / "nsrun").string(),
+                    record, o.quiet);
 }
 
 void add_common(CLI::App* sub, Options& o, bool sources) {
@@ -660,7 +804,9 @@ void add_common(CLI::App* sub, Options& o, bool sources) {
   o.out_opt = sub->add_option("--out", o.out, "run directory (must be new or empty)");
   sub->add_option("--format", o.format, "csv,json: results.csv and energies.csv, results.json");
   sub->add_flag("--plot", o.plot, "PNG and SVG plots drawn by gnuplot");
-  if (sources) sub->add_option("--source", o.source, "mcnp,openmc: source.mcnp, source.xml");
+  if (sources)
+    sub->add_option("--source", o.source,
+                    "mcnp,openmc,geant4: source.sdef, settings.xml and source.py, source.mac");
   sub->add_flag("--quiet", o.quiet, "print nothing on success");
   sub->add_option("--timeout", o.timeout, "seconds the program may run (default 120)");
 }
@@ -738,16 +884,17 @@ int main(int argc, char** argv) {
     if (progs[k] == Prog::contspec) {
       s->add_option("--beam", p.beam, "beam energy, MeV")->required();
       s->add_option("--spacing", p.spacing, "0-degree neutron energy spacing, MeV")->required();
-      s->add_option("--steps", p.steps, "number of energy steps (3 to 499)")->required();
+      s->add_option("--steps", p.steps, "number of energy steps (3 to 499)");
+      s->add_flag("--thick", p.thick, "steps until the beam has slowed to its end (in place of --steps)");
       s->add_option("--angle", p.angle, "laboratory angle, deg (180: centre of mass)")->required();
       s->add_flag("--low-group", p.low_group, "ask for the low-energy group");
     } else {
-      const char* unit = recip ? "incoming neutron energies, MeV" : "beam energies, MeV";
+      const std::string what = recip ? "incoming neutron energies" : "beam energies";
       if (!recip) s->add_flag("--yield", p.yield, "thick-target yields");
-      s->add_option("--energy", p.energy, std::string("E[,E...] ") + unit);
-      s->add_option("--energies", p.energies, std::string("FROM:TO:STEP ") + unit);
+      s->add_option("--energy", p.energy, "E[,E...] " + what + ", MeV");
+      s->add_option("--energies", p.energies, "FROM:TO:STEP " + what + ", MeV");
       s->add_option("--log-energies", p.log_energies,
-                    std::string("FROM:TO:N, N ") + unit + " in equal ratios");
+                    "FROM:TO:N " + what + " in equal ratios, both ends included, MeV");
       if (!recip)
         s->add_option("--neutron-energy", p.neutron_energy, "E[,E...] 0-degree neutron energies, MeV");
       s->add_option("--angles", p.angles, "A[,A...] angles, deg");
@@ -763,6 +910,20 @@ int main(int argc, char** argv) {
     }, "print the version and end");
     subs.push_back(s);
   }
+  Options src;
+  CLI::App* source = app.add_subcommand("source", "a source term: contspec at every angle, "
+                                                  "side by side, for MCNP, OpenMC and Geant4");
+  source->add_option("--id", src.id, "reaction ID of setyie.tab")->required();
+  source->add_option("--beam", src.beam, "beam energy, MeV")->required();
+  source->add_option("--spacing", src.spacing, "0-degree neutron energy spacing, MeV")->required();
+  source->add_flag("--thick", src.thick, "steps until the beam has slowed to its end");
+  source->add_option("--steps", src.steps, "number of energy steps (3 to 499), in place of --thick");
+  source->add_option("--angles", src.angles, "A[,A...] laboratory angles, deg");
+  source->add_option("--angle-range", src.angle_range, "FROM:TO:STEP laboratory angles, deg");
+  source->add_option("--jobs", src.jobs, "contspec runs side by side (default: the processors)");
+  source->add_option("--current", src.current, "beam current, microampere: totals in n/s too");
+  add_common(source, src, true);
+  subs.push_back(source);
   std::vector<std::string> command(argv, argv + argc);
   CLI::App* used = &app;
   const auto find_used = [&] {
@@ -776,7 +937,7 @@ int main(int argc, char** argv) {
       if (std::find(names.begin(), names.end(), argv[1]) == names.end()) {
         const std::string meant = nearest(argv[1], names);
         throw UsageError{std::string(argv[1]) + ": not a command of nsrun (list, monoprod, "
-                         "monoprev, recipx, contspec)" +
+                         "monoprev, recipx, contspec, source)" +
                          (meant.empty() ? "" : "; did you mean " + meant + "?")};
       }
     }
@@ -784,6 +945,7 @@ int main(int argc, char** argv) {
     find_used();
     int status = kExitUsage;
     if (used == list) status = do_list(o);
+    if (used == source) status = do_source(src, command);
     for (int k = 0; k < 4; ++k)
       if (used == subs[static_cast<std::size_t>(k) + 1]) status = do_run(progs[k], per[k], command);
     // What nsrun printed is checked too (a full disk behind a redirection).
@@ -795,10 +957,15 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
     find_used();
-    if (dynamic_cast<const CLI::ExtrasError*>(&e))
-      return usage_error(used, unexpected(used, subs, app.remaining(true), e.what()));
+    // An option misspelt also leaves a required one missing: the misspelling is the news.
+    const auto extras = app.remaining(true);
+    const bool unknown_option = std::any_of(extras.begin(), extras.end(), [](const std::string& x) {
+      return x.size() > 1 && x[0] == '-';
+    });
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) || unknown_option)
+      return usage_error(used, unexpected(used, subs, extras, e.what()));
     if (dynamic_cast<const CLI::RequiredError*>(&e) && used == &app)
-      return usage_error(used, "give a command: list, monoprod, monoprev, recipx or contspec");
+      return usage_error(used, "give a command: list, monoprod, monoprev, recipx, contspec or source");
     return usage_error(used, e.what());
   } catch (const UsageError& e) {
     return usage_error(used, e.message);

@@ -102,12 +102,6 @@ std::string sci5(double v) {
   return buf;
 }
 
-std::string sci(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.6E", v);
-  return buf;
-}
-
 // A text inside a single-quoted gnuplot string: quotes doubled, control characters dropped.
 std::string gp_quote(const std::string& s) {
   std::string q = "'";
@@ -154,88 +148,6 @@ double spectrum_integral(const Results& r) {
     for (std::size_t i = 1; i < g.size(); ++i)
       sum += 0.5 * (g[i].second + g[i - 1].second) * (g[i].first - g[i - 1].first);
   return sum;
-}
-
-std::vector<std::string> write_sources(const std::string& dir, const Results& r,
-                                       const std::vector<std::string>& kinds,
-                                       const SourceInfo& info) {
-  // One list of points; two groups are joined by points of zero density just outside their
-  // inner edges, so that nothing is interpolated across the gap between them.
-  std::vector<std::pair<std::string, double>> e_text;  // energy text (MeV) and its value
-  std::vector<std::pair<std::string, double>> v_text;
-  const auto g = groups_of(r);
-  const Table& t = r.results;
-  const std::size_t n = r.groups == 2 ? t.rows.size() / 2 : t.rows.size();
-  for (std::size_t i = 0; i < t.rows.size() && (r.groups == 1 || i < 2 * n); ++i) {
-    const Cell& e = t.rows[i].cells[0];
-    const Cell& v = t.rows[i].cells[1];
-    if (r.groups == 2 && i == n) {
-      const double lo_end = g[0].back().first, hi_start = g[1].front().first;
-      const double gap = hi_start - lo_end;
-      e_text.push_back({sci(lo_end + gap * 1e-6), lo_end + gap * 1e-6});
-      v_text.push_back({"0", 0});
-      e_text.push_back({sci(hi_start - gap * 1e-6), hi_start - gap * 1e-6});
-      v_text.push_back({"0", 0});
-    }
-    e_text.push_back({e.text, e.value});
-    v_text.push_back({v.text, v.value});
-  }
-  const double norm = spectrum_integral(r);
-  char normtxt[40];
-  std::snprintf(normtxt, sizeof normtxt, "%.5E", norm);
-  std::vector<std::string> comments = {
-      "source energy distribution written by nsrun " + info.version,
-      "reaction: " + info.reaction,
-      info.program_line,
-      "beam " + fmt_g(r.beam) + " MeV, laboratory angle " + fmt_g(r.angle) +
-          " deg; the beam leaves the target at " + fmt_g(r.exit_energy) + " MeV",
-      "spectrum file " + r.spectrum_file + ": tabulated points, joined linearly",
-      "run record: " + info.record,
-      std::string("absolute normalisation: ") + normtxt +
-          " neutrons per sr per uC (trapezoid integral of the spectrum values)",
-  };
-  if (!r.yield_line.empty()) comments.push_back("listing:" + r.yield_line);
-  std::vector<std::string> written;
-  for (const std::string& kind : kinds) {
-    if (kind == "mcnp") {
-      std::ostringstream out;
-      for (const auto& c : comments) out << "c " << c << "\n";
-      out << "c the distribution is the SI1/SP1 pair below; use it with e.g. SDEF ERG=D1\n";
-      const auto card = [&](const std::string& head, const auto& items) {
-        std::string line = head;
-        for (const auto& [txt, val] : items) {
-          if (line.size() + 1 + txt.size() > 78) {
-            out << line << "\n";
-            line = "     ";
-          }
-          line += " " + txt;
-        }
-        out << line << "\n";
-      };
-      card("SI1 A", e_text);
-      card("SP1  ", v_text);
-      save_file(fs::path(dir) / "source.mcnp", out.str());
-      written.push_back("source.mcnp");
-    } else if (kind == "openmc") {
-      std::ostringstream out;
-      out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
-      for (auto c : comments) {
-        // "--" may not stand inside an XML comment.
-        for (std::size_t p; (p = c.find("--")) != std::string::npos;) c.replace(p, 2, "- -");
-        out << "<!-- " << c << " -->\n";
-      }
-      out << "<!-- energies in eV; probabilities: the spectrum in neutrons per eV per sr per uC -->\n";
-      out << "<source particle=\"neutron\" strength=\"" << normtxt << "\">\n";
-      out << "  <energy type=\"tabular\" interpolation=\"linear-linear\">\n    <parameters>";
-      for (const auto& [txt, val] : e_text) out << fmt_g(val * 1e6) << " ";
-      for (std::size_t i = 0; i < v_text.size(); ++i)
-        out << fmt_g(v_text[i].second * 1e-6) << (i + 1 < v_text.size() ? " " : "");
-      out << "</parameters>\n  </energy>\n</source>\n";
-      save_file(fs::path(dir) / "source.xml", out.str());
-      written.push_back("source.xml");
-    }
-  }
-  return written;
 }
 
 namespace {

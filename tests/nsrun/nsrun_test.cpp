@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <nlohmann/json.hpp>
@@ -441,34 +442,32 @@ TEST(NsrunSource, NormalisationIsTheSpectrumIntegral) {
       expected += trapezoid({pts.begin() + static_cast<long>(g * n),
                              pts.begin() + static_cast<long>((g + 1) * n)});
     EXPECT_NEAR(expected / printed_total, 1.0, 1e-3);
+    // The sources hold the groups joined point to point: the bridge between them counts.
+    expected = trapezoid(pts);
 
-    // MCNP: the stated normalisation and the integral of the SI1/SP1 table.
-    const std::string mcnp = slurp(run / "source.mcnp");
-    const std::string norm = after(mcnp, "normalisation:");
-    ASSERT_TRUE(number(norm)) << mcnp;
-    EXPECT_NE(mcnp.find(norm + " neutrons per sr per uC"), std::string::npos);
-    EXPECT_NEAR(std::stod(norm) / expected, 1.0, 1e-3);
-    const auto si = card_values(mcnp, "SI1 A");
-    const auto sp = card_values(mcnp, "SP1");
+    // MCNP: the energy table of the one bin (SI3/SP3) integrates to the spectrum's yield, and
+    // the bin's probability is that yield over the half-degree band about the angle.
+    const double band = 2 * 3.14159265358979323846 * (1 - std::cos(0.5 * 3.14159265358979323846 / 180));
+    const std::string mcnp = slurp(run / "source.sdef");
+    const auto si = card_values(mcnp, "SI3 A");
+    const auto sp = card_values(mcnp, "SP3");
     ASSERT_EQ(si.size(), sp.size());
     std::vector<std::pair<double, double>> table;
     for (std::size_t i = 0; i < si.size(); ++i) table.push_back({si[i], sp[i]});
     EXPECT_NEAR(trapezoid(table) / expected, 1.0, 1e-3);
     for (std::size_t i = 1; i < si.size(); ++i) EXPECT_GT(si[i], si[i - 1]);
-    if (c.groups == 1) {
-      // The listing's integrated yield, per pC, is the same number per uC.
-      const std::string y = after(mcnp, "integrated over neutron energies=");
-      ASSERT_TRUE(number(y)) << mcnp;
-      EXPECT_NEAR(std::stod(y) * 1e6 / expected, 1.0, 1e-3);
-    }
+    const auto sp1 = card_values(mcnp, "SP1 D");
+    ASSERT_EQ(sp1.size(), 2u);
+    EXPECT_NEAR(sp1[1] / (expected * band), 1.0, 1e-3);
 
-    // OpenMC: energies in eV, probabilities per eV; the strength is the normalisation.
-    const std::string xml = slurp(run / "source.xml");
+    // OpenMC: energies in eV, probabilities per eV; the strength is the yield in the band.
+    const std::string xml = slurp(run / "settings.xml");
     const std::string strength = after(xml, "strength=\"");
     ASSERT_TRUE(number(strength)) << xml;
-    EXPECT_NEAR(std::stod(strength) / expected, 1.0, 1e-3);
-    const std::size_t p0 = xml.find("<parameters>"), p1 = xml.find("</parameters>");
-    ASSERT_TRUE(p0 != std::string::npos && p1 != std::string::npos);
+    EXPECT_NEAR(std::stod(strength) / (expected * band), 1.0, 1e-3);
+    const std::size_t e0 = xml.find("<energy");
+    const std::size_t p0 = xml.find("<parameters>", e0), p1 = xml.find("</parameters>", e0);
+    ASSERT_TRUE(e0 != std::string::npos && p0 != std::string::npos && p1 != std::string::npos);
     const auto w = words(xml.substr(p0 + 12, p1 - p0 - 12));
     ASSERT_EQ(w.size() % 2, 0u);
     const std::size_t k = w.size() / 2;
@@ -487,7 +486,7 @@ TEST(NsrunInstall, InstalledNsrunFindsItsTablesWithoutData) {
                                 work.path, {}, "install"));
   ASSERT_EQ(inst.status, 0) << inst.out << inst.err;
   for (const char* p : {"monoprod", "monoprev", "recipx", "contspec", "nsrun", "mkmass",
-                        "endf2leg", "mkstop"})
+                        "endf2leg", "mkstop", "add-reaction"})
     EXPECT_TRUE(fs::exists(prefix.path / "bin" / p)) << p;
   const fs::path data = prefix.path / "share" / "neutronsuite" / "data";
   EXPECT_TRUE(fs::exists(data / "setyie.tab"));
@@ -499,6 +498,28 @@ TEST(NsrunInstall, InstalledNsrunFindsItsTablesWithoutData) {
   const std::string rec = slurp(work.path / "run" / "run.json");
   EXPECT_NE(rec.find("\"found_by\": \"installed\""), std::string::npos) << rec;
   EXPECT_NE(rec.find(fs::canonical(data).string()), std::string::npos) << rec;
+  EXPECT_NE(lines_of(r.out).at(0).find("installed"), std::string::npos) << r.out;
+  // The installed add-reaction uses the converters beside it on the tables it is given; the
+  // installed tables are not its default.
+  const std::string add = (prefix.path / "bin" / "add-reaction").string();
+  const Ran bare = finish(start({"/bin/sh", add, "--setup", "setyie.tab", "--id", "40", "--text", "x",
+                                 "--beam", "1,1", "--target", "1,3", "--leg", "tpn.leg", "--stp",
+                                 "tpn-t2.stp"},
+                                work.path, {}, "add"));
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_NE(bare.err.find("--data"), std::string::npos) << bare.err;
+  fs::copy(data, work.path / "mine");
+  const Ran added = finish(start({"/bin/sh", add, "--setup", "setyie.tab", "--id", "40", "--text",
+                                  "T(p,n)3He   copy", "--beam", "1,1", "--target", "1,3", "--leg",
+                                  "tpn.leg", "--stp", "tpn-t2.stp", "--data", "mine"},
+                                 work.path, {}, "add"));
+  EXPECT_EQ(added.status, 0) << added.err;
+  const Ran mine = run_nsrun({"monoprod", "--id", "40", "--energy", "2", "--angles", "0", "--data",
+                              "mine", "--out", "run40"},
+                             work.path, {}, (prefix.path / "bin" / "nsrun").string());
+  EXPECT_EQ(mine.status, 0) << mine.err;
+  // Still the working directory's copy, not the installed tables.
+  EXPECT_EQ(slurp(data / "setyie.tab").find("T(p,n)3He   copy"), std::string::npos);
 }
 
 TEST(NsrunPlot, PngAndSvgWrittenWithGnuplot) {
@@ -529,6 +550,61 @@ TEST(NsrunPlot, PngAndSvgWrittenWithGnuplot) {
       EXPECT_NE(slurp(tmp.path / "run" / (img + ".svg")).find("<svg"), std::string::npos) << img;
     }
   }
+}
+
+TEST(NsrunPlot, AxesAndKeysFollowTheData) {
+  bool have = false;
+  for (const auto& d : split(std::getenv("PATH") ? std::getenv("PATH") : "", ':'))
+    if (!d.empty() && ::access((fs::path(d) / "gnuplot").c_str(), X_OK) == 0) have = true;
+  if (!have) GTEST_SKIP() << "gnuplot is not installed";
+  // The gnuplot commands that drew one image, from the script left in the run directory.
+  const auto section = [](const fs::path& run, const std::string& image) {
+    const std::string gp = slurp(run / "plot.gp");
+    const std::size_t at = gp.find("set output '" + image + ".png'");
+    if (at == std::string::npos) return std::string();
+    const std::size_t from = gp.rfind("reset\n", at);
+    return gp.substr(from, gp.find("set output\n", at) - from);
+  };
+  const auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+  };
+  const auto png = [](const fs::path& p) {
+    return slurp(p).substr(0, 8) == std::string("\x89PNG\r\n\x1a\n", 8);
+  };
+  TempDir tmp;
+  const auto run = [&](std::vector<std::string> args, const std::string& out) {
+    args.insert(args.end(), {"--data", kData, "--plot", "--out", out});
+    const Ran r = run_nsrun(args, tmp.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return tmp.path / out;
+  };
+  // Neutron energies over six decades, integrated cross sections over more than two: both axes
+  // logarithmic.
+  const fs::path wide = run({"recipx", "--id", "1", "--log-energies", "1e-6:1:4", "--angles", "0,90"}, "wide");
+  const std::string xs_int = section(wide, "xs_int");
+  EXPECT_NE(xs_int.find("set logscale x"), std::string::npos) << xs_int;
+  EXPECT_NE(xs_int.find("set logscale y"), std::string::npos) << xs_int;
+  // Three beam energies within a factor 1.5: linear axes, one labelled curve each.
+  const fs::path few = run({"monoprod", "--id", "1", "--energies", "2:3:0.5", "--angles", "0,90,180"}, "few");
+  EXPECT_EQ(section(few, "xs_int").find("logscale"), std::string::npos);
+  const std::string labelled = section(few, "xs_lab");
+  EXPECT_EQ(count(labelled, "with linespoints"), 3u) << labelled;
+  EXPECT_EQ(count(labelled, " MeV'"), 3u) << labelled;  // the curves' titles
+  EXPECT_EQ(labelled.find("palette"), std::string::npos) << labelled;
+  // Twelve energies: a colour scale of the energy, no curve of its own in the key.
+  const fs::path many = run({"monoprod", "--id", "1", "--energies", "1.5:2.6:0.1", "--angles", "0,90,180"}, "many");
+  const std::string scale = section(many, "xs_lab");
+  EXPECT_EQ(count(scale, "lc palette"), 12u) << scale;
+  EXPECT_EQ(count(scale, "notitle"), 12u) << scale;
+  EXPECT_NE(scale.find("set colorbox"), std::string::npos) << scale;
+  // Yields: against the angle, and at 0 degrees against the beam energy.
+  const fs::path yields = run({"monoprod", "--id", "2", "--yield", "--energies", "1.5:2:0.25",
+                               "--angles", "0,45"}, "yields");
+  for (const char* img : {"yield", "yield_0deg", "xs_lab", "xs_int"}) EXPECT_TRUE(png(yields / (std::string(img) + ".png"))) << img;
+  EXPECT_EQ(lines_of(slurp(yields / "plot-yield0.dat")).size(), 3u);
+  EXPECT_NE(slurp(yields / "run.json").find("yield_0deg.svg"), std::string::npos);
 }
 
 TEST(NsrunPlot, WithoutGnuplotExitsOneAndWritesTheRest) {
@@ -590,6 +666,285 @@ TEST(NsrunUsage, BadOptionsExit64NamingTheOption) {
     EXPECT_EQ(lines[1], "see: nsrun " + command + "--help") << r.err;
   }
   EXPECT_TRUE(run_dirs(tmp.path).empty());  // nothing ran
+}
+
+TEST(NsrunUsage, AMisspeltOptionOrCommandNamesTheOneMeant) {
+  TempDir tmp;
+  struct Case {
+    std::vector<std::string> args;
+    std::string meant;  // named on the first line
+  };
+  const std::vector<Case> cases = {
+      {{"monoprod", "--id", "1", "--enrgy", "2", "--angles", "0"}, "did you mean --energy?"},
+      {{"monoprod", "--id", "1", "--energy=2", "--angles", "0", "--low_group"},
+       "did you mean --low-group?"},
+      {{"recipx", "--id", "1", "--log-energy", "1e-6:1:4", "--angles", "0"},
+       "did you mean --log-energies?"},
+      {{"contspec", "--id", "5", "--beem", "0.5", "--spacing", "0.05", "--steps", "5", "--angle",
+        "0"},
+       "did you mean --beam?"},
+      // An option another command takes names that command.
+      {{"monoprod", "--id", "1", "--energy", "2", "--angles", "0", "--source", "mcnp"}, "contspec"},
+      {{"recipx", "--id", "1", "--energy", "1", "--angles", "0", "--low-group"}, "monoprod"},
+      {{"monoprd", "--id", "1"}, "did you mean monoprod?"},
+  };
+  for (const Case& c : cases) {
+    const Ran r = run_nsrun(c.args, tmp.path);
+    EXPECT_EQ(r.status, 64) << r.err;
+    const auto lines = lines_of(r.err);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_NE(lines[0].find(c.meant), std::string::npos) << r.err;
+    EXPECT_EQ(lines[1].rfind("see: nsrun ", 0), 0u) << r.err;
+  }
+  // Nothing near enough: no guess.
+  const Ran r = run_nsrun({"monoprod", "--id", "1", "--energy", "2", "--angles", "0", "--colour"},
+                          tmp.path);
+  EXPECT_EQ(r.status, 64);
+  EXPECT_EQ(r.err.find("did you mean"), std::string::npos) << r.err;
+  EXPECT_TRUE(run_dirs(tmp.path).empty());
+}
+
+TEST(NsrunUsage, EachCommandOffersTheOptionsItTakes) {
+  TempDir tmp;
+  struct Case {
+    std::string command;
+    std::vector<std::string> offered, not_offered;
+  };
+  const std::vector<Case> cases = {
+      {"monoprod", {"--energies", "--log-energies", "--neutron-energy", "--yield", "--low-group"},
+       {"--source", "--beam"}},
+      {"recipx", {"--energy", "--energies", "--log-energies", "--cm"},
+       {"--source", "--yield", "--low-group", "--neutron-energy"}},
+      {"contspec", {"--beam", "--spacing", "--source", "--low-group"}, {"--energies", "--cm"}},
+  };
+  for (const Case& c : cases) {
+    const Ran r = run_nsrun({c.command, "--help"}, tmp.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("nsrun " + c.command + " [OPTIONS]"), std::string::npos) << r.out;
+    const auto offers = [&](const std::string& option) {
+      for (const auto& l : lines_of(r.out))
+        for (const auto& w : words(l))
+          if (w == option || w.rfind(option + " ", 0) == 0) return true;
+      return false;
+    };
+    for (const auto& o : c.offered) EXPECT_TRUE(offers(o)) << c.command << " " << o;
+    for (const auto& o : c.not_offered) EXPECT_FALSE(offers(o)) << c.command << " " << o;
+  }
+}
+
+TEST(NsrunRun, ARunRefusedBeforeItStartsMakesNoDirectory) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"monoprod", "--id", "1", "--energy", "0.9", "--angles", "0"},
+      {"monoprod", "--id", "1", "--energies", "0.5:2:0.5", "--angles", "0"},
+      // 3He(n,d)D has a threshold of about 4.36 MeV neutron energy.
+      {"recipx", "--id", "2", "--log-energies", "1:10:3", "--angles", "0"},
+  };
+  for (const auto& args : cases) {
+    TempDir tmp;
+    auto a = args;
+    a.insert(a.end(), {"--data", kData, "--format", "csv"});
+    const Ran r = run_nsrun(a, tmp.path);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("threshold"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(args[0] + " was not started"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(tmp.path / "runs")) << r.err;
+  }
+}
+
+TEST(NsrunEnergies, RangesAndLogarithmicStepsKeepTheEnergyAsked) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> asked;  // energy_requested_MeV of energies.csv, in the listing's order
+  };
+  const std::vector<Case> cases = {
+      // 1.1 + 2 * 0.1 is 1.3000000000000003 in binary: the series is 1.3, 1.2, 1.1 as typed
+      // (monoprod runs a step series from its top down).
+      {{"monoprod", "--id", "1", "--energies", "1.1:1.3:0.1"}, {"1.3", "1.2", "1.1"}},
+      {{"monoprev", "--id", "1", "--energies", "1.1:1.3:0.1"}, {"1.1", "1.2", "1.3"}},
+      {{"recipx", "--id", "1", "--energies", "0.1:0.3:0.1"}, {"0.1", "0.2", "0.3"}},
+      // Four energies in equal ratios from 1 eV to 1 keV: 1e-6, 1e-5, 1e-4, 1e-3 MeV.
+      {{"recipx", "--id", "1", "--log-energies", "1e-6:1e-3:4"}, {"1e-06", "1e-05", "1e-04", "0.001"}},
+      {{"monoprod", "--id", "3", "--log-energies", "0.1:10:3"}, {"0.1", "1", "10"}},
+      {{"recipx", "--id", "1", "--energy", "1.25e-6"}, {"1.25e-06"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[4]);
+    TempDir tmp;
+    auto args = c.args;
+    args.insert(args.end(), {"--angles", "0,90", "--data", kData, "--format", "csv,json", "--out",
+                             "run"});
+    const Ran r = run_nsrun(args, tmp.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path run = tmp.path / "run";
+    const auto energies = read_csv(run / "energies.csv");
+    ASSERT_EQ(energies.size(), c.asked.size());
+    for (std::size_t i = 0; i < energies.size(); ++i) {
+      EXPECT_EQ(energies[i].at("energy_requested_MeV"), c.asked[i]);
+      // energy_MeV stays the listing's text, which stands for the same energy.
+      const std::string& listed = energies[i].at("energy_MeV");
+      const std::size_t decimals = listed.size() - listed.find('.') - 1;
+      EXPECT_NEAR(std::stod(listed), std::stod(c.asked[i]), 0.5 * std::pow(10.0, -double(decimals)) * 1.0001)
+          << listed;
+    }
+    // Every row of results.csv has the energy asked for beside the listing's.
+    for (const auto& row : read_csv(run / "results.csv")) {
+      bool found = false;
+      for (const auto& e : energies)
+        if (e.at("energy_MeV") == row.at("energy_MeV"))
+          found = e.at("energy_requested_MeV") == row.at("energy_requested_MeV");
+      EXPECT_TRUE(found) << row.at("energy_MeV");
+    }
+    // The JSON gives the same energies, and no number there carries binary noise: each has the
+    // few digits of a printed field, a mass difference or an energy asked for.
+    const auto j = nlohmann::json::parse(slurp(run / "results.json"));
+    const auto& erows = j.at("energies").at("rows");
+    ASSERT_EQ(erows.size(), c.asked.size());
+    for (std::size_t i = 0; i < erows.size(); ++i)
+      EXPECT_EQ(erows[i].at("energy_requested_MeV").get<double>(), std::stod(c.asked[i]));
+    std::vector<std::string> noisy;
+    const std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& v) {
+      if (v.is_structured()) {
+        for (const auto& x : v) walk(x);
+      } else if (v.is_number_float()) {
+        std::string digits = nlohmann::json(v).dump();
+        digits = digits.substr(0, digits.find_first_of("eE"));
+        // Significant digits: those after the leading zeros.
+        std::size_t n = 0;
+        for (char ch : digits)
+          if (std::isdigit(static_cast<unsigned char>(ch)) && (n > 0 || ch != '0')) ++n;
+        if (n > 10) noisy.push_back(v.dump());
+      }
+    };
+    walk(j);
+    walk(nlohmann::json::parse(slurp(run / "run.json")));
+    EXPECT_TRUE(noisy.empty()) << noisy.front();
+  }
+}
+
+TEST(NsrunGaps, AnAngleBeyondTheConeAndAMissingBranchAreNoted) {
+  // T(p,n)3He at 1.1 MeV: double valued, the cone's half opening angle is about 54 degrees.
+  TempDir tmp;
+  const Ran r = run_nsrun({"monoprod", "--id", "1", "--energy", "1.1", "--angles", "0,70",
+                           "--data", kData, "--format", "csv", "--out", "cone"},
+                          tmp.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // 0 degrees on both branches, 70 a row without values between them.
+  const auto rows = read_csv(tmp.path / "cone" / "results.csv");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].at("branch"), "high");
+  EXPECT_EQ(rows[1].at("angle_lab_deg"), "70.00");
+  for (const char* col : {"xs_lab_mb_sr", "neutron_energy_MeV", "angle_cm_deg", "branch"})
+    EXPECT_EQ(rows[1].at(col), "") << col;
+  EXPECT_NE(rows[1].at("notes").find("cone"), std::string::npos) << rows[1].at("notes");
+  EXPECT_EQ(rows[2].at("branch"), "low");
+  EXPECT_NE(r.out.find("nsrun: note: "), std::string::npos) << r.out;
+  EXPECT_NE(slurp(tmp.path / "cone" / "run.json").find("cone"), std::string::npos);
+
+  // Angles within the cone, typed: the program lists only the high-energy branch, and the note
+  // says how to get the other; 2 MeV lies above the double-valued range and has no note.
+  const Ran b = run_nsrun({"monoprod", "--id", "1", "--energy", "1.1,2", "--angles", "0,10",
+                           "--data", kData, "--format", "csv", "--out", "branch"},
+                          tmp.path);
+  ASSERT_EQ(b.status, 0) << b.err;
+  for (const auto& row : read_csv(tmp.path / "branch" / "results.csv"))
+    EXPECT_EQ(row.at("branch"), "high");
+  const auto energies = read_csv(tmp.path / "branch" / "energies.csv");
+  ASSERT_EQ(energies.size(), 2u);
+  const std::string& note = energies[0].at("notes");
+  EXPECT_NE(note.find("--low-group"), std::string::npos) << note;
+  EXPECT_NE(note.find("--cm"), std::string::npos) << note;
+  EXPECT_EQ(energies[1].at("notes"), "");
+
+  // Following the note: a range of angles with the low-energy group gives the other branch,
+  // and no note.
+  const Ran g = run_nsrun({"monoprod", "--id", "1", "--energy", "1.1", "--angle-range", "0:10:10",
+                           "--low-group", "--data", kData, "--format", "csv", "--out", "range"},
+                          tmp.path);
+  ASSERT_EQ(g.status, 0) << g.err;
+  std::size_t low = 0;
+  for (const auto& row : read_csv(tmp.path / "range" / "results.csv")) low += row.at("branch") == "low";
+  EXPECT_EQ(low, 2u);
+  EXPECT_EQ(read_csv(tmp.path / "range" / "energies.csv").at(0).at("notes"), "");
+  // A typed list cannot ask for the low-energy group: refused, not ignored.
+  const Ran t = run_nsrun({"monoprod", "--id", "1", "--energy", "1.1", "--angles", "0,10",
+                           "--low-group", "--data", kData},
+                          tmp.path);
+  EXPECT_EQ(t.status, 64);
+  EXPECT_NE(t.err.find("--angle-range"), std::string::npos) << t.err;
+}
+
+TEST(NsrunData, TheDataDirectoryIsNamedWithHowItWasFound) {
+  TempDir tmp;
+  // A directory that does not exist is named as missing.
+  for (const auto& [args, env] :
+       std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>>{
+           {{"recipx", "--id", "1", "--energy", "1", "--angles", "0"}, {"NSRUN_DATA=/nonexistent"}},
+           {{"list", "--data", "/nonexistent"}, {}}}) {
+    const Ran r = run_nsrun(args, tmp.path, env);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("/nonexistent"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.err;
+  }
+  // The screen line and run.json say which directory and why.
+  struct Case {
+    std::vector<std::string> extra;
+    std::vector<std::string> env;
+    std::string found_by;
+  };
+  const std::vector<Case> cases = {
+      {{"--data", kData}, {}, "--data"},
+      {{}, {"NSRUN_DATA=" + kData}, "NSRUN_DATA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.found_by);
+    TempDir run;
+    std::vector<std::string> args = {"monoprod", "--id", "3", "--energy", "2", "--angles", "0",
+                                     "--out", "r"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const Ran r = run_nsrun(args, run.path, c.env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = lines_of(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("nsrun: data tables from " + kData + " (", 0), 0u) << r.out;
+    EXPECT_NE(lines[0].find(c.found_by), std::string::npos) << r.out;
+    const auto rec = nlohmann::json::parse(slurp(run.path / "r" / "run.json"));
+    EXPECT_EQ(rec.at("data_directory").at("path"), fs::path(kData).lexically_normal().string());
+    EXPECT_EQ(rec.at("data_directory").at("found_by"), c.found_by);
+    EXPECT_NE(rec.at("data_directory").at("why").get<std::string>().find(c.found_by),
+              std::string::npos);
+  }
+}
+
+TEST(NsrunList, ColumnsFitTheLongestNames) {
+  // A reaction with a ten-character Legendre table name and a long reaction text.
+  TempDir tmp;
+  const fs::path d = tmp.path / "d";
+  fs::create_directories(d);
+  for (const auto& e : fs::directory_iterator(kData)) fs::copy_file(e.path(), d / e.path().filename());
+  fs::copy_file(d / "tpn.leg", d / "tpn-10.leg");
+  const Ran add = finish(start({"/bin/sh", SUITE_SOURCE_DIR "/tools/add-reaction", "--data", d.string(),
+                                "--bin", SUITE_BIN_DIR, "--setup", "setyie.tab", "--id", "40",
+                                "--text", "T(p,n)3He   long target name", "--beam", "1,1",
+                                "--target", "1,3", "--leg", "tpn-10.leg", "--stp", "tpn-t2.stp"},
+                               tmp.path, {}, "add"));
+  ASSERT_EQ(add.status, 0) << add.out << add.err;
+  const Ran r = run_nsrun({"list", "--data", d.string()}, tmp.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> table;
+  for (const auto& l : lines_of(r.out))
+    if (l.rfind("table ", 0) == 0 || l.rfind("set", 0) == 0) table.push_back(l);
+  ASSERT_GT(table.size(), 20u);
+  // Every column starts where its heading does: the Legendre table names, and the right edge of
+  // the Q-values.
+  const std::size_t leg = table[0].find("Legendre");
+  const std::size_t end = table[0].size();
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    const auto w = words(table[i]);
+    std::size_t found = table[i].find(" tpn-10.leg ");
+    if (found == std::string::npos) found = table[i].find(" " + w[w.size() - 6] + " ");
+    EXPECT_EQ(found + 1, leg) << table[i];
+    EXPECT_EQ(table[i].size(), end) << table[i];
+  }
 }
 
 TEST(NsrunData, MissingTablesExitTwoNamingTheDirectory) {
