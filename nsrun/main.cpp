@@ -616,9 +616,15 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   Spectrum joined;
   if (prog == Prog::contspec) {
     std::string why;
-    joined = both_groups(*reaction, parse_number("--angle", o.angle), false,
-                         parse_number("--spacing", o.spacing), thick, driver.series_end(), program,
-                         run_dir, dir.path, seconds, results, record, why);
+    try {
+      joined = both_groups(*reaction, parse_number("--angle", o.angle), false,
+                           parse_number("--spacing", o.spacing), thick, driver.series_end(),
+                           program, run_dir, dir.path, seconds, results, record, why);
+    } catch (const WriteError& e) {
+      return failed(kExitOutput, e.message);
+    }
+    if (const int sig = stop_signal())
+      return interrupted(sig, "while contspec ran for the low-energy group; it was stopped");
     if (!why.empty()) return failed(kExitFailed, why);
     outputs.push_back("spectrum.csv");
   }
@@ -776,6 +782,7 @@ int do_source(const Options& o, const std::vector<std::string>& command) {
     thick_series(*reaction, q.beam, q.spacing, probe);  // a UsageError when it cannot be run
   }
 
+  catch_stop_signals();
   const std::string run_dir = make_run_dir(o, "source", q.id);
   json record;
   record["nsrun_version"] = NSRUN_VERSION;
@@ -795,8 +802,20 @@ int do_source(const Options& o, const std::vector<std::string>& command) {
                      {"sha256", sha256_file((fs::path(dir.path) / f).string())},
                      {"source", file_source(dir.path, f)}});
   record["data_files"] = files;
-  return run_source(q, *reaction, data_abs, run_dir, (fs::path(exe_dir()) / "nsrun").string(),
-                    record, o.quiet);
+  try {
+    return run_source(q, *reaction, data_abs, run_dir, (fs::path(exe_dir()) / "nsrun").string(),
+                      record, o.quiet);
+  } catch (const WriteError& e) {
+    record["status"] = "failed";
+    record["failure"] = e.message;
+    try {
+      save_file(fs::path(run_dir) / "run.json", record.dump(2) + "\n", true);
+    } catch (const WriteError&) {
+      // the message below names the file that could not be written
+    }
+    std::cerr << "nsrun: " << e.message << "\nnsrun: the run directory is kept: " << run_dir << "\n";
+    return kExitOutput;
+  }
 }
 
 void add_common(CLI::App* sub, Options& o, bool sources) {
