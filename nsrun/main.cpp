@@ -795,13 +795,15 @@ int do_source(const Options& o, const std::vector<std::string>& command) {
   const std::string data_abs = fs::absolute(dir.path).lexically_normal().string();
   record["data_directory"] = {{"path", data_abs}, {"found_by", dir.how}, {"why", dir.why}};
   record["reaction"] = {{"setup_table", "setyie.tab"}, {"id", q.id}, {"text", reaction->text},
-                        {"threshold_MeV", reaction->threshold}, {"q_value_MeV", reaction->q}};
+                        {"threshold_MeV", round_decimals(reaction->threshold, 6)},
+                        {"q_value_MeV", round_decimals(reaction->q, 7)}};
   json files = json::array();
   for (const auto& f : files_used(*reaction))
     files.push_back({{"name", f},
                      {"sha256", sha256_file((fs::path(dir.path) / f).string())},
                      {"source", file_source(dir.path, f)}});
   record["data_files"] = files;
+  if (!o.quiet) std::cout << "nsrun: data tables from " << data_abs << " (" << dir.why << ")\n";
   try {
     return run_source(q, *reaction, data_abs, run_dir, (fs::path(exe_dir()) / "nsrun").string(),
                       record, o.quiet);
