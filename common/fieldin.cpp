@@ -215,12 +215,21 @@ namespace {
 
 using layout::Node;
 
+// True where a blank (or tab) stands between two other characters of field.
+bool blank_inside(std::string_view field) {
+  const std::size_t a = field.find_first_not_of(" \t");
+  if (a == std::string_view::npos) return false;
+  const std::size_t b = field.find_last_not_of(" \t");
+  return field.substr(a, b - a + 1).find_first_of(" \t") != std::string_view::npos;
+}
+
 struct Reader {
-  Reader(std::string_view ln, std::string_view l, const std::vector<InItem>& it)
-      : line(ln), layout(l), items(it) {}
+  Reader(std::string_view ln, std::string_view l, const std::vector<InItem>& it, Blanks b)
+      : line(ln), layout(l), items(it), blanks(b) {}
   std::string_view line;
   std::string_view layout;
   const std::vector<InItem>& items;
+  Blanks blanks;
   std::size_t next = 0;
   std::size_t pos = 0;
   bool done = false;
@@ -244,6 +253,11 @@ struct Reader {
       return true;
     }
     std::string_view f = take(n.w);
+    if (blanks == Blanks::not_inside && blank_inside(f)) {
+      why = "columns " + std::to_string(col) + "-" + std::to_string(col + static_cast<std::size_t>(n.w) - 1) +
+            " hold a blank inside a number: '" + std::string(f) + "'";
+      return false;
+    }
     if (n.kind == Node::I) {
       if (it.kind != InItem::Integer) layout::layout_fault(layout, "I field needs an integer item");
       long long v = 0;
@@ -298,10 +312,10 @@ struct Reader {
 }  // namespace
 
 bool read_items(std::string_view line, Layout checked, const std::vector<InItem>& items,
-                std::string* why) {
+                std::string* why, Blanks blanks) {
   const std::string_view layout = checked.text();
   const std::vector<Node>& nodes = layout::parse_layout(layout).nodes;
-  Reader r{line, layout, items};
+  Reader r{line, layout, items, blanks};
   const bool ok = r.run(nodes);
   if (ok && r.next < items.size()) layout::layout_fault(layout, "more items than fields");
   if (!ok && why) *why = r.why;

@@ -6,6 +6,9 @@
 // without a decimal point takes its last d digits as decimals; exponents E, D or a bare sign),
 // Aw, nX, repeat counts and groups. A short record reads as if padded with blanks; columns
 // past the layout are not read. False, with the reason in *why, when a field is not a number.
+// Tables that are written column by column ask for Blanks::not_inside: a numeric field with a
+// blank between two of its characters (" 0.0 684", a digit lost or a column shifted) is then
+// no number instead of the number its characters make without the blank.
 //
 // List-directed: ListReader takes numbers separated by blanks, commas or line ends, over as
 // many records as needed.
@@ -27,10 +30,13 @@ struct InItem {
   InItem(std::string& v) : kind(Text), p(&v) {}
 };
 
+// How blanks inside a numeric field are read: ignored (the Fortran rule), or refused.
+enum class Blanks { ignored, not_inside };
+
 // Reads line with layout into the variables items refer to, in order; false (the reason in
 // *why) when a field is not a number of its kind.
 bool read_items(std::string_view line, Layout layout, const std::vector<InItem>& items,
-                std::string* why = nullptr);
+                std::string* why = nullptr, Blanks blanks = Blanks::ignored);
 
 // read_items with the variables a... (int, double or std::string) written in field order.
 template <class... A>

@@ -14,11 +14,26 @@ namespace suite {
 
 namespace layout {
 
+// The text of a quoted literal, quotes undoubled. Kept as characters in a vector, which every
+// compiler can build while compiling (libstdc++'s std::string is not, with clang).
+class LitText {
+ public:
+  constexpr void push_back(char c) { chars_.push_back(c); }
+  constexpr std::size_t size() const { return chars_.size(); }
+  constexpr operator std::string_view() const { return {chars_.data(), chars_.size()}; }
+  constexpr std::size_t find_first_not_of(char c, std::size_t pos = 0) const {
+    return std::string_view(*this).find_first_not_of(c, pos);
+  }
+
+ private:
+  std::vector<char> chars_;
+};
+
 struct Node {
   enum Kind { Lit, Skip, Slash, Colon, Scale, I, F, E, D, A, Group } kind = Lit;
   int rep = 1;             // repeat count (fields and groups)
   int w = -1, d = 0, e = 0;  // width (-1: none, for A), decimals (-1 for I: no minimum), exp. digits
-  std::string text;        // Lit
+  LitText text;            // Lit
   std::vector<Node> kids;  // Group
 };
 

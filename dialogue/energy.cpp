@@ -36,6 +36,57 @@ Answer read_answer() {
   return a;
 }
 
+// The number of energies of a step series (start e, step, count as typed; not the tabulated
+// mode) that a user can have meant. Beyond the Legendre table the cross sections are
+// extrapolated and soon meaningless, so a series is held to two limits, each with one line on
+// the screen when it shortens the series:
+// least is the program's smallest count (3 in contspec).
+// - it spans at most twice the table's range (2 (etmax - etmin)): more steps of that size put
+//   at least half the series outside the table;
+// - rising energies end at etmax + (etmax - etmin), a whole table width above its end (for
+//   0-degree neutron energies that limit plus the Q-value: a neutron takes at most the beam
+//   energy plus Q). A step of 0 repeats the start energy: one energy.
+// Every other series keeps its count, and so does a falling series that ends by itself (where
+// its energies would no longer be positive) within the first limit.
+int series_count(double e, double step, int count, const int& iinv, int least = 1) {
+  const double n = std::fabs(static_cast<double>(count));
+  if (n <= 1) return count;
+  double etmin = 0, etmax = 0;
+  table_range(etmin, etmax, iinv);
+  const double width = etmax - etmin;
+  const double size = std::fabs(step);
+  double most = size > 0 ? std::floor(2 * width / size) + 1 : 1;
+  if (most < least) most = least;
+  bool spans = true;  // the first limit is the one that holds
+  double top = 0;
+  if (step > 0) {
+    top = etmax + width + (e > 0 ? 0 : allgdt.q_value);
+    const double start = std::fabs(e);
+    const double below_top = start < top ? std::floor((top - start) / size) + 1 : 1;
+    if (below_top < most && below_top >= least) {
+      most = below_top;
+      spans = false;
+    }
+  }
+  // A falling series ends by itself where its energies would no longer be positive.
+  if (step < 0 && std::floor(std::fabs(e) / size) + 1 <= most) return count;
+  if (!(n > most)) return count;
+  const int kept = static_cast<int>(most);
+  if (size == 0)
+    write_record(std::cout, "(' Number of energy steps reduced to',I11,': a step of 0 repeats one energy')", kept);
+  else if (spans)
+    write_record(std::cout,
+                 "(' Number of energy steps reduced to',I11,': more would span over twice the range of the "
+                 "LEGENDRE table')",
+                 kept);
+  else
+    write_record(std::cout,
+                 "(' Number of energy steps reduced to',I11,': the energies would rise beyond',F11.4,' MeV, "
+                 "far outside the LEGENDRE table')",
+                 kept, top);
+  return kept;
+}
+
 }  // namespace
 
 void enginp(const int& irecip, const int& iinv, const int& iwhite, const int& ithick,
@@ -111,6 +162,7 @@ void eninpo(const int& irecip, double& e, const int& iinv, const int& iwhite, co
       s.step = a.val1;
       count = a.ival2;
       if (count == 0) count = 1;
+      if (count != -2) count = series_count(e, s.step, count, iinv);
       masse.nstep = count;
 
       // monoprod runs an upward step series from its top down.
@@ -210,8 +262,16 @@ void whiinp(const int& irecip, double& e, double& step, double& eabs, int& noset
       write_list(std::cout, " Minimum allowed neutron energy spacing is 0.001 MeV");
       continue;
     }
+    // A spacing that reaches zero from the maximum leaves no second energy, hence no spectrum
+    // (and a huge one overflows the scratch record's neutron count).
+    if (!(step < std::fabs(e))) {
+      write_record(std::cout, "(' Neutron energy spacing must be smaller than the maximum neutron energy,',F10.4,' MeV')",
+                   std::fabs(e));
+      continue;
+    }
     break;
   }
+  masse.nstep = series_count(e, -step, masse.nstep, iinv, 3);
 
   masse.enspac = std::fabs(step);
   step = -std::fabs(step);

@@ -75,6 +75,19 @@ Reply Driver::fail(const std::string& line) {
 }
 
 Reply Driver::on_line(const std::string& line) {
+  // A thick-target series that runs to the end stops at the first neutron energy the beam can
+  // no longer reach: the series is complete, the answers go on.
+  if (plan_.thick && spacing_asked_ > 0 && (has(line, "NOT accessible") ||
+                                            starts(line, " Below THRESHOLD of:"))) {
+    ended_.push_back(line);
+    return {};
+  }
+  // In contspec an angle leaves the emission cone while the beam slows down: the spectrum at
+  // that angle ends there.
+  if (plan_.prog == Prog::contspec && has(line, "Outside the CONE")) {
+    notes_.push_back(line);
+    return {};
+  }
   for (std::string_view f : kFailures)
     if (has(line, f)) return fail(line);
   for (std::string_view n : kNotes)
@@ -139,6 +152,7 @@ Reply Driver::on_line(const std::string& line) {
     return {Reply::type, plan_.range_text + "\n"};
   }
   if (starts(line, " LOW energy group OPTION=")) {
+    low_group_offered_ = true;
     return {Reply::type, std::string(plan_.low_group ? "1" : "") + "\n"};
   }
   if (has(line, "Enter \"y\" to continue")) return fail(line);

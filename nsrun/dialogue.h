@@ -31,6 +31,7 @@ struct Plan {
   // contspec.
   std::string spacing;                 // "DE,K"
   std::string angle;                   // the one angle
+  bool thick = false;                  // the series runs until the beam cannot go on
 };
 
 // Follows one run's screen and answers it.
@@ -47,6 +48,10 @@ class Driver {
   const std::vector<std::string>& spectrum_files() const { return spectrum_files_; }
   // Warnings the program wrote that do not make the run fail.
   const std::vector<std::string>& notes() const { return notes_; }
+  // The lines with which a thick-target series ended at an energy the beam cannot reach.
+  const std::vector<std::string>& series_end() const { return ended_; }
+  // The program asked whether to add the low-energy group.
+  bool low_group_offered() const { return low_group_offered_; }
 
  private:
   Reply fail(const std::string& line);
@@ -56,10 +61,12 @@ class Driver {
   bool stopped_ = false;
   bool commented_ = false;
   bool id_given_ = false;
+  bool low_group_offered_ = false;
   int spacing_asked_ = 0;
   std::string failure_;
   std::vector<std::string> spectrum_files_;
   std::vector<std::string> notes_;
+  std::vector<std::string> ended_;
 };
 
 }  // namespace nsrun

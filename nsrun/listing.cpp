@@ -107,6 +107,7 @@ bool common_lines(Reader& rd, Table& energies, Results& res) {
   }
   if (rd.match(kTotalLine)) {
     put_sum(energies, "series_total_n_per_pC", cell(rd.f[0]));
+    res.total_per_pc = rd.f[0].value;
     return true;
   }
   return rd.any({{kBelowEnergy, 0}, {kBelowThreshold, 0}, {kDoubleValued, 0}, {kDoubleValued, 1},
@@ -258,6 +259,8 @@ void read_white(const std::vector<std::string>& lines, Results& res) {
     if (blank(lines[rd.i])) continue;
     if (rd.match(kWhiteIncident)) {
       energy = cell(rd.f[0]);
+      ++res.steps;
+      res.last_beam = energy.value;
       xs = cell(rd.f[1]);
       thickness = Cell{};
       continue;

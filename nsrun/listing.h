@@ -38,6 +38,11 @@ struct Results {
   std::string yield_line;     // the printed "YIELD ... integrated over neutron energies" line
   double yield_per_pc = 0;    // its value, n/(sr pC)
   std::vector<std::string> group_lines;  // the group-average lines of the spectrum file
+  // contspec series: energies evaluated, the beam energy of the last one, and the printed
+  // "abs. TOTAL neutron output" (n/pC; 0 when not printed).
+  int steps = 0;
+  double last_beam = 0;
+  double total_per_pc = 0;
 };
 
 // A layout problem: the file holds a line no known layout writes.

@@ -1,14 +1,16 @@
 #include "nsrun/products.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "common/readback.h"
 #include "nsrun/child.h"
+#include "nsrun/save.h"
 #include "output/layouts.h"
 
 using namespace suite;
@@ -36,7 +38,7 @@ std::string join(const std::vector<std::string>& v, const std::string& sep) {
 }
 
 void write_table_csv(const fs::path& p, const Table& t) {
-  std::ofstream out(p);
+  std::ostringstream out;
   std::vector<std::string> head = t.columns;
   head.push_back("notes");
   out << join(head, ",") << "\n";
@@ -46,6 +48,7 @@ void write_table_csv(const fs::path& p, const Table& t) {
     f.push_back(csv_field(join(row.notes, "; ")));
     out << join(f, ",") << "\n";
   }
+  save_file(p, out.str());
 }
 
 nlohmann::json table_json(const Table& t) {
@@ -92,9 +95,10 @@ std::string fmt_g(double v) {
   return buf;
 }
 
-std::string sci(double v) {
+// The text the sources give the normalisation with (six significant digits).
+std::string sci5(double v) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.6E", v);
+  std::snprintf(buf, sizeof buf, "%.5E", v);
   return buf;
 }
 
@@ -130,11 +134,11 @@ std::vector<std::string> write_json(const std::string& dir, const Results& r,
                      {"beam_MeV", r.beam},
                      {"angle_deg", r.angle},
                      {"exit_energy_MeV", r.exit_energy},
-                     {"integral_n_per_sr_uC", spectrum_integral(r)},
+                     {"integral_n_per_sr_uC", std::strtod(sci5(spectrum_integral(r)).c_str(), nullptr)},
                      {"group_lines", r.group_lines}};
   }
   if (!r.yield_line.empty()) j["yield_line"] = r.yield_line;
-  std::ofstream(fs::path(dir) / "results.json") << j.dump(2) << "\n";
+  save_file(fs::path(dir) / "results.json", j.dump(2) + "\n");
   return {"results.json"};
 }
 
@@ -146,85 +150,125 @@ double spectrum_integral(const Results& r) {
   return sum;
 }
 
-std::vector<std::string> write_sources(const std::string& dir, const Results& r,
-                                       const std::vector<std::string>& kinds,
-                                       const SourceInfo& info) {
-  // One list of points; two groups are joined by points of zero density just outside their
-  // inner edges, so that nothing is interpolated across the gap between them.
-  std::vector<std::pair<std::string, double>> e_text;  // energy text (MeV) and its value
-  std::vector<std::pair<std::string, double>> v_text;
-  const auto g = groups_of(r);
-  const Table& t = r.results;
-  const std::size_t n = r.groups == 2 ? t.rows.size() / 2 : t.rows.size();
-  for (std::size_t i = 0; i < t.rows.size() && (r.groups == 1 || i < 2 * n); ++i) {
-    const Cell& e = t.rows[i].cells[0];
-    const Cell& v = t.rows[i].cells[1];
-    if (r.groups == 2 && i == n) {
-      const double lo_end = g[0].back().first, hi_start = g[1].front().first;
-      const double gap = hi_start - lo_end;
-      e_text.push_back({sci(lo_end + gap * 1e-6), lo_end + gap * 1e-6});
-      v_text.push_back({"0", 0});
-      e_text.push_back({sci(hi_start - gap * 1e-6), hi_start - gap * 1e-6});
-      v_text.push_back({"0", 0});
-    }
-    e_text.push_back({e.text, e.value});
-    v_text.push_back({v.text, v.value});
+namespace {
+
+// A quantity is drawn on a logarithmic axis where all its values are above zero and they span
+// more than two decades.
+bool log_axis(const std::vector<double>& v) {
+  if (v.empty()) return false;
+  double lo = v.front(), hi = v.front();
+  for (double x : v) {
+    if (!(x > 0)) return false;
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
   }
-  const double norm = spectrum_integral(r);
-  char normtxt[40];
-  std::snprintf(normtxt, sizeof normtxt, "%.5E", norm);
-  std::vector<std::string> comments = {
-      "source energy distribution written by nsrun " + info.version,
-      "reaction: " + info.reaction,
-      info.program_line,
-      "beam " + fmt_g(r.beam) + " MeV, laboratory angle " + fmt_g(r.angle) +
-          " deg; the beam leaves the target at " + fmt_g(r.exit_energy) + " MeV",
-      "spectrum file " + r.spectrum_file + ": tabulated points, joined linearly",
-      "run record: " + info.record,
-      std::string("absolute normalisation: ") + normtxt +
-          " neutrons per sr per uC (trapezoid integral of the spectrum values)",
-  };
-  if (!r.yield_line.empty()) comments.push_back("listing:" + r.yield_line);
-  std::vector<std::string> written;
-  for (const std::string& kind : kinds) {
-    if (kind == "mcnp") {
-      std::ofstream out(fs::path(dir) / "source.mcnp");
-      for (const auto& c : comments) out << "c " << c << "\n";
-      out << "c the distribution is the SI1/SP1 pair below; use it with e.g. SDEF ERG=D1\n";
-      const auto card = [&](const std::string& head, const auto& items) {
-        std::string line = head;
-        for (const auto& [txt, val] : items) {
-          if (line.size() + 1 + txt.size() > 78) {
-            out << line << "\n";
-            line = "     ";
-          }
-          line += " " + txt;
-        }
-        out << line << "\n";
-      };
-      card("SI1 A", e_text);
-      card("SP1  ", v_text);
-      written.push_back("source.mcnp");
-    } else if (kind == "openmc") {
-      std::ofstream out(fs::path(dir) / "source.xml");
-      out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
-      for (auto c : comments) {
-        // "--" may not stand inside an XML comment.
-        for (std::size_t p; (p = c.find("--")) != std::string::npos;) c.replace(p, 2, "- -");
-        out << "<!-- " << c << " -->\n";
-      }
-      out << "<!-- energies in eV; probabilities: the spectrum in neutrons per eV per sr per uC -->\n";
-      out << "<source particle=\"neutron\" strength=\"" << normtxt << "\">\n";
-      out << "  <energy type=\"tabular\" interpolation=\"linear-linear\">\n    <parameters>";
-      for (const auto& [txt, val] : e_text) out << fmt_g(val * 1e6) << " ";
-      for (std::size_t i = 0; i < v_text.size(); ++i)
-        out << fmt_g(v_text[i].second * 1e-6) << (i + 1 < v_text.size() ? " " : "");
-      out << "</parameters>\n  </energy>\n</source>\n";
-      written.push_back("source.xml");
-    }
-  }
-  return written;
+  return hi > 100 * lo;
 }
+
+// Ten colours told apart easily; more energies than that are drawn on a colour scale.
+constexpr const char* kColours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
+                                    "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
+constexpr std::size_t kLabelled = std::size(kColours);
+
+// One curve against the angle: the rows of one energy and branch, in the listing's order.
+struct Curve {
+  std::string energy_text;  // as listed
+  double energy = 0;
+  bool low = false;
+  std::vector<const Row*> rows;
+};
+
+std::vector<Curve> curves_of(const Table& t) {
+  std::vector<Curve> out;
+  const auto ecol = static_cast<std::size_t>(t.col("energy_MeV"));
+  const auto bcol = static_cast<std::size_t>(t.col("branch"));
+  for (const Row& row : t.rows) {
+    const std::string& branch = row.cells[bcol].text;
+    if (branch.empty()) continue;  // a requested angle without neutrons
+    const Cell& e = row.cells[ecol];
+    Curve* c = nullptr;
+    for (Curve& x : out)
+      if (x.energy_text == e.text && x.low == (branch == "low")) c = &x;
+    if (!c) {
+      out.push_back({e.text, e.value, branch == "low", {}});
+      c = &out.back();
+    }
+    c->rows.push_back(&row);
+  }
+  return out;
+}
+
+std::vector<double> values_of(const std::vector<Curve>& curves, const Table& t, const char* name) {
+  std::vector<double> v;
+  const int k = t.col(name);
+  if (k < 0) return v;
+  for (const Curve& c : curves)
+    for (const Row* row : c.rows)
+      if (!row->cells[static_cast<std::size_t>(k)].empty())
+        v.push_back(row->cells[static_cast<std::size_t>(k)].value);
+  return v;
+}
+
+// The plot command of one quantity (data column `column` of plot-angles.dat) against the angle:
+// up to ten energies as labelled curves, more on a colour scale of the energy; the low-energy
+// branch dashed.
+std::string angle_plot(const std::vector<Curve>& curves, int column, const std::string& energy_name) {
+  std::vector<std::string> energies;
+  std::vector<double> values;
+  bool any_low = false;
+  for (const Curve& c : curves) {
+    if (std::find(energies.begin(), energies.end(), c.energy_text) == energies.end()) {
+      energies.push_back(c.energy_text);
+      values.push_back(c.energy);
+    }
+    any_low = any_low || c.low;
+  }
+  std::ostringstream p;
+  const bool scale = energies.size() > kLabelled;
+  if (scale) {
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    p << "set palette defined (0 '#440154', 1 '#3b528b', 2 '#21918c', 3 '#5ec962', 4 '#fde725')\n"
+      << "set cbrange [" << fmt_g(*lo) << ":" << fmt_g(*hi) << "]\n"
+      << (log_axis(values) ? "set logscale cb\n" : "")
+      << "set cblabel " << gp_quote(energy_name + " (MeV)") << "\nset colorbox\nset key below\n";
+  } else {
+    p << "set key outside right title " << gp_quote(energy_name) << "\n";
+  }
+  p << "plot ";
+  for (std::size_t b = 0; b < curves.size(); ++b) {
+    const Curve& c = curves[b];
+    const auto k = static_cast<std::size_t>(
+        std::find(energies.begin(), energies.end(), c.energy_text) - energies.begin());
+    p << (b ? ", " : "") << "'plot-angles.dat' index " << b << " using 1:" << column
+      << (scale ? " with lines" : " with linespoints") << " dt " << (c.low ? 2 : 1);
+    if (scale)
+      p << " lc palette cb " << fmt_g(c.energy) << " notitle";
+    else
+      p << " lc rgb '" << kColours[k] << "' title "
+        << gp_quote(fmt_g(c.energy) + " MeV" + (any_low ? (c.low ? ", low" : ", high") : ""));
+  }
+  if (scale) {
+    p << ", keyentry with lines lc rgb 'black' dt 1 title 'high-energy branch'";
+    if (any_low) p << ", keyentry with lines lc rgb 'black' dt 2 title 'low-energy branch'";
+  }
+  return p.str() + "\n";
+}
+
+// A curve of points (x, y) against the energy, in rising energy, to a data file.
+void write_points(const fs::path& file, std::vector<std::pair<const Cell*, const Cell*>> points) {
+  std::sort(points.begin(), points.end(),
+            [](const auto& a, const auto& b) { return a.first->value < b.first->value; });
+  std::ostringstream out;
+  for (const auto& [x, y] : points) out << x->text << " " << (y->empty() ? "NaN" : y->text) << "\n";
+  save_file(file, out.str());
+}
+
+std::string axes(bool log_x, bool log_y) {
+  return std::string(log_x ? "set logscale x\nset format x '%g'\n" : "") +
+         (log_y ? "set logscale y\nset format y '%g'\n" : "");
+}
+
+}  // namespace
 
 std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Results& r,
                                      const std::string& title, double seconds,
@@ -237,11 +281,12 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
   }
   const fs::path d(dir);
   std::ostringstream gp;
-  gp << "set datafile separator whitespace\nset grid\nset key outside right\n";
+  gp << "set datafile separator whitespace\n";
   std::vector<std::string> images;
   const auto plot_both = [&](const std::string& name, const std::string& body) {
     for (const char* term : {"png", "svg"}) {
       const std::string file = name + "." + term;
+      gp << "reset\nset grid\nset title " << gp_quote(title) << "\n";
       gp << (std::string(term) == "png" ? "set terminal pngcairo size 960,640\n"
                                         : "set terminal svg size 960,640\n");
       gp << "set output " << gp_quote(file) << "\n" << body << "set output\n";
@@ -249,21 +294,28 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
     }
   };
   if (prog == Prog::contspec) {
-    std::ofstream data(d / "plot-spectrum.dat");
+    std::ostringstream data;
+    std::vector<double> values;
     for (const auto& g : groups_of(r)) {
-      for (const auto& [e, v] : g) data << fmt_g(e) << " " << fmt_g(v) << "\n";
+      for (const auto& [e, v] : g) {
+        data << fmt_g(e) << " " << fmt_g(v) << "\n";
+        values.push_back(v);
+      }
       data << "\n\n";
     }
-    std::ofstream avg(d / "plot-averages.dat");
+    save_file(d / "plot-spectrum.dat", data.str());
+    std::ostringstream avg;
     for (const std::string& l : r.group_lines) {
       std::vector<BackField> f;
       if ((read_back(l, layouts::kSpcLow, f) || read_back(l, layouts::kSpcHigh, f)) &&
           f.size() == 2)
         avg << fmt_g(f[0].value) << " " << fmt_g(f[1].value) << "\n";
     }
+    save_file(d / "plot-averages.dat", avg.str());
     std::ostringstream body;
-    body << "set title " << gp_quote(title) << "\n"
+    body << "set key outside right\n"
          << "set xlabel 'neutron energy (MeV)'\nset ylabel 'spectrum (neutrons/(MeV sr uC))'\n"
+         << axes(false, log_axis(values))
          << "plot 'plot-spectrum.dat' using 1:2 with linespoints title 'spectrum', "
          << "'plot-averages.dat' using 1:2 with points pointtype 7 pointsize 2 "
          << "title 'group averages'\n";
@@ -271,65 +323,101 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
   } else {
     const Table& t = r.results;
     const bool recip = prog == Prog::recipx;
-    // One block per energy and branch.
-    std::vector<std::pair<std::string, std::string>> blocks;  // (energy text, branch)
-    std::map<std::pair<std::string, std::string>, std::vector<const Row*>> rows;
-    const auto ecol = static_cast<std::size_t>(t.col("energy_MeV"));
-    const auto bcol = static_cast<std::size_t>(t.col("branch"));
-    for (const Row& row : t.rows) {
-      const auto key = std::make_pair(row.cells[ecol].text, row.cells[bcol].text);
-      if (!rows.count(key)) blocks.push_back(key);
-      rows[key].push_back(&row);
-    }
+    const bool yields = t.col("yield_n_per_sr_pC") >= 0;
+    const std::string energy_name = recip ? "neutron energy" : "beam energy";
+    const std::vector<Curve> curves = curves_of(t);
     const char* ename = recip ? "particle_energy_MeV" : "neutron_energy_MeV";
-    std::ofstream data(d / "plot-angles.dat");
-    data << "# angle_lab_deg xs_lab_mb_sr " << ename << "\n";
-    for (const auto& key : blocks) {
-      for (const Row* row : rows[key]) {
-        const Cell& a = row->cells[static_cast<std::size_t>(t.col("angle_lab_deg"))];
-        const Cell& x = row->cells[static_cast<std::size_t>(t.col("xs_lab_mb_sr"))];
-        const Cell& e = row->cells[static_cast<std::size_t>(t.col(ename))];
-        data << a.text << " " << (x.empty() ? "NaN" : x.text) << " "
-             << (e.empty() ? "NaN" : e.text) << "\n";
+    {
+      std::ostringstream data;
+      data << "# angle_lab_deg xs_lab_mb_sr " << ename << (yields ? " yield_n_per_sr_pC" : "")
+           << "\n";
+      const auto text = [&](const Row* row, const char* name) {
+        const Cell& c = row->cells[static_cast<std::size_t>(t.col(name))];
+        return c.empty() ? std::string("NaN") : c.text;
+      };
+      for (const Curve& c : curves) {
+        for (const Row* row : c.rows) {
+          data << text(row, "angle_lab_deg") << " " << text(row, "xs_lab_mb_sr") << " "
+               << text(row, ename);
+          if (yields) data << " " << text(row, "yield_n_per_sr_pC");
+          data << "\n";
+        }
+        data << "\n\n";
       }
-      data << "\n\n";
+      save_file(d / "plot-angles.dat", data.str());
     }
-    const auto curves = [&](int column) {
-      std::ostringstream p;
-      p << "plot ";
-      for (std::size_t b = 0; b < blocks.size(); ++b) {
-        p << (b ? ", " : "") << "'plot-angles.dat' index " << b << " using 1:" << column
-          << " with linespoints title " << gp_quote(blocks[b].first + " MeV, " + blocks[b].second);
-      }
-      return p.str() + "\n";
-    };
     std::ostringstream xs, en;
-    xs << "set title " << gp_quote(title) << "\nset xlabel 'laboratory angle (deg)'\n"
-       << "set ylabel 'laboratory cross section (mb/sr)'\n" << curves(2);
-    en << "set title " << gp_quote(title) << "\nset xlabel 'laboratory angle (deg)'\n"
-       << "set ylabel '" << (recip ? "particle" : "neutron") << " energy (MeV)'\n" << curves(3);
+    xs << "set xlabel 'laboratory angle (deg)'\nset ylabel 'laboratory cross section (mb/sr)'\n"
+       << axes(false, log_axis(values_of(curves, t, "xs_lab_mb_sr")))
+       << angle_plot(curves, 2, energy_name);
+    en << "set xlabel 'laboratory angle (deg)'\n"
+       << "set ylabel '" << (recip ? "particle" : "neutron") << " energy (MeV)'\n"
+       << axes(false, log_axis(values_of(curves, t, ename))) << angle_plot(curves, 3, energy_name);
     plot_both("xs_lab", xs.str());
     plot_both(recip ? "particle_energy" : "neutron_energy", en.str());
+    if (yields) {
+      std::ostringstream y;
+      y << "set xlabel 'laboratory angle (deg)'\nset ylabel 'yield (neutrons/(sr pC))'\n"
+        << axes(false, log_axis(values_of(curves, t, "yield_n_per_sr_pC")))
+        << angle_plot(curves, 4, energy_name);
+      plot_both("yield", y.str());
+      // The 0-degree yield against the beam energy, for each branch listed at 0 degrees.
+      std::vector<std::pair<const Cell*, const Cell*>> branch[2];
+      std::vector<double> xv, yv;
+      const auto acol = static_cast<std::size_t>(t.col("angle_lab_deg"));
+      const auto ycol = static_cast<std::size_t>(t.col("yield_n_per_sr_pC"));
+      const auto ecol = static_cast<std::size_t>(t.col("energy_MeV"));
+      for (const Curve& c : curves)
+        for (const Row* row : c.rows)
+          if (!row->cells[acol].empty() && row->cells[acol].value == 0) {
+            branch[c.low ? 1 : 0].push_back({&row->cells[ecol], &row->cells[ycol]});
+            xv.push_back(row->cells[ecol].value);
+            if (!row->cells[ycol].empty()) yv.push_back(row->cells[ycol].value);
+          }
+      if (branch[0].size() > 1) {
+        write_points(d / "plot-yield0.dat", branch[0]);
+        std::ostringstream z;
+        z << "set xlabel 'beam energy (MeV)'\nset ylabel 'yield at 0 deg (neutrons/(sr pC))'\n"
+          << (branch[1].empty() ? "unset key\n" : "set key below\n") << axes(log_axis(xv), log_axis(yv))
+          << "plot 'plot-yield0.dat' using 1:2 with linespoints title 'high-energy branch'";
+        if (branch[1].size() > 0) {
+          write_points(d / "plot-yield0-low.dat", branch[1]);
+          z << ", 'plot-yield0-low.dat' using 1:2 with linespoints dt 2 title 'low-energy branch'";
+        }
+        plot_both("yield_0deg", z.str() + "\n");
+      }
+    }
     const Table& et = r.energies;
     if (et.rows.size() > 1) {
-      std::ofstream edata(d / "plot-energies.dat");
+      std::vector<std::pair<const Cell*, const Cell*>> points;
+      std::vector<double> xv, yv;
       for (const Row& row : et.rows) {
         const Cell& e = row.cells[static_cast<std::size_t>(et.col("energy_MeV"))];
         const Cell& x = row.cells[static_cast<std::size_t>(et.col("xs_int_mb"))];
-        edata << e.text << " " << (x.empty() ? "NaN" : x.text) << "\n";
+        points.push_back({&e, &x});
+        xv.push_back(e.value);
+        if (!x.empty()) yv.push_back(x.value);
       }
+      write_points(d / "plot-energies.dat", points);
       std::ostringstream ix;
-      ix << "set title " << gp_quote(title) << "\nset xlabel '"
-         << (recip ? "neutron" : "projectile") << " energy (MeV)'\n"
-         << "set ylabel 'integrated cross section (mb)'\n"
+      ix << "set xlabel '" << (recip ? "neutron" : "projectile") << " energy (MeV)'\n"
+         << "set ylabel 'integrated cross section (mb)'\nunset key\n"
+         << axes(log_axis(xv), log_axis(yv))
          << "plot 'plot-energies.dat' using 1:2 with linespoints title 'integrated cross section'\n";
       plot_both("xs_int", ix.str());
     }
   }
-  std::ofstream(d / "plot.gp") << gp.str();
+  save_file(d / "plot.gp", gp.str());
   const ChildResult res =
       run_child({gnuplot, "plot.gp"}, dir, seconds, [](const std::string&) { return Reply{}; });
-  if (!res.start_error.empty() || res.status != 0 || res.timed_out) {
+  if (res.interrupted) return {};  // the caller sees the signal
+  if (res.timed_out) {
+    char limit[40];
+    std::snprintf(limit, sizeof limit, "%g", seconds);
+    error = std::string("gnuplot did not finish within ") + limit + " s and was stopped";
+    return {};
+  }
+  if (!res.start_error.empty() || res.status != 0) {
     error = "gnuplot failed (" + (res.start_error.empty() ? "exit status " + std::to_string(res.status)
                                                          : res.start_error) +
             "): " + res.screen;

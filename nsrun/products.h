@@ -1,6 +1,6 @@
 #pragma once
-// What nsrun makes of a run's results: CSV and JSON tables, plots drawn by gnuplot, and
-// source definitions for transport codes.
+// What nsrun makes of a run's results: CSV and JSON tables and plots drawn by gnuplot (the
+// transport-code sources: source.h).
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -17,16 +17,6 @@ std::vector<std::string> write_json(const std::string& dir, const Results& r,
 
 // A trapezoid integral of a group-wise spectrum: each group on its own.
 double spectrum_integral(const Results& r);
-
-struct SourceInfo {
-  std::string reaction;   // reaction text and target
-  std::string program_line;  // how it was made
-  std::string record;     // path of run.json
-  std::string version;
-};
-std::vector<std::string> write_sources(const std::string& dir, const Results& r,
-                                       const std::vector<std::string>& kinds,
-                                       const SourceInfo& info);
 
 // The plots; gnuplot is started directly (no shell) in the run directory with a script file
 // written there. Returns the images written; `error` is set when gnuplot is missing or fails.

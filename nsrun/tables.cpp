@@ -71,7 +71,19 @@ void derive(const std::string& dir, Reaction& r) {
   std::ifstream leg(fs::path(dir) / r.legfile);
   std::string head;
   double etmin = 0, etmax = 0;
-  if (!leg || !read_record(leg, head) || !read_fields(head, "(2F8.0)", etmin, etmax)) return;
+  const std::string where = r.legfile + " in " + dir;
+  if (!leg) {
+    r.range_problem = r.legfile + " is missing in " + dir;
+    return;
+  }
+  if (!read_record(leg, head) || !read_fields(head, "(2F8.0)", etmin, etmax)) {
+    r.range_problem = where + ": line 1 holds no energy range in columns 1-16";
+    return;
+  }
+  if (!(etmax > etmin)) {
+    r.range_problem = where + ": the energy range of line 1 does not rise";
+    return;
+  }
   if (!r.recip()) {
     // Inverse kinematics: the table holds energies of the normal reaction's projectile.
     const double f = r.iap > r.iat ? m1 / m2 : 1.0;
@@ -94,22 +106,38 @@ void derive(const std::string& dir, Reaction& r) {
 DataDir find_data(const std::optional<std::string>& option, const std::string& setup,
                   const std::string& exe_dir) {
   const auto holds = [&](const std::string& d) { return is_file(fs::path(d) / setup); };
+  // A directory the user named: it must exist and hold the setup table.
+  const auto named = [&](const std::string& d, const std::string& given) {
+    std::error_code ec;
+    if (!fs::exists(d, ec))
+      throw DataError{"the data directory " + d + " (" + given + ") does not exist"};
+    if (!fs::is_directory(d, ec))
+      throw DataError{"the data directory " + d + " (" + given + ") is not a directory"};
+    if (!holds(d)) throw DataError{"no " + setup + " in the data directory " + d + " (" + given + ")"};
+  };
   if (option) {
-    if (!holds(*option)) throw DataError{"no " + setup + " in " + *option + " (given with --data)"};
-    return {*option, "--data"};
+    named(*option, "given with --data");
+    return {*option, "--data", "given with --data"};
+  }
+  if (const char* env = std::getenv("NSRUN_DATA"); env && *env) {
+    named(env, "given by NSRUN_DATA");
+    return {env, "NSRUN_DATA", "given by the variable NSRUN_DATA"};
   }
   std::vector<std::string> searched;
-  if (const char* env = std::getenv("NSRUN_DATA"); env && *env) {
-    if (!holds(env)) throw DataError{std::string("no ") + setup + " in " + env + " (given by NSRUN_DATA)"};
-    return {env, "NSRUN_DATA"};
-  }
-  const std::string installed = (fs::path(exe_dir) / NSRUN_DATA_RELATIVE).lexically_normal().string();
-  if (holds(installed)) return {installed, "installed"};
-  searched.push_back(installed);
   std::error_code ec;
   const std::string cwd = fs::current_path(ec).string();
-  if (holds(cwd)) return {cwd, "current directory"};
-  searched.push_back(cwd);
+  const std::string installed = (fs::path(exe_dir) / NSRUN_DATA_RELATIVE).lexically_normal().string();
+  if (holds(installed)) {
+    std::string why = "the tables installed with nsrun; no --data, no NSRUN_DATA";
+    if (holds(cwd) && !fs::equivalent(cwd, installed, ec))
+      why += "; the current directory holds a " + setup + " too: --data . runs on its tables";
+    return {installed, "installed", why};
+  }
+  searched.push_back(installed + " (installed tables)");
+  if (holds(cwd))
+    return {cwd, "current directory",
+            "the current directory holds " + setup + "; no --data, no NSRUN_DATA, no installed tables"};
+  searched.push_back(cwd + " (current directory)");
   std::string msg = "no data tables (" + setup + ") found; searched";
   for (const auto& s : searched) msg += " " + s;
   msg += "; give the directory with --data DIR or NSRUN_DATA";

@@ -27,13 +27,19 @@ struct Reaction {
   double threshold = 0;     // lowest energy of the program's energy answer, MeV (0: none)
   bool range = false;       // table range known
   double lo = 0, hi = 0;    // table range in the energy of the program's energy answer, MeV
+  std::string range_problem;  // why the range is not known: the Legendre table is missing or
+                              // its first line gives no rising range (empty when known or
+                              // when the masses are not)
   bool recip() const { return setup == "setrec.tab"; }
 };
 
-// The directory with the tables, found in the documented order; names what was searched.
+// The directory with the tables: --data, else NSRUN_DATA, else the installed tables, else the
+// current directory when it holds the setup table. A directory given that does not exist, or
+// does not hold the setup table, is a DataError naming it and how it was given.
 struct DataDir {
   std::string path;
   std::string how;  // "--data", "NSRUN_DATA", "installed", "current directory"
+  std::string why;  // the same in words, for the screen and the run record
 };
 DataDir find_data(const std::optional<std::string>& option, const std::string& setup,
                   const std::string& exe_dir);

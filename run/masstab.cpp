@@ -21,7 +21,8 @@ constexpr double kQZero = 1e-6;  // MeV: a smaller Q-value is exactly 0
 // A nuclide line in its layout: Z in columns 1-3, A in 4-6, the spin in 7-10 (blank for an
 // unknown spin), the rest energy in 11-24, each field one number (the reading ignores blanks
 // inside a field, so a line shifted by a column would pass as other numbers). Text after
-// column 24 (the nuclide's name) is not read.
+// column 24 (the nuclide's name) is not read; a line that ends before column 24 has lost digits
+// of its rest energy (a table cut off in the middle of a line).
 void nuclide_line(const std::string& name, int line_no, const std::string& line) {
   struct Field {
     int from, to;
@@ -41,6 +42,11 @@ void nuclide_line(const std::string& name, int line_no, const std::string& line)
                          std::to_string(f.to) + " must hold one number, the " + f.what + ": '" + text +
                          "' (a nuclide line is Z, A, J, rest energy in the layout 2I3,F4.1,F14.7)");
   }
+  constexpr std::size_t kLastColumn = 24;
+  if (line.size() < kLastColumn)
+    io_error(name, "line " + std::to_string(line_no) + ": ends in column " + std::to_string(line.size()) +
+                       ", before the end of the rest energy in column 24: '" + line +
+                       "' (a nuclide line is Z, A, J, rest energy in the layout 2I3,F4.1,F14.7)");
 }
 }  // namespace
 
@@ -67,7 +73,7 @@ void rdnuma(const int& irecip, const int& iinv) {
   int edition = 0;
   std::string why;
   if (!read_record(in, line)) io_error(name, "is empty: no edition number in line 1");
-  if (!read_items(line, "(I4)", {InItem(edition)}, &why)) io_error(name, "line 1: " + why);
+  if (!read_items(line, "(I4)", {InItem(edition)}, &why, Blanks::not_inside)) io_error(name, "line 1: " + why);
   write_record(std::cout, "(' Uses ',I5,' mass table')", edition);
 
   // Every lookup starts from nothing: a particle the table does not hold must not keep the rest

@@ -1,7 +1,9 @@
 // The setup table: listing shown page by page, the ID dialogue, and the chosen reaction's block.
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
+#include <map>
 #include <string>
 
 #include "common/fieldin.h"
@@ -45,30 +47,30 @@ struct SetupFile {
   // The columns a fixed-column line of a reaction block may use, checked before the line is
   // read: the reading ignores blanks inside a field and everything past the last field, so a
   // line of another kind in its place (a particle line read as the factor line) or a name too
-  // long for its field would pass as other numbers or a shorter name.
-  [[noreturn]] void refuse(const char* kind, int from, int to, const std::string& line,
-                           const char* what) const {
-    io_error(name, "line " + std::to_string(line_no) + ": " + kind + ": " + columns(from, to) +
-                       " " + what + ": '" + cols(line, from, to) + "'");
+  // long for its field would pass as other numbers or a shorter name. Each check gives what is
+  // wrong, or nothing when the line has its form.
+  std::string wrong(const char* kind, int from, int to, const std::string& line, const char* what) const {
+    return "line " + std::to_string(line_no) + ": " + kind + ": " + columns(from, to) + " " + what + ": '" +
+           cols(line, from, to) + "'";
   }
-  void blank_cols(const char* kind, int from, int to, const std::string& line) const {
+  std::string blank_cols(const char* kind, int from, int to, const std::string& line) const {
     if (cols(line, from, to).find_first_not_of(' ') != std::string::npos)
-      refuse(kind, from, to, line, "must be blank");
+      return wrong(kind, from, to, line, "must be blank");
+    return {};
   }
   // One name from the first column of its field on (blanks inside it stay part of the name).
-  void name_field(const char* kind, int from, int to, const std::string& line) const {
+  std::string name_field(const char* kind, int from, int to, const std::string& line) const {
     const std::string f = cols(line, from, to);
-    if (f.empty() || f[0] == ' ') refuse(kind, from, to, line, "must hold a name starting in their first column");
+    if (f.empty() || f[0] == ' ') return wrong(kind, from, to, line, "must hold a name starting in their first column");
+    return {};
   }
   // One number (or, where blank is allowed, nothing): no blank between its characters.
-  void one_number(const char* kind, int from, int to, const std::string& line, bool blank_ok) const {
+  std::string one_number(const char* kind, int from, int to, const std::string& line, bool blank_ok) const {
     const std::string f = cols(line, from, to);
     const std::size_t a = f.find_first_not_of(' ');
-    if (a == std::string::npos) {
-      if (!blank_ok) refuse(kind, from, to, line, "must hold a number");
-      return;
-    }
-    if (trim_right(f).find(' ', a) != std::string::npos) refuse(kind, from, to, line, "must hold one number");
+    if (a == std::string::npos) return blank_ok ? std::string() : wrong(kind, from, to, line, "must hold a number");
+    if (trim_right(f).find(' ', a) != std::string::npos) return wrong(kind, from, to, line, "must hold one number");
+    return {};
   }
 
   static std::string cols(const std::string& line, int from, int to) {
@@ -83,31 +85,67 @@ struct SetupFile {
   }
 };
 
-// The three lines after the ID line of a block.
+// The first of several findings, or nothing.
+std::string first_of(std::initializer_list<std::string> found) {
+  for (const std::string& f : found)
+    if (!f.empty()) return f;
+  return {};
+}
+
 const char* const kNamesLine = "file-name line";
 const char* const kParticleLine = "particle line";
 const char* const kFactorLine = "factor line";
 
-void check_names_line(const SetupFile& t, const std::string& line) {
-  t.blank_cols(kNamesLine, 1, 8, line);
-  t.name_field(kNamesLine, 9, 18, line);
-  t.blank_cols(kNamesLine, 19, 19, line);
-  t.name_field(kNamesLine, 20, 31, line);
-  t.blank_cols(kNamesLine, 32, -1, line);
+std::string check_names_line(const SetupFile& t, const std::string& line) {
+  return first_of({t.blank_cols(kNamesLine, 1, 8, line), t.name_field(kNamesLine, 9, 18, line),
+                   t.blank_cols(kNamesLine, 19, 19, line), t.name_field(kNamesLine, 20, 31, line),
+                   t.blank_cols(kNamesLine, 32, -1, line)});
 }
 
-void check_particle_line(const SetupFile& t, const std::string& line) {
-  t.blank_cols(kParticleLine, 1, 5, line);
-  t.one_number(kParticleLine, 6, 11, line, false);
-  for (int from = 12; from <= 20; from += 4) t.one_number(kParticleLine, from, from + 3, line, false);
-  t.one_number(kParticleLine, 24, 33, line, true);  // blank: the ground state
-  t.blank_cols(kParticleLine, 34, -1, line);
+std::string check_particle_line(const SetupFile& t, const std::string& line) {
+  return first_of({t.blank_cols(kParticleLine, 1, 5, line), t.one_number(kParticleLine, 6, 11, line, false),
+                   t.one_number(kParticleLine, 12, 15, line, false),
+                   t.one_number(kParticleLine, 16, 19, line, false),
+                   t.one_number(kParticleLine, 20, 23, line, false),
+                   t.one_number(kParticleLine, 24, 33, line, true),  // blank: the ground state
+                   t.blank_cols(kParticleLine, 34, -1, line)});
 }
 
-void check_factor_line(const SetupFile& t, const std::string& line) {
-  t.blank_cols(kFactorLine, 1, 8, line);
-  t.one_number(kFactorLine, 9, 15, line, true);  // blank: the default factor
-  t.blank_cols(kFactorLine, 16, -1, line);
+std::string check_factor_line(const SetupFile& t, const std::string& line) {
+  return first_of({t.blank_cols(kFactorLine, 1, 8, line),
+                   t.one_number(kFactorLine, 9, 15, line, true),  // blank: the default factor
+                   t.blank_cols(kFactorLine, 16, -1, line)});
+}
+
+bool names_read(const std::string&) { return true; }
+bool particles_read(const std::string& line) {
+  int iap = 0, iat = 0, izp = 0, izt = 0;
+  double ex = 0;
+  return read_fields(line, "(5X,I6,3I4,F10.4)", iap, iat, izp, izt, ex);
+}
+bool factor_read(const std::string& line) {
+  double elfac = 0;
+  return read_fields(line, "(8X,F7.5)", elfac);
+}
+
+// The three lines after the ID line of a block: their kind, the check of their columns and
+// whether their numbers read.
+struct BlockLine {
+  const char* kind;
+  std::string (*check)(const SetupFile&, const std::string&);
+  bool (*reads)(const std::string&);
+};
+const BlockLine kBlockLines[3] = {{kNamesLine, check_names_line, names_read},
+                                  {kParticleLine, check_particle_line, particles_read},
+                                  {kFactorLine, check_factor_line, factor_read}};
+
+// The kind of block line (after the ID line) that line has the form of, or nullptr. A blank
+// line has none: it may stand between blocks.
+const char* block_line_kind(const SetupFile& t, const std::string& line) {
+  if (line.find_first_not_of(' ') == std::string::npos) return nullptr;
+  for (const BlockLine& b : kBlockLines)
+    if (b.check(t, line).empty() && b.reads(line)) return b.kind;
+  return nullptr;
 }
 
 void prompt(int irecip, int iwhite, bool more) {
@@ -168,24 +206,61 @@ void rdstup(const std::string& fname, int& ithick, const int& irecip, const int&
   id = std::abs(id);
 
   for (; remaining > 0; --remaining) t.next("inside its listing");
-  for (;;) {
-    int found = 0;
-    t.fields(t.next("before its end line 1000"), "(I5,3X,A36)", found, char_.reaction);
-    if (found == kEndMark) stop_run(kSetupError);
-    if (found == id) break;
-  }
 
-  const std::string names = t.next("inside a reaction block");
-  check_names_line(t, names);
-  t.fields(names, "(8X,A10,1X,A12)", char_.legfile, char_.elfile);
-  const std::string particles = t.next("inside a reaction block");
-  check_particle_line(t, particles);
-  t.fields(particles, "(5X,I6,3I4,F10.4)", masse.iap, masse.iat, masse.izp, masse.izt, loss.ex_res);
-  masse.iz_sum = masse.izp + masse.izt;
-  masse.ia_sum = masse.iap + masse.iat;
-  const std::string factor = t.next("inside a reaction block");
-  check_factor_line(t, factor);
-  t.fields(factor, "(8X,F7.5)", loss.elfac);
+  // The blocks, read to the end line: the chosen one is stored, and every block is checked, so
+  // that a table whose blocks no longer line up (a line lost or added) or that gives an ID twice
+  // is refused as damaged instead of running another reaction or none.
+  std::map<int, int> id_line;  // ID -> line of its ID line
+  bool chosen = false;
+  for (;;) {
+    const std::string line = t.next("before its end line 1000");
+    int found = 0;
+    std::string reaction;
+    t.fields(line, "(I5,3X,A36)", found, reaction);
+    if (found == kEndMark) break;
+    if (found == 0) {
+      // A line between blocks: it must not be a block's line without the ID line above it.
+      if (const char* kind = block_line_kind(t, line))
+        io_error(t.name, "line " + std::to_string(t.line_no) + ": a " + kind +
+                             " without the ID line of its block: the reaction blocks no longer line up"
+                             " (a line lost above, or the listing count in line 1 wrong)");
+      continue;
+    }
+    if (found < 0)
+      io_error(t.name, "line " + std::to_string(t.line_no) + ": columns 1-5 hold the ID " +
+                           std::to_string(found) + ", but an ID is a positive integer");
+    const auto [earlier, fresh] = id_line.emplace(found, t.line_no);
+    if (!fresh)
+      io_error(t.name, "line " + std::to_string(t.line_no) + ": ID " + std::to_string(found) +
+                           " is given twice, in line " + std::to_string(earlier->second) + " and in line " +
+                           std::to_string(t.line_no) + ": each reaction needs an ID of its own");
+    // The block's three lines, each checked for its columns and read.
+    std::string legfile, elfile;
+    int iap = 0, iat = 0, izp = 0, izt = 0;
+    double ex_res = 0, elfac = 0;
+    for (const BlockLine& b : kBlockLines) {
+      const std::string block_line = t.next("inside a reaction block");
+      const std::string fault = b.check(t, block_line);
+      if (!fault.empty()) io_error(t.name, fault);
+      if (b.kind == kNamesLine) t.fields(block_line, "(8X,A10,1X,A12)", legfile, elfile);
+      else if (b.kind == kParticleLine) t.fields(block_line, "(5X,I6,3I4,F10.4)", iap, iat, izp, izt, ex_res);
+      else t.fields(block_line, "(8X,F7.5)", elfac);
+    }
+    if (found != id) continue;
+    chosen = true;
+    char_.reaction = reaction;
+    char_.legfile = legfile;
+    char_.elfile = elfile;
+    masse.iap = iap;
+    masse.iat = iat;
+    masse.izp = izp;
+    masse.izt = izt;
+    masse.iz_sum = izp + izt;
+    masse.ia_sum = iap + iat;
+    loss.ex_res = ex_res;
+    loss.elfac = elfac;
+  }
+  if (!chosen) stop_run(kSetupError);
 
   if (!(loss.elfac > 0)) {
     loss.elfac = 1.0;

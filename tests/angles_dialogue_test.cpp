@@ -54,8 +54,7 @@ void expect_list(const std::vector<double>& got, const std::vector<double>& want
 
 // ---------------------------------------------------------------- contspec
 
-TEST_F(AngleDialogue, ContspecCountSignIgnoredAndAnglesFolded) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(AngleDialogue, ContspecCountSignIgnoredAndAnglesFolded, Program::contspec) {
   const std::string screen = dialogue({"-3", "10", "200", "-30"});
   EXPECT_EQ(screen, prompt::line(prompt::white_count) + prompt::line(prompt::white_lines));
   expect_list(list(), {10, 160, 30}, 0);
@@ -65,8 +64,7 @@ TEST_F(AngleDialogue, ContspecCountSignIgnoredAndAnglesFolded) {
   EXPECT_EQ(kgroup, 0);  // no marker on the line-by-line path
 }
 
-TEST_F(AngleDialogue, ContspecCountCorrectedWithoutMessage) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(AngleDialogue, ContspecCountCorrectedWithoutMessage, Program::contspec) {
   for (const char* count : {"", "0"}) {
     SCOPED_TRACE(count);
     allgdt.q_value = 2.0;  // no marker
@@ -82,8 +80,7 @@ TEST_F(AngleDialogue, ContspecCountCorrectedWithoutMessage) {
   EXPECT_EQ(blank.ang(181), 1.0);
 }
 
-TEST_F(AngleDialogue, ContspecSingleAngle) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(AngleDialogue, ContspecSingleAngle, Program::contspec) {
   struct {
     const char* typed;
     double q;
@@ -128,8 +125,7 @@ TEST_F(AngleDialogue, ContspecSingleAngle) {
 
 // ---------------------------------------------------------------- option dialogue
 
-TEST_F(AngleDialogue, NegativeCountTypedListIsCentreOfMass) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleDialogue, NegativeCountTypedListIsCentreOfMass, Program::monoprod) {
   const std::string screen = dialogue({"-4", "10", "200", "-30", "300"});
   EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::list));  // no low-energy option after a typed list
   expect_list(list(), {10, 160, 30, 60}, 0);
@@ -138,16 +134,14 @@ TEST_F(AngleDialogue, NegativeCountTypedListIsCentreOfMass) {
   EXPECT_EQ(ang1, 10.0);
 }
 
-TEST_F(AngleDialogue, TypedListFoldsOnceAndIgnoresSecondNumber) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleDialogue, TypedListFoldsOnceAndIgnoresSecondNumber, Program::monoprod) {
   dialogue({"3", "400", "", "7,99"});
   expect_list(list(), {-40, 0, 7}, 0);
   EXPECT_EQ(ausg.icm, 0);
   EXPECT_EQ(ang1, 40.0);
 }
 
-TEST_F(AngleDialogue, FiveAnglesOverTheDefaultRange) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleDialogue, FiveAnglesOverTheDefaultRange, Program::monoprod) {
   const std::string screen = dialogue({"5", "", "", ""});
   EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::list) + prompt::line(prompt::spacing) + prompt::line(prompt::range) +
                         " Const. spacing OPTION: RANGE from   0.00 to 180.00 is divided into   4 "
@@ -156,8 +150,7 @@ TEST_F(AngleDialogue, FiveAnglesOverTheDefaultRange) {
   expect_list(list(), {0, 44.99999975, 89.9999995, 134.99999925, 179.999999}, 1e-9);
 }
 
-TEST_F(AngleDialogue, RangeAboveHalfCircleAskedAgainAndDescendingRange) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleDialogue, RangeAboveHalfCircleAskedAgainAndDescendingRange, Program::monoprod) {
   const std::string screen = dialogue({"3", "", "", "200,10", "10,181", "90,30", ""});
   EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::list) + prompt::line(prompt::spacing) + prompt::line(prompt::range) + prompt::line(prompt::range) + prompt::line(prompt::range) +
                         " Const. spacing OPTION: RANGE from  90.00 to  30.00 is divided into   2 "
@@ -165,8 +158,7 @@ TEST_F(AngleDialogue, RangeAboveHalfCircleAskedAgainAndDescendingRange) {
   expect_list(list(), {90, 60, 30}, 1e-12);
 }
 
-TEST_F(AngleDialogue, CosineOptionEqualCosineSteps) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleDialogue, CosineOptionEqualCosineSteps, Program::monoprod) {
   allgdt.q_value = 1.0;  // no low-energy option
   const std::string screen = dialogue({"3", "", "2", "0,90"});
   EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::list) + prompt::line(prompt::spacing) + prompt::line(prompt::range) +
@@ -175,8 +167,7 @@ TEST_F(AngleDialogue, CosineOptionEqualCosineSteps) {
   expect_list(list(), {0, 60, 90}, 1e-9);
 }
 
-TEST_F(AngleDialogue, CosineToHalfCircleStaysANumber) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleDialogue, CosineToHalfCircleStaysANumber, Program::monoprod) {
   // Successive cosine differences can end a hair below -1 at a range end of 180 degrees.
   for (int n = 2; n <= 181; ++n) {
     KeyboardFeed keys("0,180\n");
@@ -188,8 +179,7 @@ TEST_F(AngleDialogue, CosineToHalfCircleStaysANumber) {
   }
 }
 
-TEST_F(AngleDialogue, CountAbove181AskedAgain) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleDialogue, CountAbove181AskedAgain, Program::monoprod) {
   const std::string screen = dialogue({"182", "-181", "", "", ""});
   EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::count) + prompt::line(prompt::list) + prompt::line(prompt::spacing) + prompt::line(prompt::range) +
                         " Const. spacing OPTION: RANGE from   0.00 to 180.00 is divided into 180 "
@@ -201,8 +191,7 @@ TEST_F(AngleDialogue, CountAbove181AskedAgain) {
   EXPECT_EQ(ausg.icm, 0);  // the count answer asked again starts again in the lab frame
 }
 
-TEST_F(AngleDialogue, SingleAngleMustBeTyped) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleDialogue, SingleAngleMustBeTyped, Program::monoprod) {
   for (const char* count : {"1", "0"}) {
     const std::string screen = dialogue({count, "", "", "-20"});
     EXPECT_EQ(screen, prompt::line(prompt::count) + prompt::line(prompt::one) + prompt::line(prompt::one) + prompt::line(prompt::one));
@@ -210,8 +199,7 @@ TEST_F(AngleDialogue, SingleAngleMustBeTyped) {
   }
 }
 
-TEST_F(AngleDialogue, LowEnergyGroupOption) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleDialogue, LowEnergyGroupOption, Program::monoprod) {
   struct {
     const char* name;
     double q;
@@ -253,8 +241,7 @@ TEST_F(AngleDialogue, LowEnergyGroupOption) {
 
 // ---------------------------------------------------------------- angle file
 
-TEST_F(AngleDialogue, AngleFileCountSignIgnoredValuesAsTheyStand) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleDialogue, AngleFileCountSignIgnoredValuesAsTheyStand, Program::monoprod) {
   TempDir dir;
   dir.write("cm.ang", "   -3 rest of the record is not read\n10 20\r\n30 abc\n");
   dir.write("raw.ang", "    4\n-10,200\n\n 400 1.5E1\n");
@@ -268,8 +255,7 @@ TEST_F(AngleDialogue, AngleFileCountSignIgnoredValuesAsTheyStand) {
   EXPECT_EQ(ang1, 10.0);
 }
 
-TEST_F(AngleDialogue, AngleFileOf181AnglesIsUsed) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleDialogue, AngleFileOf181AnglesIsUsed, Program::monoprod) {
   TempDir dir;
   std::string text = "  181\n";
   for (int i = 1; i <= 181; ++i) text += std::to_string(i - 1) + (i % 10 ? " " : "\n");
@@ -279,8 +265,7 @@ TEST_F(AngleDialogue, AngleFileOf181AnglesIsUsed) {
   EXPECT_EQ(blank.ang(181), 180.0);
 }
 
-TEST_F(AngleDialogue, UnusableAngleFileAsksForAnotherName) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleDialogue, UnusableAngleFileAsksForAnotherName, Program::monoprod) {
   TempDir dir;
   dir.write("good.ang", "    2\n5 6\n");
   struct {
@@ -314,8 +299,7 @@ TEST_F(AngleDialogue, UnusableAngleFileAsksForAnotherName) {
 
 // The file is read list-directed: r*value repeats a value, a null value keeps the angle the
 // list in force holds at that place, a slash makes every angle after it null.
-TEST_F(AngleDialogue, AngleFileRepeatCountsAndNullValues) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleDialogue, AngleFileRepeatCountsAndNullValues, Program::monoprod) {
   TempDir dir;
   dir.write("rep.ang", "    4\n2*10,,30\n");
   dir.write("null.ang", "    4\n,40/\n");
@@ -327,8 +311,7 @@ TEST_F(AngleDialogue, AngleFileRepeatCountsAndNullValues) {
   EXPECT_EQ(ausg.icm, 1);
 }
 
-TEST_F(AngleDialogue, BlankFileNameReturnsToTheCount) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleDialogue, BlankFileNameReturnsToTheCount, Program::monoprod) {
   TempDir dir;
   // blank name at once; then a missing file given up with a name blank in its first five
   const std::string screen =
@@ -338,8 +321,7 @@ TEST_F(AngleDialogue, BlankFileNameReturnsToTheCount) {
   EXPECT_EQ(ausg.icm, 0);
 }
 
-TEST_F(AngleDialogue, EndOfInputAtTheFileNameEndsTheRun) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleDialogue, EndOfInputAtTheFileNameEndsTheRun, Program::monoprod) {
   EXPECT_EXIT(
       {
         KeyboardFeed keys("\n");

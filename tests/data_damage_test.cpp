@@ -134,6 +134,8 @@ std::vector<Damage> damages() {
       {K::legendre, "upper validity limit beyond etmax", F(put(1, 25, "    999.")), R(1)},
       {K::legendre, "a header field not a number", F(put(1, 17, "   x.y  ")), R(1)},
       {K::legendre, "a decimal comma in a row energy", F(first_point_to_comma(4)), R(4)},
+      {K::legendre, "a blank between the characters of a row energy",
+       F([](Lines& l) { std::string& s = at(l, 4); s[s.find_first_not_of(' ') + 1] = ' '; }), R(4)},
       {K::legendre, "text after the last row", F(append("end of table")),
        [](const Facts& f) { return refused(f.nlines + 1); }},
       {K::legendre, "a lone record after the last row", F(append("    999.")),
@@ -201,8 +203,21 @@ std::vector<Damage> damages() {
        [](const Facts&) { return refused_file("tpx-t2.stp"); }, "setyie.tab", kThick},
       {K::setup, "stopping-power table name that does not open, no yields",
        [](const Facts& f) { return put(f.block + 1, 20, "tpx-t2.stp"); }, S, "setyie.tab", kThin},
+      // Every block is read, the chosen one and those after it: a table whose blocks no longer
+      // line up, or that gives an ID twice, is refused whichever reaction is chosen.
       {K::setup, "particle line doubled in a block after the chosen one",
-       [](const Facts& f) { return repeat(f.block + 6); }, S, "setyie.tab", kThin},
+       [](const Facts& f) { return repeat(f.block + 6); },
+       [](const Facts& f) { return refused(f.block + 7); }, "setyie.tab", kThin},
+      {K::setup, "a listing line lost", F(lose(3)),
+       [](const Facts& f) { return refused(f.block); }, "setyie.tab", kThin},
+      {K::setup, "a listing line added", F(repeat(3)),
+       [](const Facts& f) { return refused(f.block); }, "setyie.tab", kThin},
+      {K::setup, "the ID line of a block after the chosen one lost",
+       [](const Facts& f) { return lose(f.block + 4); },
+       [](const Facts& f) { return refused(f.block + 4); }, "setyie.tab", kThin},
+      {K::setup, "a later block's ID changed to one given before",
+       [](const Facts& f) { return put(f.block + 8, 1, "    1"); },
+       [](const Facts& f) { return refused(f.block + 8); }, "setyie.tab", kThin},
       {K::setup, "particle line doubled, reciprocal program", [](const Facts& f) { return repeat(f.block + 2); },
        [](const Facts& f) { return refused(f.block + 3); }, "setrec.tab", "1\n2\n1\n0\n\n", "recipx"},
 
@@ -216,6 +231,9 @@ std::vector<Damage> damages() {
       {K::mass, "the last line damaged (never read for T(p,n))",
        [](const Facts& f) { return line_is(f.nlines, "  x  y"); }, S, "mass.tab", kThin},
       {K::mass, "a blank line among the nuclides", F(insert(4, "")), S, "mass.tab", kThin},
+      {K::mass, "cut in the middle of the 3He line", F([](Lines& l) { l.resize(6); at(l, 6).resize(21); }),
+       R(6), "mass.tab", kThin},
+      {K::mass, "a blank inside the rest energy of 3He", F(put(6, 19, " ")), R(6), "mass.tab", kThin},
   };
 }
 

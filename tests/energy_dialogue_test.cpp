@@ -25,6 +25,13 @@ const std::string kStepPrompt = prompt::line(prompt::step1) + prompt::line(promp
 
 class EnergyDialogue : public EnergySeries {
  protected:
+  // The reaction's Legendre table, 2 to 25 MeV, which bounds the step series.
+  TempDir table_dir;
+  void SetUp() override {
+    EnergySeries::SetUp();
+    table_dir.write("tab.leg", "     2.0    25.0\n     2.0    10.0     1.0\n\n    25.0    10.0     1.0\n\n");
+    char_.legfile = "tab.leg   ";
+  }
   int iwhite = 0;
   // Runs the energy loop on the typed answers; returns the screen.
   std::string dialogue(const std::string& typed) {
@@ -48,8 +55,7 @@ class EnergyDialogue : public EnergySeries {
 };
 
 // The order of the energies of a step series (start energy 10).
-TEST_F(EnergyDialogue, StepSeriesOrder) {
-  ONLY_FOR(Program::monoprod, Program::monoprev);
+TEST_F_FOR(EnergyDialogue, StepSeriesOrder, Program::monoprod, Program::monoprev) {
   struct Case {
     Program prog;
     const char* steps;
@@ -77,9 +83,47 @@ TEST_F(EnergyDialogue, StepSeriesOrder) {
   }
 }
 
+// A count no one can mean: the series is shortened, with one line saying why, so that it stays
+// within twice the table's range and rising energies end a table width (23 MeV) above its end,
+// at 48 MeV. Before, "1,2147483647" ran two thousand million energies, nearly all far above the
+// table, and filled the disk.
+TEST_F_FOR(EnergyDialogue, CountsBeyondTheTableAreCapped, Program::monoprod, Program::monoprev) {
+  const std::string kRise =
+      " Number of energy steps reduced to         39: the energies would rise beyond    48.0000 MeV, far "
+      "outside the LEGENDRE table\n";
+  const std::string kSpan =
+      " Number of energy steps reduced to       4601: more would span over twice the range of the LEGENDRE "
+      "table\n";
+  const std::string kZero = " Number of energy steps reduced to          1: a step of 0 repeats one energy\n";
+  struct Case {
+    Program prog;
+    const char* typed;
+    std::string said;
+    std::size_t n;
+    double first, last;
+  } cases[] = {
+      {Program::monoprod, "10\n1,2147483647", kRise, 39, 48, 10},  // from the top down
+      {Program::monoprev, "10\n1,2147483647", kRise, 39, 10, 48},
+      {Program::monoprod, "48\n-0.01,100000", kSpan, 4601, 48, 2},
+      {Program::monoprod, "10\n0,2147483647", kZero, 1, 10, 10},
+      {Program::monoprod, "10\n-0.5,1000000", "", 19, 10, 1},  // ends by itself at the threshold
+      {Program::monoprod, "2\n0.5,93", "", 93, 48, 2},           // up to the limit: unchanged
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    if (c.prog != program) continue;
+    evals.clear();
+    const std::string screen = dialogue(std::string(c.typed) + "\n\n");
+    EXPECT_EQ(screen, kPrompt + kStepPrompt + c.said + kPrompt);
+    const std::vector<double> full = full_energies();
+    ASSERT_EQ(full.size(), c.n);
+    EXPECT_NEAR(full.front(), c.first, 1e-9);
+    EXPECT_NEAR(full.back(), c.last, 1e-9);
+  }
+}
+
 // An empty first answer ends the loop at once.
-TEST_F(EnergyDialogue, EmptyAnswerEnds) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(EnergyDialogue, EmptyAnswerEnds, Program::monoprod) {
   EXPECT_EQ(dialogue("\n"), kPrompt);
   EXPECT_TRUE(evals.empty());
 }
@@ -87,8 +131,7 @@ TEST_F(EnergyDialogue, EmptyAnswerEnds) {
 // Endothermic reaction, threshold set to 1.019 MeV: the threshold itself and 0 are refused,
 // a neutron energy is taken without the test; the double-valued range (up to 1.148 MeV) sets
 // the flag.
-TEST_F(EnergyDialogue, ThresholdAndDoubleValuedRange) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(EnergyDialogue, ThresholdAndDoubleValuedRange, Program::monoprod) {
   allgdt.ethr = 1.019;
   const std::string screen = dialogue("1.019\n0\n1.0191\n\n\n");
   EXPECT_EQ(screen, std::string(kPrompt) +
@@ -114,8 +157,7 @@ TEST_F(EnergyDialogue, ThresholdAndDoubleValuedRange) {
 
 // A neutron-energy answer with a step: the series runs in neutron energy, upwards as typed
 // (also in monoprod).
-TEST_F(EnergyDialogue, NeutronEnergySeries) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(EnergyDialogue, NeutronEnergySeries, Program::monoprod) {
   dialogue("-2\n0.5,3\n\n");
   const std::vector<double> full = full_energies();
   ASSERT_EQ(full.size(), 3u);
@@ -125,8 +167,7 @@ TEST_F(EnergyDialogue, NeutronEnergySeries) {
 
 // recipx: no step prompt, one energy per answer, 0 taken as 1e-12 MeV; a reaction chosen with
 // the yield flag computes no thickness and no yields.
-TEST_F(EnergyDialogue, RecipxSingleEnergies) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(EnergyDialogue, RecipxSingleEnergies, Program::recipx) {
   irecip = 1;
   ithick = 0;  // recipx never computes yields, whatever ID was typed
   set_reaction(kMn, kMhe3, kMp, kMt);  // 3He(n,p)t, exothermic
@@ -144,10 +185,8 @@ TEST_F(EnergyDialogue, RecipxSingleEnergies) {
 
 // contspec: a beam energy starts the series at its 0-degree neutron energy; too few steps are
 // raised to 3, too small a spacing is asked again.
-TEST_F(EnergyDialogue, ContspecDownwardSeries) {
-  ONLY_FOR(Program::contspec);
-  TempDir dir;
-  open_output(listing, "for002.dat");
+TEST_F_FOR(EnergyDialogue, ContspecDownwardSeries, Program::contspec) {
+  open_output(listing, "for002.dat");  // in the fixture's folder, beside the table
   iwhite = 1;
   ithick = 1;
   set_reaction(kMd, kMt, kMn, kMhe4);  // exothermic: no threshold test
@@ -180,6 +219,36 @@ TEST_F(EnergyDialogue, ContspecDownwardSeries) {
   EXPECT_EQ(masse.nysum, 3);  // a new answer starts new sums
 }
 
+// contspec: a spacing that reaches zero from the maximum leaves no second energy, and a huge one
+// (1E308) overflowed the scratch record, which the post-processing then called damaged: both are
+// refused and asked again. A count beyond twice the table's range (2 to 25 MeV) is reduced.
+TEST_F_FOR(EnergyDialogue, ContspecSpacingAndCountHeldToTheTable, Program::contspec) {
+  open_output(listing, "for002.dat");
+  iwhite = 1;
+  ithick = 1;
+  set_reaction(kMd, kMt, kMn, kMhe4);
+  stopping_table(10, 2, 5);
+  const std::string spacing = " Neutron energy SPACING at 0 deg, Nr. of energy STEPS: \n";
+  const std::string refused = " Neutron energy spacing must be smaller than the maximum neutron energy,   16.0000 MeV\n";
+  const std::string screen = dialogue("-16\n1.E308\n16,3\n0.5,3\n\n");
+  const std::string head = "\n BEAM energy or NEGATIVE maximum 0-deg NEUTRON energy in MeV or <enter> for END:\n\n" +
+                           spacing + "  Number of steps set to 3 (minimum value)\n" + refused + spacing + refused +
+                           spacing + " YIELD at";
+  EXPECT_EQ(screen.substr(0, head.size()), head);
+  ASSERT_EQ(full_energies().size(), 3u);
+  EXPECT_DOUBLE_EQ(masse.enspac, 0.5);
+
+  evals.clear();
+  const std::string capped = dialogue("-100\n0.01,999999\n\n");
+  EXPECT_NE(capped.find(spacing +
+                        " Number of energy steps reduced to       4601: more would span over twice the range of "
+                        "the LEGENDRE table\n"),
+            std::string::npos)
+      << capped;
+  ASSERT_EQ(full_energies().size(), 4601u);
+  EXPECT_NEAR(zero_degree_energy(full_energies().back()), 54, 1e-4);
+}
+
 // A table from 2 to 25 MeV with rows at the given energies, as the reaction's table "tab.leg".
 void table_of_rows(const TempDir& dir, std::initializer_list<const char*> energies) {
   std::string table = "     2.0    25.0\n";
@@ -190,8 +259,7 @@ void table_of_rows(const TempDir& dir, std::initializer_list<const char*> energi
 
 // The maximum with the count -2: the series runs through the energies of the Legendre table
 // (2, 5, 10, 15, 20, 25 MeV here) up to the maximum, in monoprod upwards too.
-TEST_F(EnergyDialogue, TabulatedEnergies) {
-  ONLY_FOR(Program::monoprod, Program::monoprev);
+TEST_F_FOR(EnergyDialogue, TabulatedEnergies, Program::monoprod, Program::monoprev) {
   TempDir dir;
   table_of_rows(dir, {"     2.0", "     5.0", "    10.0", "    15.0", "    20.0", "    25.0"});
   struct Case {
@@ -221,8 +289,7 @@ TEST_F(EnergyDialogue, TabulatedEnergies) {
 // A table read without its check (rows 10 and 15 MeV swapped): from 10 MeV the scan lands on
 // 15 MeV with a step back to 10, and would repeat 15 MeV for ever. The series stops instead,
 // naming the table.
-TEST_F(EnergyDialogue, TabulatedSeriesThatDoesNotAdvanceStops) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(EnergyDialogue, TabulatedSeriesThatDoesNotAdvanceStops, Program::monoprod) {
   TempDir dir;
   table_of_rows(dir, {"     2.0", "     5.0", "    15.0", "    10.0", "    20.0", "    25.0"});
   EXPECT_EXIT(
@@ -238,10 +305,8 @@ TEST_F(EnergyDialogue, TabulatedSeriesThatDoesNotAdvanceStops) {
 // monoprod, thick target: every answer integrates its own series. Two equal answers give the
 // same integral (the sums start from zero at each answer); a series of beam energies enters
 // no sums and reports no integral.
-TEST_F(EnergyDialogue, ThickTargetAnswersIntegrateSeparately) {
-  ONLY_FOR(Program::monoprod);
-  TempDir dir;
-  open_output(listing, "for002.dat");
+TEST_F_FOR(EnergyDialogue, ThickTargetAnswersIntegrateSeparately, Program::monoprod) {
+  open_output(listing, "for002.dat");  // in the fixture's folder, beside the table
   ithick = 1;
   stopping_table(20, 1, 4);
   const std::string screen = dialogue("-3\n-0.5,3\n-3\n-0.5,3\n3\n0.5,2\n\n");

@@ -124,6 +124,33 @@ TEST(FieldInput, IntegerFieldsMatchGfortran) {
   }
 }
 
+// Tables written column by column refuse a blank between the characters of a number, which
+// the Fortran reading would close up (" 0.0 684" read as 0.0684); leading and trailing blanks
+// and an all-blank field stay as they were.
+TEST(FieldInput, BlanksInsideANumberRefusedWhereAsked) {
+  struct {
+    const char* text;
+    bool ok;
+    double value;
+  } cases[] = {
+      {" 0.08684", true, 0.08684}, {"  0.5   ", true, 0.5}, {"        ", true, 0.0},
+      {" 0.0 684", false, 0},      {"1 E-3   ", false, 0}, {"  -\t1.5", false, 0},
+  };
+  for (const auto& c : cases) {
+    double x = -1, ignored = -1;
+    std::string why;
+    EXPECT_EQ(read_items(c.text, "(F8.0)", {InItem(x)}, &why, Blanks::not_inside), c.ok) << c.text;
+    EXPECT_TRUE(read_items(c.text, "(F8.0)", {InItem(ignored)}));  // blanks ignored by default
+    if (c.ok) {
+      EXPECT_EQ(x, c.value) << c.text;
+    } else {
+      EXPECT_EQ(why, std::string("columns 1-8 hold a blank inside a number: '") + c.text + "'");
+    }
+  }
+  int k = 0;
+  EXPECT_FALSE(read_items("  1 2", "(I5)", {InItem(k)}, nullptr, Blanks::not_inside));
+}
+
 TEST(FieldInput, RecordsWithSkipsTextsAndRepeats) {
   int id = 0;
   std::string text;

@@ -46,7 +46,6 @@ class KinematicsCone : public ::testing::TestWithParam<ConeCase> {};
 
 TEST_P(KinematicsCone, HalfAngleMatchesClosedForm) {
   const ConeCase& c = GetParam();
-  ONLY_FOR(c.p);
   lithium(c.t);
   phimax(3);
   EXPECT_NEAR(blank.thmax, double(cone_deg(kLi, c.t)), 1e-5);
@@ -55,15 +54,16 @@ TEST_P(KinematicsCone, HalfAngleMatchesClosedForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Energies, KinematicsCone,
-    ::testing::Values(ConeCase{"near_threshold", Program::monoprod, 1.8807},
-                      ConeCase{"mid_range", Program::monoprod, 1.90},
-                      ConeCase{"upper_range", Program::monoprod, 1.92},
-                      ConeCase{"monoprev_mid_range", Program::monoprev, 1.90},
-                      ConeCase{"monoprev_upper_range", Program::monoprev, 1.92}),
+    ::testing::ValuesIn(for_this_program(std::vector<ConeCase>{
+        {"near_threshold", Program::monoprod, 1.8807},
+        {"mid_range", Program::monoprod, 1.90},
+        {"upper_range", Program::monoprod, 1.92},
+        {"monoprev_mid_range", Program::monoprev, 1.90},
+        {"monoprev_upper_range", Program::monoprev, 1.92}})),
     [](const auto& tp) { return std::string(tp.param.name); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KinematicsCone);
 
-TEST(KinematicsConeEdge, WideConeJustBelowTheUpperEnd) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(KinematicsConeEdge, WideConeJustBelowTheUpperEnd, Program::monoprod) {
   const double t = double(double_valued_end(kLi)) - 2e-6;
   lithium(t);
   phimax(3);
@@ -71,8 +71,7 @@ TEST(KinematicsConeEdge, WideConeJustBelowTheUpperEnd) {
   EXPECT_NEAR(blank.thmax, double(cone_deg(kLi, t)), 1e-3);
 }
 
-TEST(KinematicsConeEdge, NoConeAboveTheRange) {
-  ONLY_FOR(Program::monoprod, Program::monoprev);
+TEST_FOR(KinematicsConeEdge, NoConeAboveTheRange, Program::monoprod, Program::monoprev) {
   // Just above the double-valued range the CM frame is barely slower than the neutron in it
   // (betacm/beta3cm within 1e-3 of 1: the bisection decides); far above, clearly slower.
   const double end = double(double_valued_end(kLi));
@@ -91,8 +90,7 @@ TEST(KinematicsConeEdge, NoConeAboveTheRange) {
   EXPECT_GT(allgdt.betacm / allgdt.beta3cm, 0.999);  // the bisection is run
 }
 
-TEST(KinematicsConeEdge, InverseKinematicsCone) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(KinematicsConeEdge, InverseKinematicsCone, Program::monoprod) {
   set_reaction(triton, proton, neutron, helion);
   reatyp(0, 1);
   evaluate(6.0, 1);
@@ -134,7 +132,6 @@ const BranchCase kBranches[] = {
 class KinematicsBranch : public ::testing::TestWithParam<BranchCase> {};
 
 TEST_P(KinematicsBranch, EnergyAndSolidAngleRatioMatchClosedForm) {
-  ONLY_FOR(Program::monoprod);
   const BranchCase& c = GetParam();
   lithium(c.t);
   phimax(3);
@@ -158,11 +155,12 @@ TEST_P(KinematicsBranch, EnergyAndSolidAngleRatioMatchClosedForm) {
   EXPECT_EQ(dom < 0, !c.high);
 }
 
-INSTANTIATE_TEST_SUITE_P(Angles, KinematicsBranch, ::testing::ValuesIn(kBranches),
+INSTANTIATE_TEST_SUITE_P(Angles, KinematicsBranch,
+                         ::testing::ValuesIn(cases_for({Program::monoprod}, kBranches)),
                          [](const auto& tp) { return std::string(tp.param.name); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KinematicsBranch);
 
-TEST(KinematicsBranchEdge, TinyLabAngleIsForwardEmission) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(KinematicsBranchEdge, TinyLabAngleIsForwardEmission, Program::monoprod) {
   // Laboratory angles up to 1e-5 degrees are evaluated at CM angle 0, as 0 degrees.
   for (double t : {1.90, 2.5}) {
     lithium(t);
@@ -177,8 +175,7 @@ TEST(KinematicsBranchEdge, TinyLabAngleIsForwardEmission) {
   }
 }
 
-TEST(KinematicsBranchEdge, BeyondTheConeComesBackAtItsEdge) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(KinematicsBranchEdge, BeyondTheConeComesBackAtItsEdge, Program::monoprod) {
   lithium(1.90);
   phimax(3);
   double thin = 60, thout = -1, thc = -1, y3 = 0, y4 = 0, xs = 0;
@@ -186,8 +183,7 @@ TEST(KinematicsBranchEdge, BeyondTheConeComesBackAtItsEdge) {
   EXPECT_NEAR(thout, blank.thmax, 1e-4);
 }
 
-TEST(KinematicsBranchEdge, ExothermicReactionHasOneBranch) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(KinematicsBranchEdge, ExothermicReactionHasOneBranch, Program::monoprod) {
   // d + T: no cone search; the angle loop sets thcmax to 180, thmax stays 0.
   set_reaction(deuteron, triton, neutron, alpha);
   evaluate(0.5);
@@ -203,8 +199,7 @@ TEST(KinematicsBranchEdge, ExothermicReactionHasOneBranch) {
   }
 }
 
-TEST(KinematicsBranchEdge, CentreOfMassInput) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(KinematicsBranchEdge, CentreOfMassInput, Program::monoprod) {
   for (double t : {1.90, 2.5}) {
     lithium(t);
     phimax(3);
@@ -273,8 +268,7 @@ bool plain_search(double lab, bool low, double& held, Found& want) {
 }
 }  // namespace
 
-TEST(KinematicsBranchEdge, SearchFindsTheHalvingsAngleToTheLastBit) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(KinematicsBranchEdge, SearchFindsTheHalvingsAngleToTheLastBit, Program::monoprod) {
   // The search starts from the closed-form angle; what it returns must be what the halving
   // gives, bit for bit: inside and outside cones, wide cones (thmax >= 88.5), at the cone edge,
   // exothermic reactions, both branches, in steps of 0.25 degree and just off whole degrees.
@@ -364,8 +358,7 @@ std::string printed(const Found& f) {
               f.thout, e3 - m3, e3 - m3, e3 - m3, e3 - m3, f.thc / blank.degrad, ratio, ratio);
 }
 
-TEST(KinematicsBranchEdge, SearchPrintsWhatTheHalvingPrints) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(KinematicsBranchEdge, SearchPrintsWhatTheHalvingPrints, Program::monoprod) {
   // The search takes its sides from the closed-form CM angle; the plain halving evaluates every
   // midpoint. Every printed field must agree over reactions of both signs of Q, inverse
   // kinematics, energies inside and outside the double-valued range, both branches, angles in
@@ -433,7 +426,6 @@ const ListCase kLists[] = {
 class KinematicsAngleList : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(KinematicsAngleList, DropsOutsideAndAddsLowBranch) {
-  ONLY_FOR(Program::monoprod);
   const ListCase& c = GetParam();
   reset_state();
   blank.thmax = 30;
@@ -449,11 +441,12 @@ TEST_P(KinematicsAngleList, DropsOutsideAndAddsLowBranch) {
   EXPECT_EQ(screen.str(), c.screen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, KinematicsAngleList, ::testing::ValuesIn(kLists),
+INSTANTIATE_TEST_SUITE_P(Lists, KinematicsAngleList,
+                         ::testing::ValuesIn(cases_for({Program::monoprod}, kLists)),
                          [](const auto& tp) { return std::string(tp.param.name); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KinematicsAngleList);
 
-TEST(KinematicsAngleListEdge, SnappedValueStaysInTheList) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(KinematicsAngleListEdge, SnappedValueStaysInTheList, Program::monoprod) {
   blank.thmax = 30;
   blank.nang = 2;
   blank.ang(1) = 10;
@@ -464,8 +457,7 @@ TEST(KinematicsAngleListEdge, SnappedValueStaysInTheList) {
   EXPECT_EQ(nang, 2);  // nothing outside after snapping: list unchanged
 }
 
-TEST(KinematicsAngleListEdge, NoMoreThan181Entries) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(KinematicsAngleListEdge, NoMoreThan181Entries, Program::monoprod) {
   // 91 angles inside a 30-degree cone and one outside: only 90 low-branch entries fit.
   blank.thmax = 30;
   blank.nang = 92;
@@ -479,8 +471,7 @@ TEST(KinematicsAngleListEdge, NoMoreThan181Entries) {
   EXPECT_EQ(outp.thlab(181), 0.25 * 90 - 180);
 }
 
-TEST(KinematicsAngleListEdge, EmptyListIsLeftAlone) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(KinematicsAngleListEdge, EmptyListIsLeftAlone, Program::monoprod) {
   blank.thmax = 30;
   int nang = 1;
   outp.thlab(1) = 50;

@@ -54,7 +54,6 @@ const QuietCase kQuiet[] = {
 class KinematicsRelkinQuiet : public ::testing::TestWithParam<QuietCase> {};
 
 TEST_P(KinematicsRelkinQuiet, MatchesClosedFormAndWritesNothing) {
-  ONLY_FOR(Program::monoprod);
   const QuietCase& c = GetParam();
   set_reaction(c.m1, c.m2, c.m3, c.m4);
   TempDir dir;
@@ -94,8 +93,10 @@ TEST_P(KinematicsRelkinQuiet, MatchesClosedFormAndWritesNothing) {
   EXPECT_EQ(dir.read("for002.dat"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Reactions, KinematicsRelkinQuiet, ::testing::ValuesIn(kQuiet),
+INSTANTIATE_TEST_SUITE_P(Reactions, KinematicsRelkinQuiet,
+                         ::testing::ValuesIn(cases_for({Program::monoprod}, kQuiet)),
                          [](const auto& tp) { return std::string(tp.param.name); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KinematicsRelkinQuiet);
 
 // ----------------------------------------------------------------------------------------------
 // Threshold handling.
@@ -116,8 +117,7 @@ class KinematicsRelkin : public ::testing::Test {
   }
 };
 
-TEST_F(KinematicsRelkin, QuietBelowThresholdWritesNothing) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(KinematicsRelkin, QuietBelowThresholdWritesNothing, Program::monoprod) {
   Call k;
   k.eproj = 1.5;
   ScreenCapture screen;
@@ -128,8 +128,7 @@ TEST_F(KinematicsRelkin, QuietBelowThresholdWritesNothing) {
   EXPECT_EQ(listing_text(), "");
 }
 
-TEST_F(KinematicsRelkin, BelowThresholdReportsAtEveryCall) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(KinematicsRelkin, BelowThresholdReportsAtEveryCall, Program::monoprod) {
   Call above;
   above.eproj = 2.0;
   above.run();
@@ -159,8 +158,8 @@ TEST_F(KinematicsRelkin, BelowThresholdReportsAtEveryCall) {
   EXPECT_EQ(allgdt.e3cm, e3_before);
 }
 
-TEST_F(KinematicsRelkin, RoundingJustBelowThresholdIsReportedWithoutCounterReset) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(KinematicsRelkin, RoundingJustBelowThresholdIsReportedWithoutCounterReset,
+           Program::monoprod) {
   // 5e-8 MeV below the exact threshold, W is about 4.4e-8 MeV short of m3 + m4: within the
   // rounding allowance, but the exit channel is still closed.
   const double t = double(threshold(r)) - 5e-8;
@@ -183,8 +182,7 @@ TEST_F(KinematicsRelkin, RoundingJustBelowThresholdIsReportedWithoutCounterReset
   EXPECT_EQ(listing_text(), below + thr + energy + thr);
 }
 
-TEST_F(KinematicsRelkin, RoundingAtThresholdQuietWritesNothing) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(KinematicsRelkin, RoundingAtThresholdQuietWritesNothing, Program::monoprod) {
   Call k;
   k.eproj = double(threshold(r)) - 5e-8;
   ScreenCapture screen;
@@ -195,8 +193,7 @@ TEST_F(KinematicsRelkin, RoundingAtThresholdQuietWritesNothing) {
   EXPECT_EQ(listing_text(), "");
 }
 
-TEST_F(KinematicsRelkin, ExitChannelWithoutMomentumIsBelowThresholdNotNaN) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(KinematicsRelkin, ExitChannelWithoutMomentumIsBelowThresholdNotNaN, Program::monoprod) {
   // Rest energies chosen exactly representable, m1 = m3 and m2 = m4, at T = 0: every step of the
   // arithmetic is exact, W = m3 + m4 to the last bit and the CM momentum of the exit channel is
   // exactly 0; particle 3 would rest in the CM frame.
@@ -220,8 +217,7 @@ TEST_F(KinematicsRelkin, ExitChannelWithoutMomentumIsBelowThresholdNotNaN) {
   EXPECT_EQ(listing_text(), energy + thr);
 }
 
-TEST_F(KinematicsRelkin, InverseKinematicsScalesOnlyTheCrossSectionEnergy) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(KinematicsRelkin, InverseKinematicsScalesOnlyTheCrossSectionEnergy, Program::monoprod) {
   set_reaction(triton, proton, neutron, helion);
   Call k;
   k.eproj = 4.0;
@@ -254,7 +250,6 @@ struct ConeCase {
 class KinematicsRelkinCone : public ::testing::TestWithParam<ConeCase> {};
 
 TEST_P(KinematicsRelkinCone, LineAtEveryEvaluationInsideTheRange) {
-  ONLY_FOR(GetParam().p);
   set_reaction(proton, li7, neutron, be7);
   reatyp(0, 0);
   Reaction r{proton, li7, neutron, be7};
@@ -281,13 +276,14 @@ TEST_P(KinematicsRelkinCone, LineAtEveryEvaluationInsideTheRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, KinematicsRelkinCone,
-                         ::testing::Values(ConeCase{Program::monoprod, "monoprod"},
-                                           ConeCase{Program::recipx, "recipx"},
-                                           ConeCase{Program::monoprev, "monoprev"}),
+                         ::testing::ValuesIn(for_this_program(std::vector<ConeCase>{
+                             {Program::monoprod, "monoprod"},
+                             {Program::recipx, "recipx"},
+                             {Program::monoprev, "monoprev"}})),
                          [](const auto& tp) { return std::string(tp.param.name); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KinematicsRelkinCone);
 
-TEST_F(KinematicsRelkin, ConeLineWithHandWorkedLayout) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(KinematicsRelkin, ConeLineWithHandWorkedLayout, Program::monoprod) {
   // p + 7Li at 1.90 MeV: closed-form cone about 44.56 degrees (tan = 1/(gamma sqrt(g^2 - 1))).
   ScreenCapture screen;
   Call k;
@@ -303,8 +299,7 @@ TEST_F(KinematicsRelkin, ConeLineWithHandWorkedLayout) {
   EXPECT_NEAR(std::stod(line.substr(46, 7)), expect, 0.0005 + 1e-6);
 }
 
-TEST_F(KinematicsRelkin, NoConeLineOutsideTheRangeOrForExothermic) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(KinematicsRelkin, NoConeLineOutsideTheRangeOrForExothermic, Program::monoprod) {
   {
     ScreenCapture screen;
     Call k;
@@ -327,8 +322,7 @@ TEST_F(KinematicsRelkin, NoConeLineOutsideTheRangeOrForExothermic) {
   }
 }
 
-TEST_F(KinematicsRelkin, ContspecReportsTheConeOnlyOncePerRun) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(KinematicsRelkin, ContspecReportsTheConeOnlyOncePerRun, Program::contspec) {
   const double expect = double(cone_deg(r, 1.90)) - margin(0);
   {
     ScreenCapture screen;
@@ -350,8 +344,7 @@ TEST_F(KinematicsRelkin, ContspecReportsTheConeOnlyOncePerRun) {
   EXPECT_EQ(k.idbl, 0);
 }
 
-TEST_F(KinematicsRelkin, ContspecStartEnergyWithoutConeUsesUpTheReport) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(KinematicsRelkin, ContspecStartEnergyWithoutConeUsesUpTheReport, Program::contspec) {
   ScreenCapture screen;
   Call quiet;
   quiet.eproj = 1.90;
@@ -366,8 +359,7 @@ TEST_F(KinematicsRelkin, ContspecStartEnergyWithoutConeUsesUpTheReport) {
   EXPECT_EQ(screen.str().find("CONE"), std::string::npos);
 }
 
-TEST_F(KinematicsRelkin, InverseKinematicsWidensTheMargin) {
-  ONLY_FOR(Program::monoprev);
+TEST_F_FOR(KinematicsRelkin, InverseKinematicsWidensTheMargin, Program::monoprev) {
   // Triton beam on hydrogen: neutrons in a forward cone, no finite range (dblinv 0).
   set_reaction(triton, proton, neutron, helion);
   reatyp(0, 1);
@@ -435,8 +427,7 @@ class KinematicsPartd : public ::testing::Test {
   }
 };
 
-TEST_F(KinematicsPartd, EnergyAndMomentumBalance) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(KinematicsPartd, EnergyAndMomentumBalance, Program::recipx) {
   for (double thc_deg : {20.0, 75.0, 130.0}) {
     const R thc = thc_deg * M_PIl / 180;
     const LabPair l = lab_pair(r, tn, thc);
@@ -461,8 +452,7 @@ TEST_F(KinematicsPartd, EnergyAndMomentumBalance) {
   EXPECT_LT(outp2.th4lab(6), 180.0);
 }
 
-TEST_F(KinematicsPartd, RightAngleAndRestingPartner) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(KinematicsPartd, RightAngleAndRestingPartner, Program::recipx) {
   ScreenCapture screen;
   partd(2, 2, resn.etot - li7 - 1.0, 0.0, 0.5);
   EXPECT_EQ(outp2.th4lab(2), 90.0);
@@ -475,8 +465,7 @@ TEST_F(KinematicsPartd, RightAngleAndRestingPartner) {
   EXPECT_TRUE(s.empty() || s == "  ATTENTION: sqrt of negative value avoided\n") << s;
 }
 
-TEST_F(KinematicsPartd, NegativeSquareIsReportedAndMirrored) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(KinematicsPartd, NegativeSquareIsReportedAndMirrored, Program::recipx) {
   ScreenCapture screen;
   const double e4 = li7 - 0.5;
   partd(4, 2, resn.etot - e4, 0.3, 0.5);

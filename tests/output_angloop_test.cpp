@@ -92,8 +92,7 @@ void expect_angle(int i, double m1, double m2, double m3, double m4, double e, d
               1e-6 * outp.sglab(i));
 }
 
-TEST_F(AngleLoop, LabAnglesGiveClosedFormEnergiesAndCrossSections) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleLoop, LabAnglesGiveClosedFormEnergiesAndCrossSections, Program::monoprod) {
   reaction(kP, kT, kN, kHe3);
   const double e = 3.0;
   evaluate(e, "4\n0\n30\n60\n120\n");
@@ -111,8 +110,7 @@ TEST_F(AngleLoop, LabAnglesGiveClosedFormEnergiesAndCrossSections) {
   EXPECT_EQ(got[13].substr(0, 11), "     120.00");
 }
 
-TEST_F(AngleLoop, LaterEnergiesReuseTheAngleSet) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleLoop, LaterEnergiesReuseTheAngleSet, Program::monoprod) {
   reaction(kP, kT, kN, kHe3);
   evaluate(3.0, "2\n15\n45\n");
   // the next energy of the same answer: no dialogue (no keyboard), the same angles
@@ -122,8 +120,7 @@ TEST_F(AngleLoop, LaterEnergiesReuseTheAngleSet) {
   expect_angle(2, kP, kT, kN, kHe3, 4.0, 45, true);
 }
 
-TEST_F(AngleLoop, CentreOfMassAnglesAreTakenAsTyped) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleLoop, CentreOfMassAnglesAreTakenAsTyped, Program::monoprod) {
   reaction(kP, kT, kN, kHe3);
   evaluate(3.0, "-3\n0\n90\n180\n");
   EXPECT_EQ(ausg.icm, 1);
@@ -133,8 +130,7 @@ TEST_F(AngleLoop, CentreOfMassAnglesAreTakenAsTyped) {
   }
 }
 
-TEST_F(AngleLoop, AnglesBeyondTheConeAddTheLowEnergyBranch) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleLoop, AnglesBeyondTheConeAddTheLowEnergyBranch, Program::monoprod) {
   reaction(kP, kT, kN, kHe3);
   const double e = 1.1;  // just above the 1.019 MeV threshold: a forward cone
   const std::string screen = evaluate(e, "3\n5\n10\n80\n");
@@ -146,8 +142,7 @@ TEST_F(AngleLoop, AnglesBeyondTheConeAddTheLowEnergyBranch) {
   EXPECT_EQ(listing_lines().size(), 10u + 4u);
 }
 
-TEST_F(AngleLoop, NoAngleInsideTheConeEndsTheSeries) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleLoop, NoAngleInsideTheConeEndsTheSeries, Program::monoprod) {
   reaction(kP, kT, kN, kHe3);
   masse.nstep = 7;
   const std::string screen = evaluate(1.1, "2\n70\n80\n");
@@ -156,8 +151,7 @@ TEST_F(AngleLoop, NoAngleInsideTheConeEndsTheSeries) {
   EXPECT_TRUE(listing_lines().empty());  // no header, no angle line
 }
 
-TEST_F(AngleLoop, QuietEvaluationGivesOnlyTheZeroDegreeEnergy) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleLoop, QuietEvaluationGivesOnlyTheZeroDegreeEnergy, Program::monoprod) {
   reaction(kP, kT, kN, kHe3);
   for (double e : {1.05, 3.0}) {
     ScreenCapture screen;
@@ -170,8 +164,7 @@ TEST_F(AngleLoop, QuietEvaluationGivesOnlyTheZeroDegreeEnergy) {
   EXPECT_TRUE(listing_lines().empty());
 }
 
-TEST_F(AngleLoop, NoSetupEvaluatesOneCentreOfMassZeroAngleWithoutHeader) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleLoop, NoSetupEvaluatesOneCentreOfMassZeroAngleWithoutHeader, Program::monoprod) {
   reaction(kP, kT, kN, kHe3);
   evaluate(3.0, "2\n15\n45\n");
   close_files();
@@ -184,8 +177,7 @@ TEST_F(AngleLoop, NoSetupEvaluatesOneCentreOfMassZeroAngleWithoutHeader) {
   EXPECT_EQ(got[0].substr(0, 11), "       0.00");
 }
 
-TEST_F(AngleLoop, InverseKinematicsEntersTheMirroredTable) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(AngleLoop, InverseKinematicsEntersTheMirroredTable, Program::monoprod) {
   // p(t,n)3He: a triton beam on hydrogen; the table is that of t(p,n)3He.
   reaction(kT, kP, kN, kHe3);
   const double e = 9.0;
@@ -202,8 +194,8 @@ TEST_F(AngleLoop, InverseKinematicsEntersTheMirroredTable) {
   }
 }
 
-TEST_F(AngleLoop, SingleAngleInTheDoubleValuedRangeAsksForTheLowEnergyGroup) {
-  ONLY_FOR(Program::monoprod, Program::recipx);
+TEST_F_FOR(AngleLoop, SingleAngleInTheDoubleValuedRangeAsksForTheLowEnergyGroup,
+           Program::monoprod, Program::recipx) {
   for (Program p : {Program::monoprod, Program::recipx}) {
     if (p != program) continue;
     reset_state();
@@ -224,7 +216,8 @@ TEST_F(AngleLoop, SingleAngleInTheDoubleValuedRangeAsksForTheLowEnergyGroup) {
 
 // At a later energy of an answer (the dialogue has run) the request is made again in monoprod
 // and its earlier build, never in contspec (only before its first full evaluation) nor recipx.
-TEST_F(AngleLoop, LowEnergyGroupRequestAtALaterEnergyPerProgram) {
+TEST_F_FOR(AngleLoop, LowEnergyGroupRequestAtALaterEnergyPerProgram, Program::monoprod,
+           Program::monoprev, Program::contspec, Program::recipx) {
   struct Case {
     Program p;
     int want;
@@ -253,8 +246,7 @@ TEST_F(AngleLoop, LowEnergyGroupRequestAtALaterEnergyPerProgram) {
   }
 }
 
-TEST_F(AngleLoop, ReciprocalReactionCrossSectionsByDetailedBalance) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(AngleLoop, ReciprocalReactionCrossSectionsByDetailedBalance, Program::recipx) {
   // 3He(n,p)t evaluated from the t(p,n)3He table; all four spins 1/2, adjustment factor 1.
   reaction(kP, kT, kN, kHe3);
   masse.iap = 1;  // setup numbers of p + t: the pair the neutron makes is not identical
@@ -303,8 +295,7 @@ TEST_F(AngleLoop, ReciprocalReactionCrossSectionsByDetailedBalance) {
   }
 }
 
-TEST_F(AngleLoop, ContspecSeriesWritesScratchRecordsEnergyByEnergy) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(AngleLoop, ContspecSeriesWritesScratchRecordsEnergyByEnergy, Program::contspec) {
   open_output(scratch, "for001.dat");
   reaction(kP, kT, kN, kHe3);
   dekev = 10;
@@ -336,8 +327,7 @@ TEST_F(AngleLoop, ContspecSeriesWritesScratchRecordsEnergyByEnergy) {
   }
 }
 
-TEST_F(AngleLoop, ContspecSingle180DegreeAngleIsACentreOfMassAngle) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(AngleLoop, ContspecSingle180DegreeAngleIsACentreOfMassAngle, Program::contspec) {
   open_output(scratch, "for001.dat");
   reaction(kP, kT, kN, kHe3);
   evaluate(3.0, "1\n180\n");

@@ -57,8 +57,7 @@ void mono_energy() {
   allgdt.q_value = -0.7637636;
 }
 
-TEST_F(Listing, MonoprodHeaderThickTarget) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(Listing, MonoprodHeaderThickTarget, Program::monoprod) {
   start(Program::monoprod);
   mono_energy();
   ausg.legout = 1;
@@ -84,8 +83,7 @@ TEST_F(Listing, MonoprodHeaderThickTarget) {
   EXPECT_EQ(screen.str(), " ! Energy out of range of LEGENDRE table, check validity\n");
 }
 
-TEST_F(Listing, MonoprodHeaderThinTarget) {
-  ONLY_FOR(Program::monoprev);
+TEST_F_FOR(Listing, MonoprodHeaderThinTarget, Program::monoprev) {
   start(Program::monoprev);  // the earlier build shares the layout
   mono_energy();
   masse.yint = -1;
@@ -119,8 +117,7 @@ void mono_angles() {
   set_angle(6, 7.5, 1e-3, 2e6, 2.0, 8.25);
 }
 
-TEST_F(Listing, MonoprodAngleLinesWithYield) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(Listing, MonoprodAngleLinesWithYield, Program::monoprod) {
   start(Program::monoprod);
   mono_angles();
   const double ratio[] = {0.5, 2.0, -0.25, 0.8, 1.25, 1e-3};
@@ -142,8 +139,8 @@ TEST_F(Listing, MonoprodAngleLinesWithYield) {
   }
 }
 
-TEST_F(Listing, MonoprodAngleLinesThinTargetEndAfterCentreOfMassCrossSection) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(Listing, MonoprodAngleLinesThinTargetEndAfterCentreOfMassCrossSection,
+           Program::monoprod) {
   start(Program::monoprod);
   mono_angles();
   blank.yld(1) = -7;
@@ -159,8 +156,7 @@ TEST_F(Listing, MonoprodAngleLinesThinTargetEndAfterCentreOfMassCrossSection) {
   EXPECT_EQ(blank.yld(1), -7);  // no yields without a target thickness
 }
 
-TEST_F(Listing, MonoprodEnergyReminderBeforeAngles45And95) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(Listing, MonoprodEnergyReminderBeforeAngles45And95, Program::monoprod) {
   for (int n : {44, 50, 95}) {
     SCOPED_TRACE(n);
     start(Program::monoprod);
@@ -186,8 +182,7 @@ TEST_F(Listing, MonoprodEnergyReminderBeforeAngles45And95) {
 
 // ------------------------------------------------------------------------------ contspec
 
-TEST_F(Listing, ContspecHeaderLinesAndScratchRecords) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(Listing, ContspecHeaderLinesAndScratchRecords, Program::contspec) {
   start(Program::contspec);
   masse.sigint = 56.789;
   masse.enspac = 0.05;
@@ -240,8 +235,7 @@ TEST_F(Listing, ContspecHeaderLinesAndScratchRecords) {
   EXPECT_EQ(old.nscan, 1.0);
 }
 
-TEST_F(Listing, ContspecZeroCrossSectionWritesLinesButNoDataRecords) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(Listing, ContspecZeroCrossSectionWritesLinesButNoDataRecords, Program::contspec) {
   start(Program::contspec);
   // First energy: integrated cross section 0 (thin target, no column header).
   masse.sigint = 0;
@@ -328,8 +322,7 @@ const std::vector<std::string> kRecipColumns = {
     "  ANGLE   ANGLE   ENERGY    ANGLE  SECTION     ANGLE   ENERGY    ANGLE  SECTION",
 };
 
-TEST_F(Listing, RecipxHeader) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(Listing, RecipxHeader, Program::recipx) {
   start(Program::recipx);
   recip_energy();
   heaout(0.5, 0.0, 1.5);
@@ -368,8 +361,7 @@ void set_partner(int i, double th4, double el4, double dom4, double p4) {
   outp2.p4lab(i) = p4;
 }
 
-TEST_F(Listing, RecipxAngleLinesInTheirThreeForms) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(Listing, RecipxAngleLinesInTheirThreeForms, Program::recipx) {
   start(Program::recipx);
   // yfac 1.5, sigma_cm 20 mb/sr: lab cross sections 1.5*20/|ratio|
   set_angle(1, 9.5, 0.8, 20.0, 1.234, 10.0);
@@ -390,8 +382,7 @@ TEST_F(Listing, RecipxAngleLinesInTheirThreeForms) {
   EXPECT_EQ(outp.sglab(3), -0.9);
 }
 
-TEST_F(Listing, RecipxPageBreakAfterFortyAngles) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(Listing, RecipxPageBreakAfterFortyAngles, Program::recipx) {
   for (int n : {40, 41, 81}) {
     SCOPED_TRACE(n);
     start(Program::recipx);
@@ -418,8 +409,7 @@ TEST_F(Listing, RecipxPageBreakAfterFortyAngles) {
   }
 }
 
-TEST_F(Listing, RecipxZeroSolidAngleRatioShowsNoStaleValue) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(Listing, RecipxZeroSolidAngleRatioShowsNoStaleValue, Program::recipx) {
   start(Program::recipx);
   set_angle(1, 10.0, 0.5, 4.0, 1.0, 11.0);
   set_partner(1, 170.0, 0.1, 2.0, 3.0);

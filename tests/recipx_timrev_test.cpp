@@ -78,8 +78,7 @@ double reciprocal_threshold(const Source& s) {
   return q < 0 ? -q * (s.m3 + s.m4 + s.m1 + s.m2) / (2 * s.m4) : 0;
 }
 
-TEST_F(Reciprocal, SourceEnergyReproducesTheInvariantMass) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(Reciprocal, SourceEnergyReproducesTheInvariantMass, Program::recipx) {
   for (const Source& s : kSources) {
     // neutron energies above the reciprocal threshold, from just above it to 20 MeV more
     const double ethr = reciprocal_threshold(s);
@@ -99,8 +98,7 @@ TEST_F(Reciprocal, SourceEnergyReproducesTheInvariantMass) {
 // sqrt(E - Ethr): the source energy for slow neutrons must be exact, not merely within the
 // iteration's 3e-7 MeV of invariant mass (up to 4e-7 MeV of energy, the whole distance to the
 // threshold for 1 eV neutrons). Closed form: T = (W^2 - (m1 + m2)^2) / (2 m2).
-TEST_F(Reciprocal, SourceEnergyOfSlowNeutronsIsExact) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(Reciprocal, SourceEnergyOfSlowNeutronsIsExact, Program::recipx) {
   for (const Source& s : kSources) {
     for (double de : {1e-12, 25.3e-9, 1e-6, 1e-4}) {
       const double e = reciprocal_threshold(s) + de;  // slow neutrons, or just above threshold
@@ -115,8 +113,7 @@ TEST_F(Reciprocal, SourceEnergyOfSlowNeutronsIsExact) {
   }
 }
 
-TEST_F(Reciprocal, DetailedBalanceFactor) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(Reciprocal, DetailedBalanceFactor, Program::recipx) {
   for (const Source& s : kSources) {
     SCOPED_TRACE(s.name);
     const double e = reciprocal_threshold(s) + 2.5;
@@ -138,8 +135,7 @@ TEST_F(Reciprocal, DetailedBalanceFactor) {
 // cross sections of that row's invariant mass, scaled by 1/v: the source energy is the row's,
 // yf = g (p12/p34)^2 at that W times sqrt(E_r/E), and one screen line gives E_r and E in eV.
 // At E_r and above, and for an endothermic reciprocal reaction, nothing changes.
-TEST_F(Reciprocal, SlowNeutronsBelowTheTableScaleAsOneOverV) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(Reciprocal, SlowNeutronsBelowTheTableScaleAsOneOverV, Program::recipx) {
   const Source& s = kSources[0];
   const double row = 1.018980;
   dir.write("t.leg", table_of({{1.018979, 0.0}, {row, 0.5}, {1.1, 40.0}, {2.0, 40.0}}));
@@ -181,8 +177,7 @@ TEST_F(Reciprocal, SlowNeutronsBelowTheTableScaleAsOneOverV) {
   EXPECT_LE(std::fabs(w_lab(dd.m1, dd.m2, esig) - allgdt.wcm), 3e-7);
 }
 
-TEST_F(Reciprocal, SourceReactionItselfReturnsItsOwnEnergy) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(Reciprocal, SourceReactionItselfReturnsItsOwnEnergy, Program::recipx) {
   // relkin ran 1 on 2 itself: the same invariant mass belongs to the energy it was passed.
   const Source& s = kSources[0];
   reversed(s, 0);
@@ -196,8 +191,8 @@ TEST_F(Reciprocal, SourceReactionItselfReturnsItsOwnEnergy) {
   EXPECT_NEAR(erec, e, 1e-6);
 }
 
-TEST_F(Reciprocal, OtherProgramsLeaveEverythingAlone) {
-  ONLY_FOR(Program::monoprod, Program::monoprev, Program::contspec);
+TEST_F_FOR(Reciprocal, OtherProgramsLeaveEverythingAlone,
+           Program::monoprod, Program::monoprev, Program::contspec) {
   for (Program p : {Program::monoprod, Program::monoprev, Program::contspec}) {
     if (p != program) continue;
     reversed(kSources[0], 2.0);
@@ -208,8 +203,7 @@ TEST_F(Reciprocal, OtherProgramsLeaveEverythingAlone) {
   }
 }
 
-TEST_F(Reciprocal, NegativeStartValueClimbsBackWithoutNan) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(Reciprocal, NegativeStartValueClimbsBackWithoutNan, Program::recipx) {
   // A starting value below zero (here from an understated Q) stands at the source threshold
   // and climbs to the root instead of taking the square root of a negative number.
   const Source& s = kSources[1];
@@ -221,8 +215,7 @@ TEST_F(Reciprocal, NegativeStartValueClimbsBackWithoutNan) {
   EXPECT_LE(std::fabs(w_lab(s.m1, s.m2, erec) - allgdt.wcm), 3e-7);
 }
 
-TEST_F(Reciprocal, FailureStopsTheRun) {
-  ONLY_FOR(Program::recipx);
+TEST_F_FOR(Reciprocal, FailureStopsTheRun, Program::recipx) {
   open_output(listing, "for002.dat");
   const Source& s = kSources[0];
   struct Case {

@@ -40,8 +40,7 @@ bool not_a_normal_end(int status) { return !(WIFEXITED(status) && WEXITSTATUS(st
 
 }  // namespace
 
-TEST(RunMainLoopDeathTest, PostProcessingSkippedForOtherAngleSets) {
-  ONLY_FOR(Program::contspec);
+TEST_FOR(RunMainLoopDeathTest, PostProcessingSkippedForOtherAngleSets, Program::contspec) {
   // esum / wsum = 6 / 2 = 3 MeV; scans = nscan - 1 = 3.
   const char* lines =
       "^ AVERAGE neutron energy at   0.0 deg    3.000 MeV, using    3. scans\n"
@@ -52,16 +51,15 @@ TEST(RunMainLoopDeathTest, PostProcessingSkippedForOtherAngleSets) {
   }
 }
 
-TEST(RunMainLoopDeathTest, PostProcessingRunsForOneAngleOrOneWithItsLowGroup) {
-  ONLY_FOR(Program::contspec);
+TEST_FOR(RunMainLoopDeathTest, PostProcessingRunsForOneAngleOrOneWithItsLowGroup,
+         Program::contspec) {
   for (End e : {End{1, 2.0, 0, 0}, End{0, 2.0, 0, 0}, End{2, 0.0, 1, 0}, End{2, -1.0, 0, 1}}) {
     SCOPED_TRACE(e.nang);
     EXPECT_EXIT(run_end(e), not_a_normal_end, "");
   }
 }
 
-TEST(RunMainLoopDeathTest, AverageUndividedWithoutWeight) {
-  ONLY_FOR(Program::contspec);
+TEST_FOR(RunMainLoopDeathTest, AverageUndividedWithoutWeight, Program::contspec) {
   EXPECT_EXIT(
       {
         std::cout.rdbuf(std::cerr.rdbuf());

@@ -137,10 +137,10 @@ TEST(RunProgram, QValueThatIsNotANumberReturnsToTheBanner) {
   std::map<std::string, std::string> f = fixture();
   f["mass.tab"] =
       "2020\n"
-      "  0  1 0.51.000000E+308\n"
-      "  1  1 0.51.000000E+308\n"
-      "  1  3 0.51.000000E+308\n"
-      "  2  3 0.51.000000E+308\n";
+      "  0  1 0.5 1.000000E+308\n"
+      "  1  1 0.5 1.000000E+308\n"
+      "  1  3 0.5 1.000000E+308\n"
+      "  2  3 0.5 1.000000E+308\n";
   for (const std::string prog : kPrograms) {
     SCOPED_TRACE(prog);
     RunResult r = run_program(prog, f, "1\n");
@@ -419,4 +419,23 @@ TEST(RunProgram, EveryShippedReactionIsAccepted) {
       EXPECT_EQ(got[0], (prog == "recipx" ? " REACTION " : " NEUTRONS from the REACTION ") + e.reaction);
     }
   }
+}
+
+// One answer that filled the disk: monoprod run "1.,2147483647" from 2 MeV from the top down,
+// two thousand million energies far above T(p,n)'s table (1.019 to 20 MeV), 700 MB in ten
+// seconds. The series is reduced to the energies up to a table width above the table, 2 to 38
+// MeV, with one line saying so, and ends as any other.
+TEST(RunProgram, SeriesFarBeyondTheTableIsReduced) {
+  if (!std::filesystem::exists(std::filesystem::path(SUITE_SOURCE_DIR) / "data" / "setyie.tab"))
+    GTEST_SKIP() << "no shipped data";
+  const RunResult r = run_program("monoprod", shipped_data(), "1\n2\n1.,2147483647\n1\n0\n\n", 20);
+  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_NE(r.screen.find(" Number of energy steps reduced to         37: the energies would rise beyond    "
+                          "38.9810 MeV, far outside the LEGENDRE table\n"),
+            std::string::npos)
+      << r.screen;
+  const std::vector<double> energies = values_after(r.files.at("for002.dat"), " INCIDENT LAB ENERGY");
+  ASSERT_EQ(energies.size(), 37u);
+  EXPECT_EQ(energies.front(), 38);
+  EXPECT_EQ(energies.back(), 2);
 }

@@ -128,4 +128,16 @@ TEST(SpectrumContspec, TwoAnglesOfTwoGroupsMismatch) {
   EXPECT_EQ(spectrum_files(r), 0u);
 }
 
+// A spacing of 1E308 overflowed the neutron count of the scratch records ("Infinity"), and the
+// post-processing then stopped calling for001.dat damaged. The answer is refused, the next one
+// taken, and the run ends with its spectrum.
+TEST(SpectrumContspec, HugeSpacingIsAskedAgain) {
+  const RunResult r = run_program("contspec", tables("tdn.leg", "tdn-t2.stp"), "5\n0.5\n1.E308\n0.5,5\n1\n0\n\n");
+  expect_run_end(r, "tdn.leg   ");
+  EXPECT_TRUE(has_line(r.screen, " Neutron energy spacing must be smaller than the maximum neutron energy,   15.8274 MeV"))
+      << r.screen;
+  EXPECT_FALSE(has_text(r.screen, "I/O ERROR")) << r.screen;
+  EXPECT_EQ(spectrum_files(r), 1u);
+}
+
 }  // namespace

@@ -41,8 +41,7 @@ const std::vector<Rec> kOneGroup = {
     {0, 4.79, 2.4e-3, 9.8, 0.1, 1.4e5, 60},   {0, 4.65, 2.0e-3, 9.7, 0.1, 1.0e5, 58},
 };
 
-TEST_F(SpectrumPost, OneGroupAtZeroDegrees) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(SpectrumPost, OneGroupAtZeroDegrees, Program::contspec) {
   dir.write("for001.dat", scratch_text(kOneGroup));
   int idbl = 0, iinv = 0;
   ScreenCapture screen;
@@ -70,8 +69,7 @@ TEST_F(SpectrumPost, OneGroupAtZeroDegrees) {
 // record): the step back makes that record the first data record. Angles off 0 deg warn that
 // the value might be too small; the notes for inverse kinematics and doubtful data appear. The
 // first row of a pass is kept even without yield.
-TEST_F(SpectrumPost, NoHeaderAngleWarningAndNotes) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(SpectrumPost, NoHeaderAngleWarningAndNotes, Program::contspec) {
   std::vector<Rec> recs = kOneGroup;
   for (Rec& r : recs) r.ang = 10.0;
   recs[0].yld = 0;
@@ -98,8 +96,7 @@ TEST_F(SpectrumPost, NoHeaderAngleWarningAndNotes) {
 // is read in the first pass and stands first in the table in the order read (rising energy),
 // the high group follows reversed. One high-group record has no yield and is dropped, so the
 // table has 9 rows: the group averages use rows 1-4 and 5-8, the ninth takes part in neither.
-TEST_F(SpectrumPost, TwoGroupsOrderedAndOddRowCount) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(SpectrumPost, TwoGroupsOrderedAndOddRowCount, Program::contspec) {
   const std::vector<Rec> high = {
       {10, 2.0, 3.0e-3, 3.0, 0.1, 2.0e5, 40}, {10, 1.9, 3.2e-3, 2.95, 0.1, 2.1e5, 41},
       {10, 1.82, 0.0, 2.9, 0.1, 2.2e5, 42},   {10, 1.7, 3.1e-3, 2.85, 0.1, 2.0e5, 43},
@@ -140,8 +137,7 @@ TEST_F(SpectrumPost, TwoGroupsOrderedAndOddRowCount) {
 
 // Energies 2.0 and 0.9 MeV in the first two records mark the low-energy group even without the
 // double-valued flag; with CM angles (icm = 1) and the flag set, close energies do not.
-TEST_F(SpectrumPost, LowGroupDetection) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(SpectrumPost, LowGroupDetection, Program::contspec) {
   struct Case {
     double e2;
     int idbl, icm;
@@ -173,8 +169,7 @@ TEST_F(SpectrumPost, LowGroupDetection) {
 // Spacing 0 stands for 0.1 MeV; a change of spacing between rows reports a possible gap; a
 // record with the neutron energy of the row before is dropped silently (the first row's width
 // then comes from the next record).
-TEST_F(SpectrumPost, DefaultSpacingGapsAndEqualEnergies) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(SpectrumPost, DefaultSpacingGapsAndEqualEnergies, Program::contspec) {
   const std::vector<Rec> recs = {
       {0, 5.0, 2.0e-3, 10.0, 0.0, 1.0e4, 50}, {0, 5.0, 2.1e-3, 9.95, 0.0, 1.0e4, 50},
       {0, 4.9, 2.2e-3, 9.9, 0.0, 1.0e4, 55},  {0, 4.85, 2.4e-3, 9.8, 0.05, 1.4e4, 60},
@@ -199,8 +194,7 @@ TEST_F(SpectrumPost, DefaultSpacingGapsAndEqualEnergies) {
 
 // A record rejected for lack of yield leaves its energy as the neighbour of the next one: when
 // that next record has the same energy its width is 0 and no spectrum file is written.
-TEST_F(SpectrumPost, ZeroWidthEndsWithoutFile) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(SpectrumPost, ZeroWidthEndsWithoutFile, Program::contspec) {
   const std::vector<Rec> recs = {{0, 5.0, 2.0e-3, 10.0, 0.1, 1.0e4, 50}, {0, 4.9, 0.0, 9.9, 0.1, 1.0e4, 50},
                                  {0, 4.9, 2.2e-3, 9.8, 0.1, 1.0e4, 55}, {0, 4.8, 2.0e-3, 9.7, 0.1, 1.0e4, 58}};
   dir.write("for001.dat", scratch_text(recs));
@@ -222,8 +216,7 @@ TEST_F(SpectrumPost, ZeroWidthEndsWithoutFile) {
 //   4.75 width |4.55 - 4.75| = 0.2 -> 5e4   (4.55 is dropped: no yield)
 // Sorted 4.75, 4.9, 5.0; trapezoid weights 0.075, 0.125, 0.05: Sy = 3750 + 12500 + 5000 = 21250,
 // Sey = 17812.5 + 61250 + 25000 = 104062.5, mean 4.8970588, mean value 21250/0.25 = 85000.
-TEST_F(SpectrumPost, LastRowWidthReachesDroppedRecord) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(SpectrumPost, LastRowWidthReachesDroppedRecord, Program::contspec) {
   const std::vector<Rec> recs = {{0, 5.0, 1.0e-3, 10.0, 0.1, 0, 50},
                                  {0, 4.9, 1.0e-3, 9.9, 0.1, 0, 50},
                                  {0, 4.75, 1.0e-3, 9.8, 0.1, 0, 50},
@@ -244,8 +237,7 @@ TEST_F(SpectrumPost, LastRowWidthReachesDroppedRecord) {
 }
 
 // Records of another angle in the group end the post-processing without a file.
-TEST_F(SpectrumPost, AngleMismatchEndsWithoutFile) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(SpectrumPost, AngleMismatchEndsWithoutFile, Program::contspec) {
   std::vector<Rec> recs = kOneGroup;
   recs[2].ang = 20.0;
   dir.write("for001.dat", scratch_text(recs));
@@ -262,8 +254,7 @@ TEST_F(SpectrumPost, AngleMismatchEndsWithoutFile) {
 // More data records than the table holds: the pass ends at row 1000 with a message and the
 // spectrum of the rows kept is written, with the end correction on row 1000. With two groups
 // each group keeps half of the table.
-TEST_F(SpectrumPost, TableFullKeepsThousandRows) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(SpectrumPost, TableFullKeepsThousandRows, Program::contspec) {
   std::vector<Rec> recs;
   for (int i = 0; i < 1005; ++i)
     recs.push_back({0, 20.0 - 0.01 * i, 1.0e-3 + 1.0e-6 * (i % 7), 30.0 - 0.01 * i, 0.01, 1.0e2, 30});
@@ -283,8 +274,7 @@ TEST_F(SpectrumPost, TableFullKeepsThousandRows) {
             std::string::npos);
 }
 
-TEST_F(SpectrumPost, TableFullTwoGroupsKeepHalfEach) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(SpectrumPost, TableFullTwoGroupsKeepHalfEach, Program::contspec) {
   std::vector<Rec> high, low, all;
   for (int i = 0; i < 520; ++i) {
     high.push_back({0, 20.0 - 0.01 * i, 1.0e-3, 30.0 - 0.01 * i, 0.01, 1.0e2, 30});
@@ -309,8 +299,7 @@ TEST_F(SpectrumPost, TableFullTwoGroupsKeepHalfEach) {
 }
 
 // A scratch file that is missing, empty, or holds no data record ends the run in order.
-TEST_F(SpectrumPost, NoDataStopsInOrder) {
-  ONLY_FOR(Program::contspec);
+TEST_F_FOR(SpectrumPost, NoDataStopsInOrder, Program::contspec) {
   int idbl = 0, iinv = 0;
   EXPECT_EXIT(
       {
@@ -332,8 +321,7 @@ TEST_F(SpectrumPost, NoDataStopsInOrder) {
 
 // The spectrum-file name: four characters of the Legendre table name and the tens and units of
 // the beam energy written with three decimals.
-TEST(SpectrumFileName, FromTableNameAndBeamEnergy) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(SpectrumFileName, FromTableNameAndBeamEnergy, Program::monoprod) {
   struct Case {
     const char* leg;
     double e;
@@ -350,8 +338,7 @@ TEST(SpectrumFileName, FromTableNameAndBeamEnergy) {
 }
 
 // In the other programs there is no post-processing: nothing is read or written.
-TEST_F(SpectrumPost, EmptyOutsideContspec) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(SpectrumPost, EmptyOutsideContspec, Program::monoprod) {
   int idbl = 0, iinv = 0;
   ScreenCapture screen;
   whispc(idbl, iinv);  // no scratch file: would stop in contspec

@@ -45,8 +45,7 @@ const std::string kTotal200 = " abs. TOTAL neutron output= 2.000E+02 neutrons pe
 const std::string kWarn =
     "  If chosen angle outside dbl valued range above value \n  might be too small!\n";
 
-TEST_F(YieldSum, TrapezoidOverTheSeriesAtZeroDegrees) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(YieldSum, TrapezoidOverTheSeriesAtZeroDegrees, Program::monoprod) {
   // steps of 0.05 MeV = 5 units of 10 keV: 5*(1/2 + 2 + 3 + 4/2) = 37.5 and
   // 5*(10/2 + 20 + 30/2) = 200
   for (double dstep : {0.05, -0.05}) {
@@ -64,8 +63,8 @@ TEST_F(YieldSum, TrapezoidOverTheSeriesAtZeroDegrees) {
   }
 }
 
-TEST_F(YieldSum, YieldLineOnlyWhereTheAngleIsMeaningful) {
-  ONLY_FOR(Program::monoprod, Program::monoprev, Program::contspec);
+TEST_F_FOR(YieldSum, YieldLineOnlyWhereTheAngleIsMeaningful,
+           Program::monoprod, Program::monoprev, Program::contspec) {
   struct {
     const char* name;
     Program prog;
@@ -107,8 +106,7 @@ TEST_F(YieldSum, YieldLineOnlyWhereTheAngleIsMeaningful) {
   }
 }
 
-TEST_F(YieldSum, SeriesWithoutSummedPointsReportsNothing) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(YieldSum, SeriesWithoutSummedPointsReportsNothing, Program::monoprod) {
   masse.ang1 = 0.0;
   masse.yint = 7.0;  // the last point's value, not part of any sum
   std::string list;
@@ -119,8 +117,7 @@ TEST_F(YieldSum, SeriesWithoutSummedPointsReportsNothing) {
   EXPECT_EQ(masse.ytsum, 0.0);
 }
 
-TEST_F(YieldSum, SinglePointSpansNoRangeAndReportsNothing) {
-  ONLY_FOR(Program::monoprod);
+TEST_F_FOR(YieldSum, SinglePointSpansNoRangeAndReportsNothing, Program::monoprod) {
   // One point, halved in place as the first term (the dialogue hands the halved yield back):
   // over no neutron-energy range there is no integral to report.
   sum_series({4.0}, {10.0});

@@ -42,8 +42,7 @@ double at(double ang, double en, double& sigtot) {
 
 }  // namespace
 
-TEST(XsdataLcal, SeriesAtForwardSidewaysAndBackwardAngles) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(XsdataLcal, SeriesAtForwardSidewaysAndBackwardAngles, Program::monoprod) {
   // c0..c5 sum to 1. At 3.3 MeV sigma0 = 11.9 and a_l = c_l * 11.9.
   const std::vector<double> c{0.3, 0.25, 0.2, 0.15, 0.06, 0.04};
   TempDir dir;
@@ -63,8 +62,7 @@ TEST(XsdataLcal, SeriesAtForwardSidewaysAndBackwardAngles) {
   EXPECT_NEAR(sigtot, 4.0 * pi * 0.3 * s, 1e-10);  // positive results leave it alone
 }
 
-TEST(XsdataLcal, AllEighteenOrdersAgainstIndependentLegendrePolynomials) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(XsdataLcal, AllEighteenOrdersAgainstIndependentLegendrePolynomials, Program::monoprod) {
   std::vector<double> c(18, 0.05);
   c[0] = 0.15;  // sum 1
   TempDir dir;
@@ -81,8 +79,7 @@ TEST(XsdataLcal, AllEighteenOrdersAgainstIndependentLegendrePolynomials) {
   }
 }
 
-TEST(XsdataLcal, OrdersAboveTheLastOneOfTheHighestRowAreNotSummed) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(XsdataLcal, OrdersAboveTheLastOneOfTheHighestRowAreNotSummed, Program::monoprod) {
   struct C { std::vector<double> c_last; int nterm; };
   // Rows 1..7 carry orders 0..2; the highest row, which decides the number of terms, carries
   // orders up to nterm - 1 only.
@@ -104,8 +101,7 @@ TEST(XsdataLcal, OrdersAboveTheLastOneOfTheHighestRowAreNotSummed) {
   }
 }
 
-TEST(XsdataLcal, NonPositiveResultsBecomeZeroSilently) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(XsdataLcal, NonPositiveResultsBecomeZeroSilently, Program::monoprod) {
   // c0 < 0: the integrated cross section is 0; at 180 deg the series is negative.
   TempDir dir;
   double sigtot = -1;
@@ -118,16 +114,14 @@ TEST(XsdataLcal, NonPositiveResultsBecomeZeroSilently) {
   EXPECT_EQ(screen.str(), "");
 }
 
-TEST(XsdataLcal, AnnouncementOnlyWhenAsked) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(XsdataLcal, AnnouncementOnlyWhenAsked, Program::monoprod) {
   TempDir dir;
   double sigtot = 0;
   EXPECT_EQ(prepare(dir, {1.0}, 2.5, sigtot, {}, 1), " Looks for    2.50000 MeV in LEGENDRE table\n");
   EXPECT_EQ(prepare(dir, {1.0}, 2.5, sigtot, {}, 2), "");
 }
 
-TEST(XsdataLcal, FailedInterpolationIsReported) {
-  ONLY_FOR(Program::contspec);
+TEST_FOR(XsdataLcal, FailedInterpolationIsReported, Program::contspec) {
   // Coefficients 6 % too large (contspec: no question): the preparation reports the failure
   // and gives no integrated cross section; an angle with a negative series is reported too.
   TempDir dir;
@@ -160,8 +154,7 @@ TEST(XsdataLcal, FailedInterpolationIsReported) {
   }
 }
 
-TEST(XsdataCoef, AddsToTheValueOnEntryAndSumsNothingForNoTerms) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(XsdataCoef, AddsToTheValueOnEntryAndSumsNothingForNoTerms, Program::monoprod) {
   for (int j = 3; j <= 20; ++j) int_.legtab(1, j) = 1.0;
   const double degrad = std::atan(1.0) / 45.0;
   double dsig = 2.5;
@@ -173,8 +166,7 @@ TEST(XsdataCoef, AddsToTheValueOnEntryAndSumsNothingForNoTerms) {
 
 // The angles of an energy summed four side by side give each angle's series to the last bit,
 // for every number of terms and for a last group of fewer than four angles.
-TEST(XsdataCoef, SeriesSideBySideAreTheSeriesOfEachAngle) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(XsdataCoef, SeriesSideBySideAreTheSeriesOfEachAngle, Program::monoprod) {
   for (int j = 3; j <= 20; ++j) int_.legtab(1, j) = 1.0 / (j - 1.7) * (j % 3 == 0 ? -1 : 1);
   const double degrad = std::atan(1.0) / 45.0;
   std::vector<double> ang;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/saved.h"
 #include "io_error_death.h"
 #include "xsdata/xsdata.h"
 #include "xsdata_fixture.h"
@@ -71,4 +72,22 @@ TEST(XsdataLegchkDeathTest, RefusalNamesFileLineAndFault) {
     SCOPED_TRACE(c.message);
     expect_io_error([&] { check_file(c.text); }, " I/O ERROR: file \"t.leg\": " + c.message);
   }
+}
+
+// Blank lines after the last row are read but not held: a table followed by a hundred thousand
+// of them holds its header and rows alone (before, every blank line was held with room for ten
+// numbers, 590 MB for five million of them), and a blank record inside a row stays held.
+TEST(XsdataLegchk, BlankLinesAfterTheLastRowAreNotHeld) {
+  const std::string plain = table_text(1, 4, 0, 0, rows_at(kPlain));
+  std::string blanks;
+  for (int k = 0; k < 100000; ++k) blanks += k % 2 ? "\n" : "      \n";
+  TempDir dir;
+  dir.write("t.leg", plain + blanks);
+  legchk("t.leg");
+  EXPECT_EQ(saved.legtab.records.size(), 1 + 2 * kPlain.size());
+
+  std::string short_last = plain.substr(0, plain.size() - 81);  // the last row's second record
+  dir.write("u.leg", short_last + "\n" + blanks);                // blank: c8..c17 read as 0
+  legchk("u.leg");
+  EXPECT_EQ(saved.legtab.records.size(), 1 + 2 * kPlain.size());
 }

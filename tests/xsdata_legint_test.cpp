@@ -41,8 +41,7 @@ std::string linear_table(int n, const std::vector<double>& c) {
 
 }  // namespace
 
-TEST(XsdataLegint, SameNormalisedCoefficientsScaleWithSigma0) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(XsdataLegint, SameNormalisedCoefficientsScaleWithSigma0, Program::monoprod) {
   // c_l equal at every energy and sigma0 linear in energy: the spline reproduces the line
   // (end slopes from the neighbouring rows, or free ends, on straight data), inside the table
   // and extrapolated beyond both ends; every coefficient is c_l * sigma0(E), no message.
@@ -64,8 +63,7 @@ TEST(XsdataLegint, SameNormalisedCoefficientsScaleWithSigma0) {
   }
 }
 
-TEST(XsdataLegint, AtATabulatedEnergyTheRowIsReturned) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(XsdataLegint, AtATabulatedEnergyTheRowIsReturned, Program::monoprod) {
   // Non-linear sigma0 and coefficients that change from row to row (no shortcut).
   std::vector<TabRow> rows;
   for (int k = 1; k <= 8; ++k) {
@@ -87,8 +85,7 @@ TEST(XsdataLegint, AtATabulatedEnergyTheRowIsReturned) {
   }
 }
 
-TEST(XsdataLegint, CoefficientZeroUpToTheEnergyStaysZero) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(XsdataLegint, CoefficientZeroUpToTheEnergyStaysZero, Program::monoprod) {
   // c3 is 0 at rows 1..6 and non-zero from row 7 on; at 4.5 MeV (rows 4 and 5 around it, the
   // spline window reaching row 6 and its end slope row 7) it must come out exactly 0.
   std::vector<TabRow> rows;
@@ -104,8 +101,7 @@ TEST(XsdataLegint, CoefficientZeroUpToTheEnergyStaysZero) {
   EXPECT_EQ(int_.legtab(1, 5), 0.0);
 }
 
-TEST(XsdataLegint, ThresholdRowWithZeroCrossSection) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(XsdataLegint, ThresholdRowWithZeroCrossSection, Program::monoprod) {
   // sigma0 = 0 at the first row (reaction threshold): its coefficients are 0 too. Between it
   // and the next row the columns are splined; everything stays finite and consistent.
   std::vector<TabRow> rows;
@@ -142,16 +138,14 @@ const std::string warning_head =
 const std::string zeros8 = "  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000";
 }  // namespace
 
-TEST(XsdataLegerr, SumOffByLessThanOnePerMilleIsQuiet) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(XsdataLegerr, SumOffByLessThanOnePerMilleIsQuiet, Program::monoprod) {
   TempDir dir;
   int ifail = 0;
   EXPECT_EQ(interpolate(dir, deviating_table(0.5009, 0.5), 2.5, ifail), "");
   EXPECT_EQ(ifail, 0);
 }
 
-TEST(XsdataLegerr, SumOffByMoreThanOnePerMilleWarnsAndGoesOn) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(XsdataLegerr, SumOffByMoreThanOnePerMilleWarnsAndGoesOn, Program::monoprod) {
   TempDir dir;
   masse.nstep = 4;
   int ifail = 0;
@@ -163,7 +157,8 @@ TEST(XsdataLegerr, SumOffByMoreThanOnePerMilleWarnsAndGoesOn) {
   EXPECT_EQ(masse.nstep, 4);
 }
 
-TEST(XsdataLegerr, FivePercentErrorEndsTheSeries) {
+TEST_FOR(XsdataLegerr, FivePercentErrorEndsTheSeries, Program::contspec, Program::monoprod,
+         Program::monoprev, Program::recipx) {
   struct C { Program prog; const char* answer; bool asks; };
   const std::vector<C> cases{
       {Program::contspec, "", false},
@@ -193,8 +188,7 @@ TEST(XsdataLegerr, FivePercentErrorEndsTheSeries) {
   }
 }
 
-TEST(XsdataLegerrDeathTest, AnswerOtherThanYStops) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(XsdataLegerrDeathTest, AnswerOtherThanYStops, Program::monoprod) {
   for (const char* answer : {"n\n", "\n", " y\n"}) {
     SCOPED_TRACE(answer);
     TempDir dir;
@@ -210,8 +204,7 @@ TEST(XsdataLegerrDeathTest, AnswerOtherThanYStops) {
   }
 }
 
-TEST(XsdataLegerrDeathTest, EndOfInputAtTheQuestionEndsTheRun) {
-  ONLY_FOR(Program::recipx);
+TEST_FOR(XsdataLegerrDeathTest, EndOfInputAtTheQuestionEndsTheRun, Program::recipx) {
   TempDir dir;
   reset_state();
   int ifail = 0;
@@ -226,8 +219,7 @@ TEST(XsdataLegerrDeathTest, EndOfInputAtTheQuestionEndsTheRun) {
 // ---------------------------------------------------------------------------------------------
 // Windows that cannot be splined.
 
-TEST(XsdataLegintDeathTest, FewerThanFourRows) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(XsdataLegintDeathTest, FewerThanFourRows, Program::monoprod) {
   TempDir dir;
   std::vector<TabRow> rows;
   for (int k = 1; k <= 3; ++k) rows.push_back({double(k), 5.0, {1.0}});
@@ -240,8 +232,7 @@ TEST(XsdataLegintDeathTest, FewerThanFourRows) {
       ::testing::ExitedWithCode(1), " NOT enough data for SPLINE\n");
 }
 
-TEST(XsdataLegintDeathTest, RepeatedRowAfterTheWindowStopsWithDiagnostic) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(XsdataLegintDeathTest, RepeatedRowAfterTheWindowStopsWithDiagnostic, Program::monoprod) {
   // Rows 5 and 6 both at 5 MeV: the end slope of the window 1..5 would divide by zero.
   TempDir dir;
   std::vector<TabRow> rows;
@@ -257,8 +248,7 @@ TEST(XsdataLegintDeathTest, RepeatedRowAfterTheWindowStopsWithDiagnostic) {
       "  EX\\(LHI\\+1\\)-EX\\(LHI\\) [^\n]*\n STOP in subroutine LEGINT, file LEGINT\n");
 }
 
-TEST(XsdataLegint, ZeroLengthIntervalPausesAndTakesTheMean) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(XsdataLegint, ZeroLengthIntervalPausesAndTakesTheMean, Program::monoprod) {
   // Two rows at 1 MeV (sigma0 5 and 7) and an energy below the table: the extrapolation
   // interval has no length. After the pause sigma0 is the mean of the two rows.
   std::vector<TabRow> rows{{1.0, 5.0, {1.0}}, {1.0, 7.0, {1.0}}};
@@ -273,8 +263,8 @@ TEST(XsdataLegint, ZeroLengthIntervalPausesAndTakesTheMean) {
   EXPECT_DOUBLE_EQ(int_.legtab(1, 3), 6.0);
 }
 
-TEST(XsdataLegint, BetweenRowsTheColumnIsTheSplineWithSlopesFromTheNeighbouringRows) {
-  ONLY_FOR(Program::monoprod);
+TEST_FOR(XsdataLegint, BetweenRowsTheColumnIsTheSplineWithSlopesFromTheNeighbouringRows,
+         Program::monoprod) {
   // sigma0 = 10 + E^3 at E = 1..8 (11, 18, 37, 74, 135, 226, 353, 522), c0 = 1 at every row,
   // so a0 = sigma0(en). Expected values worked out by hand in the slope form of the cubic
   // spline (knot slopes m_i, unit spacing: m_(i-1) + 4 m_i + m_(i+1) = 3 (y_(i+1) - y_(i-1));

@@ -68,7 +68,7 @@ void legchk(const std::string& name) {
   double etmin = 0, etmax = 0, evlo = 0, evhi = 0;
   std::string why;
   if (!read_items(t.lines[0], "(4F8.0)", {InItem(etmin), InItem(etmax), InItem(evlo), InItem(evhi)},
-                  &why))
+                  &why, Blanks::not_inside))
     t.refuse(1, "header (etmin, etmax, evlo, evhi) is not four numbers of 8 columns: " + why);
 
   // Rows: two records each, from line 2 on. The table ends at the first row place that is a

@@ -43,6 +43,32 @@ constexpr double kScanMargin = 0.0000009;
 // modification time lies within `kSettleTime` of the moment it was read is not trusted.
 constexpr auto kSettleTime = std::chrono::seconds(2);
 
+bool blank_record(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
+
+// The records of the table file f into records, up to the end of its rows: a blank record where
+// a row begins (line 2, 4, ...) ends them, and what follows it is read without being held, so
+// that blank lines after the last row cost no memory; text among them is a damaged table.
+void hold_records(std::istream& f, const std::string& name, std::vector<std::string>& records) {
+  std::string line;
+  std::size_t line_no = 0;
+  bool rows_ended = false;
+  while (read_record(f, line)) {
+    ++line_no;
+    if (rows_ended) {
+      if (!blank_record(line))
+        io_error(name, "line " + std::to_string(line_no) +
+                           ": text after a blank line that ends the rows: only blank lines may follow "
+                           "the last row");
+      continue;
+    }
+    if (line_no % 2 == 0 && blank_record(line)) {
+      rows_ended = true;
+      continue;
+    }
+    records.push_back(line);
+  }
+}
+
 }  // namespace
 
 // The records of file `name`, read again unless the copy held is of the same file and the file
@@ -61,8 +87,7 @@ LegtabCache& table_records(const std::string& name) {
   std::ifstream f;
   open_input(f, name);
   t = LegtabCache{};
-  std::string line;
-  while (read_record(f, line)) t.records.push_back(line);
+  hold_records(f, name, t.records);
   t.parsed.assign(t.records.size(), 0);
   t.values.resize(t.records.size());
   if (known) {
@@ -85,7 +110,7 @@ bool record_values(LegtabCache& t, std::size_t k, std::string* why) {
     t.parsed[k] = read_items(t.records[k], "(10F8.0)",
                              {InItem(v[0]), InItem(v[1]), InItem(v[2]), InItem(v[3]), InItem(v[4]),
                               InItem(v[5]), InItem(v[6]), InItem(v[7]), InItem(v[8]), InItem(v[9])},
-                             why)
+                             why, Blanks::not_inside)
                       ? 1
                       : -1;
   }
@@ -111,11 +136,14 @@ struct TableFile {
   // Header fields 1..n (n <= 4).
   void header(double& etmin, double& etmax, double& evlo, double& evhi) {
     const std::string& line = next_record();
-    if (!read_fields(line, "(4F8.0)", etmin, etmax, evlo, evhi)) bad_record();
+    if (!read_items(line, "(4F8.0)", {InItem(etmin), InItem(etmax), InItem(evlo), InItem(evhi)},
+                    nullptr, Blanks::not_inside))
+      bad_record();
   }
   void header(double& etmin, double& etmax) {
     const std::string& line = next_record();
-    if (!read_fields(line, "(2F8.0)", etmin, etmax)) bad_record();
+    if (!read_items(line, "(2F8.0)", {InItem(etmin), InItem(etmax)}, nullptr, Blanks::not_inside))
+      bad_record();
   }
 
   // One table row of 20 values (two records) into row `row` of the coefficient window.
@@ -290,6 +318,18 @@ void readtb_rows(const LegRows& table, int& npts, const double& en, int& idleg) 
   load_window(t, table.etmin, table.etmax, table.evlo, table.evhi, npts, en, idleg);
 }
 
+void table_range(double& etmin, double& etmax, const int& iinv) {
+  {
+    TableFile t;
+    t.header(etmin, etmax);
+  }
+  if (iinv == 1) {
+    const double r = blank.amass(2) / blank.amass(1);
+    etmin /= r;
+    etmax /= r;
+  }
+}
+
 void tabdat(double& e, const double& step, double& etop, const int& iinv, int& iover,
             double& dekev, double& yfac, int& kstep) {
   double ea = std::fabs(e);
@@ -321,15 +361,7 @@ void tabdat(double& e, const double& step, double& etop, const int& iinv, int& i
   }
 
   double etmin = 0, etmax = 0;
-  {
-    TableFile t;
-    t.header(etmin, etmax);
-  }
-  if (iinv == 1) {
-    const double r = blank.amass(2) / blank.amass(1);
-    etmin /= r;
-    etmax /= r;
-  }
+  table_range(etmin, etmax, iinv);
 
   if (ea > etmax || etop < etmin) {
     write_record(std::cout, "(' Desired energies Outside LEGENDRE tables')");

@@ -34,6 +34,9 @@ struct LegRows {
 };
 // readtb from a table in memory; writes npts, idleg, int_.legtab and ausg.legout as readtb does.
 void readtb_rows(const LegRows& table, int& npts, const double& en, int& idleg);
+// The first and last energy of the table char_.legfile (header fields 1 and 2), on the energy
+// scale of the dialogue: divided by blank.amass(2)/blank.amass(1) when iinv is 1.
+void table_range(double& etmin, double& etmax, const int& iinv);
 // Tabulated series: start e and end etop (from 0-degree neutron energies through neueng when e
 // <= 0) held to the table's range; writes e, etop and, when it converts, iover and dekev (0).
 void tabdat(double& e, const double& step, double& etop, const int& iinv, int& iover,

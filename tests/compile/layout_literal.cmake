@@ -24,8 +24,11 @@ foreach(reason "field without decimals" "unknown edit descriptor" "unbalanced pa
     message(FATAL_ERROR "no compile error for \"${reason}\":\n${out}")
   endif()
 endforeach()
-# One error per mistyped call, each the parser or the item check stopping at its fault.
-string(REGEX MATCHALL "error: call to non-[^\n]*layout::layout_fault" faults "${out}")
+# One error per mistyped call, each the parser or the item check stopping at its fault (g++
+# names the call as the error, clang++ in a note on it).
+string(REGEX MATCHALL
+       "error: call to non-[^\n]*layout::layout_fault|note: non-constexpr function 'layout_fault'"
+       faults "${out}")
 list(LENGTH faults n)
 if(NOT n EQUAL 8)
   message(FATAL_ERROR "${n} layout faults, 8 expected:\n${out}")
