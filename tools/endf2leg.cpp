@@ -1285,8 +1285,9 @@ static void add_measured_rows(RowPlan& plan, const Source& src) {
   if (!src.meas) return;
   std::set<double>& grid = plan.grid;
   const Measured& m = *src.meas;
+  const double first = *grid.begin(), last = *grid.rbegin();
   auto add = [&](double e) {
-    if (e <= kEvaluationFrom + 1e-9 && e > grid.begin().operator*() && e < *grid.rbegin()) grid.insert(as_written(e));
+    if (e <= kEvaluationFrom + 1e-9 && e > first && e < last) grid.insert(as_written(e));
   };
   if (src.mt == 50) {
     for (auto it = grid.begin(); it != grid.end();)
