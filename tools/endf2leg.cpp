@@ -17,7 +17,8 @@
 // (readtb_rows and legint of xsdata/) is replayed on the rows as written, and rows are added
 // where it strays from the evaluation, until it passes at every energy checked. Near the
 // threshold of an endothermic reaction the cross section may come from the reverse reaction by
-// detailed balance (--reverse). The table is written only once it passes.
+// detailed balance (--reverse); 7Li(p,n)7Be and 7Be* may take the measured angular distributions
+// (--measured). The table is written only once it passes.
 #include <algorithm>
 #include <array>
 #include <cstdio>
