@@ -464,6 +464,9 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   if (!res.start_error.empty()) return failed(kExitFailed, res.start_error);
   if (res.timed_out)
     return failed(kExitFailed, who + " did not finish within " + o.timeout + " s and was stopped");
+  if (prog == Prog::contspec && leaves_cone_at_once(driver.failure(), driver.notes()))
+    return failed(kExitFailed, std::string(kLeavesCone) + " (contspec said: \"" +
+                                   driver.failure() + "\")");
   if (!driver.failure().empty())
     return failed(res.status == 2 ? kExitData : kExitFailed,
                   who + " said: \"" + driver.failure() + "\"");
@@ -669,6 +672,20 @@ int do_source(const Options& o, const std::vector<std::string>& command) {
   record["host"] = hostname();
   record["program"] = "contspec";
   record["command"] = command;
+  {
+    json opts = json::object();
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"id", &o.id},         {"beam", &o.beam},   {"spacing", &o.spacing},
+        {"steps", &o.steps},   {"angles", &o.angles}, {"angle_range", &o.angle_range},
+        {"jobs", &o.jobs},     {"current", &o.current}, {"data", &o.data},
+        {"out", &o.out},       {"format", &o.format}, {"source", &o.source},
+        {"timeout", &o.timeout}};
+    for (const auto& [name, value] : texts)
+      if (!value->empty()) opts[name] = *value;
+    if (o.thick) opts["thick"] = true;
+    if (o.plot) opts["plot"] = true;
+    record["options"] = opts;
+  }
   record["run_directory"] = fs::absolute(run_dir).lexically_normal().string();
   const std::string data_abs = fs::absolute(dir.path).lexically_normal().string();
   record["data_directory"] = {{"path", data_abs}, {"found_by", dir.how}, {"why", dir.why}};

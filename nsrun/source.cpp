@@ -258,6 +258,14 @@ std::vector<std::string> write_source_files(const std::string& dir,
   return made;
 }
 
+bool leaves_cone_at_once(const std::string& failure, const std::vector<std::string>& notes) {
+  bool left = false;
+  for (const auto& n : notes)
+    if (n.find("Outside the CONE") != std::string::npos) left = true;
+  return left && (failure.find("Consecutive neutron energies are equal") != std::string::npos ||
+                  failure.find("Zero neutron energy") != std::string::npos);
+}
+
 Spectrum group_points(const Results& r, const std::string& group) {
   Spectrum s;
   const Table& t = r.results;
@@ -307,14 +315,8 @@ LowGroupRun run_low_group(const std::string& program, const std::string& dir,
   std::ofstream(fs::path(dir) / "answers.txt") << res.typed;
   std::ofstream(fs::path(dir) / "screen.txt") << res.screen;
   low.notes = driver.notes();
-  // Near the cone's edge the angle leaves the cone within a step or two of the range: the
-  // program finds too few points for a spectrum and stops. That group holds next to nothing.
-  bool left_cone = false;
-  for (const auto& n : low.notes)
-    if (n.find("Outside the CONE") != std::string::npos) left_cone = true;
-  if (left_cone && (driver.failure().find("Consecutive neutron energies are equal") != std::string::npos ||
-                    driver.failure().find("Zero neutron energy") != std::string::npos)) {
-    low.notes.push_back("no low-energy group taken: the angle leaves the cone within a step (" +
+  if (leaves_cone_at_once(driver.failure(), low.notes)) {
+    low.notes.push_back("no low-energy group taken: " + std::string(kLeavesCone) + " (" +
                         driver.failure() + ")");
     return low;
   }
@@ -568,6 +570,11 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
         if (series.is_null() && sub.contains("series")) series = sub["series"];
         if (sub.contains("notes")) a["notes"] = sub["notes"];
         fs::remove(log);
+      } else if (sub.is_object() && sub.value("failure", json()).is_string() &&
+                 sub["failure"].get<std::string>().find(kLeavesCone) != std::string::npos) {
+        b.note = "leaves the emission cone within a step of the series: no spectrum, taken as no "
+                 "neutrons";
+        fs::remove(log);
       } else {
         std::ifstream l(log);
         std::stringstream text;
@@ -672,7 +679,7 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
   save("ok", "");
   for (const auto& b : bins)
     if (!b.note.empty())
-      std::cout << "nsrun: angle " << g10(b.angle) << " deg is " << b.note << "; its bin has strength 0\n";
+      std::cout << "nsrun: angle " << g10(b.angle) << " deg: " << b.note << "; its bin has strength 0\n";
   if (!quiet) {
     if (!series.is_null())
       std::cout << "nsrun: the beam slowed from " << g10(q.beam) << " MeV to "
