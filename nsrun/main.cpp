@@ -268,7 +268,6 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     plan.id = std::to_string(id);
     plan.energies.push_back({checked_answer("--beam", real_answer(beam)), ""});
     plan.spacing = checked_answer("--spacing/--steps", real_answer(de) + "," + std::to_string(k));
-    plan.thick = o.thick;
     plan.angle = checked_answer("--angle", real_answer(a));
     to_check.push_back({beam, "beam energy"});
   } else {

@@ -308,7 +308,6 @@ LowGroupRun run_low_group(const std::string& program, const std::string& dir,
   plan.energies.push_back({real_answer(low.beam), ""});
   plan.spacing = real_answer(spacing) + "," + std::to_string(low.steps);
   plan.angle = angle_answer;
-  plan.thick = true;
   Driver driver(plan);
   const ChildResult res = run_child({program}, dir, seconds,
                                     [&](const std::string& l) { return driver.on_line(l); });
@@ -355,10 +354,11 @@ Spectrum both_groups(const Reaction& r, double angle, bool cm, double spacing,
                      const std::string& data_dir, double seconds, const Results& results,
                      json& record, std::string& why) {
   std::string ended = "the steps given are done";
-  if (thick.on)
-    ended = series_end.empty() ? "the end it can reach"
-                               : "the end it can reach: the next step's neutron energy is below "
-                                 "the one at threshold";
+  if (thick.on) ended = "the end it can reach";
+  if (!series_end.empty())
+    ended = std::string(thick.on ? "the end it can reach" : "the end it can reach, before the steps "
+                                                            "given were done") +
+            ": the next step's neutron energy is below the one at threshold";
   record["series"] = {{"thick", thick.on},
                       {"steps", results.steps},
                       {"beam_end_MeV", results.last_beam},
