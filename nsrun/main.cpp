@@ -657,7 +657,10 @@ int do_source(const Options& o, const std::vector<std::string>& command) {
     throw DataError{"mass.tab in " + dir.path + " lacks a particle of " + reaction->text};
   Check check;
   check_energy(*reaction, q.beam, "beam energy", check);
-  if (!check.failure.empty()) throw UsageError{"--beam: " + check.failure};
+  if (!check.failure.empty()) {
+    std::cerr << "nsrun: " << check.failure << "; contspec was not started\n";
+    return kExitFailed;
+  }
   if (q.thick) {
     Plan probe;
     thick_series(*reaction, q.beam, q.spacing, probe);  // a UsageError when it cannot be run
@@ -824,6 +827,8 @@ int main(int argc, char** argv) {
   source->add_option("--jobs", src.jobs, "contspec runs side by side (default: the processors)");
   source->add_option("--current", src.current, "beam current, microampere: totals in n/s too");
   add_common(source, src, true);
+  source->get_option("--format")->description("csv,json: angle_energy.csv and angles.csv "
+                                              "(always), source.json");
   subs.push_back(source);
   std::vector<std::string> command(argv, argv + argc);
   CLI::App* used = &app;
