@@ -13,12 +13,23 @@
 // either, so the per-angle cross section keeps the full ratio, while the reaction cross section
 // is half of its integral over the sphere. The source evaluation's cross section is already that
 // of its own identical-particle entrance channel; nothing more is applied to it.
+//
+// Below the lowest neutron energy the table resolves, an exothermic reciprocal reaction follows
+// 1/v: the table starts with a zero row at the source threshold, and the energies between it and
+// the first row with a cross section lie inside one unit of the table's energy field, where the
+// spline only joins two rows. There the cross sections are those at that lowest energy E_r,
+// scaled by sqrt(E_r / E).
+#include <algorithm>
 #include <cmath>
+#include <iostream>
 
+#include "common/fmt.h"
 #include "common/io.h"
 #include "common/program.h"
 #include "common/records.h"
+#include "common/saved.h"
 #include "kinematics/kinematics.h"
+#include "xsdata/xsdata.h"
 
 namespace suite {
 
@@ -37,6 +48,31 @@ double invariant_mass(double t, double m1, double m2) {
   stop_run(" ITERATION of reciprocal energy was NOT successful");
 }
 
+// Squared centre-of-mass momentum of particles of rest energies a and b at invariant mass
+// squared w2, whose kinetic energy on b at rest is t: (w2 - (a + b)^2) = 2 b t.
+double pcm2(double w2, double a, double b, double t) {
+  return 2 * b * t * (w2 - (a - b) * (a - b)) / (4 * w2);
+}
+
+// The lowest energy the Legendre table resolves: the energy of its first row with a cross
+// section (esrc, source-reaction energy) and the neutron energy of the same invariant mass (en,
+// not above 0 when that row lies at or below the threshold of the reciprocal channel). False
+// when no row has a cross section.
+bool lowest_resolved(double& esrc, double& en) {
+  LegtabCache& t = table_records(trim_right(char_.legfile));
+  for (std::size_t k = 1; k < t.records.size(); k += 2) {
+    if (!record_values(t, k)) return false;
+    if (!(t.values[k][1] > 0)) continue;
+    esrc = t.values[k][0];
+    const double m1 = blank.amass(1), m2 = blank.amass(2);
+    const double m3 = blank.amass(3), m4 = blank.amass(4);
+    // W^2 = (m1 + m2)^2 + 2 m2 esrc = (m3 + m4)^2 + 2 m4 en
+    en = ((m1 + m2 - m3 - m4) * (m1 + m2 + m3 + m4) + 2 * m2 * esrc) / (2 * m4);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void timrev(const double& e0, double& esig, double& yf, const double& pin, const double& pout,
@@ -48,6 +84,18 @@ void timrev(const double& e0, double& esig, double& yf, const double& pin, const
   // pin: momentum of the neutron channel (the evaluated one), pout: of the source entrance
   // channel; gfac holds the spin factors and the adjustment factor.
   yf = (pout / pin) * (pout / pin) * gfac;
+
+  // An exothermic reciprocal reaction below the lowest energy the table resolves: 1/v from there.
+  double esrc = 0, er = 0;
+  if (allgdt.q_value > 0 && lowest_resolved(esrc, er) && e0 < er) {
+    const double m1 = blank.amass(1), m2 = blank.amass(2);
+    const double m3 = blank.amass(3), m4 = blank.amass(4);
+    const double w2 = (m1 + m2) * (m1 + m2) + 2 * m2 * esrc;
+    esig = esrc;
+    yf = pcm2(w2, m1, m2, esrc) / pcm2(w2, m3, m4, er) * gfac * std::sqrt(er / std::max(e0, 1e-30));
+    write_record(std::cout, "(' 1/v from the lowest resolved energy Er=',1PE10.3,' eV to E=',E10.3,' eV')",
+                 er * 1e6, e0 * 1e6);
+  }
 }
 
 double identical_pair_factor() {

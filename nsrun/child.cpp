@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace nsrun {
 
@@ -28,11 +31,64 @@ bool write_all(int fd, const std::string& s) {
   return true;
 }
 
+volatile std::sig_atomic_t stop_received = 0;
+
+extern "C" void on_stop_signal(int sig) {
+  if (stop_received == 0) stop_received = sig;
+}
+
+// Ends a program that is still running after a stop signal: SIGTERM, then SIGKILL when it has
+// not ended within two seconds. Returns its wait status.
+int end_program(pid_t pid) {
+  ::kill(pid, SIGTERM);
+  const auto grace = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int st = 0;
+  for (;;) {
+    const pid_t w = ::waitpid(pid, &st, WNOHANG);
+    if (w == pid) return st;
+    if (w < 0 && errno != EINTR) return st;
+    if (std::chrono::steady_clock::now() > grace) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  return st;
+}
+
 }  // namespace
+
+void catch_stop_signals() {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction old{};
+    ::sigaction(sig, nullptr, &old);
+    // A signal ignored when nsrun started (nohup, a background job) stays ignored.
+    if (old.sa_handler == SIG_IGN) continue;
+    struct sigaction sa{};
+    sa.sa_handler = on_stop_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: the signal wakes the poll of run_child
+    ::sigaction(sig, &sa, nullptr);
+  }
+}
+
+int stop_signal() { return stop_received; }
+
+std::string signal_name(int sig) {
+  switch (sig) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+  }
+  std::string name = "signal ";  // appended: gcc 12 -O3 warns falsely on "text" + string
+  name += std::to_string(sig);
+  return name;
+}
 
 ChildResult run_child(const std::vector<std::string>& argv, const std::string& dir,
                       double seconds, const std::function<Reply(const std::string&)>& on_line) {
   ChildResult res;
+  if ((res.interrupted = stop_signal()) != 0) return res;
   // A program that ends while an answer is being written must not end nsrun.
   ::signal(SIGPIPE, SIG_IGN);
   int in_pipe[2], out_pipe[2];
@@ -83,16 +139,22 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::string& d
     return res;
   }
   int child_errno = 0;
-  if (::read(err_pipe[0], &child_errno, sizeof child_errno) == sizeof child_errno)
+  ssize_t got;
+  while ((got = ::read(err_pipe[0], &child_errno, sizeof child_errno)) < 0 && errno == EINTR) {
+  }
+  if (got == sizeof child_errno)
     res.start_error = std::string("cannot start ") + argv[0] + ": " + std::strerror(child_errno);
   ::close(err_pipe[0]);
 
   int keyboard = in_pipe[1];
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+  // In the clock's own unit, from a double: no bound a user can type overflows it.
+  const auto bound = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(std::min(seconds, kMaxSeconds)));
+  const auto deadline = std::chrono::steady_clock::now() + bound;
   std::string pending;
   bool eof = !res.start_error.empty();
   while (!eof) {
+    if ((res.interrupted = stop_signal()) != 0) break;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                           deadline - std::chrono::steady_clock::now())
                           .count();
@@ -102,7 +164,7 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::string& d
       break;
     }
     pollfd p{out_pipe[0], POLLIN, 0};
-    const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+    const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 100)));
     if (r < 0 && errno != EINTR) break;
     if (r <= 0) continue;
     char buf[4096];
@@ -139,7 +201,11 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::string& d
   if (keyboard >= 0) ::close(keyboard);
   ::close(out_pipe[0]);
   int st = 0;
-  while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  if (res.interrupted) {
+    st = end_program(pid);
+  } else {
+    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
   }
   if (WIFEXITED(st)) res.status = WEXITSTATUS(st);
   if (WIFSIGNALED(st)) res.signal = WTERMSIG(st);

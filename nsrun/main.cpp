@@ -2,7 +2,9 @@
 // data tables into it, types the dialogue answers for the options given, checks what the
 // program said and wrote, and turns the listing into CSV, JSON, plots and transport-code
 // sources. Exit status: 0 success, 1 a failed run (the program's text is quoted), 2 a data-file
-// problem, 64 a wrong command line.
+// problem, 64 a wrong command line, 74 a file of the run directory that could not be made or
+// written, 128 + N a run ended by signal N (SIGTERM, SIGINT, SIGHUP).
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -26,6 +29,7 @@
 #include "nsrun/listing.h"
 #include "nsrun/options.h"
 #include "nsrun/products.h"
+#include "nsrun/save.h"
 #include "nsrun/source.h"
 #include "nsrun/spectra.h"
 #include "nsrun/tables.h"
@@ -46,6 +50,7 @@ std::string fmt_angle(double a) {
 constexpr int kExitFailed = 1;
 constexpr int kExitData = 2;
 constexpr int kExitUsage = 64;
+constexpr int kExitOutput = 74;
 
 struct Options {
   std::string data, out, format, source, timeout = "120";
@@ -86,20 +91,44 @@ std::vector<std::string> split_words(const std::string& s) {
   return out;
 }
 
+// A run claims its directory by creating run.json in it, which fails when the file exists: of
+// runs given one --out, exactly one proceeds.
+void claim_run_dir(const std::string& dir, const std::string& what) {
+  const int fd = ::open((fs::path(dir) / "run.json").c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    ::close(fd);
+    return;
+  }
+  if (errno == EEXIST)
+    throw UsageError{what + ": taken by another run of nsrun (it holds run.json)"};
+  throw WriteError{what + ": cannot write into it (" + std::strerror(errno) + ")"};
+}
+
 // A fresh directory: made with mkdir, which fails when it exists, so that two runs never share
-// one, also when they start in the same second.
+// one, also when they start in the same second; an --out that exists must be empty, and is
+// claimed (claim_run_dir) as a new one is.
 std::string make_run_dir(const Options& o, const std::string& name, int id) {
   std::error_code ec;
   if (o.out_opt->count()) {
     const fs::path p(o.out);
-    if (fs::exists(p, ec)) {
-      if (!fs::is_directory(p, ec) || !fs::is_empty(p, ec))
-        throw UsageError{"--out " + o.out + ": exists and is not an empty directory"};
-      return p.string();
-    }
+    const std::string what = "--out " + o.out;
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-    if (::mkdir(p.c_str(), 0777) != 0)
-      throw UsageError{"--out " + o.out + ": cannot be made (" + std::strerror(errno) + ")"};
+    if (::mkdir(p.c_str(), 0777) != 0) {
+      const int e = errno;
+      if (e != EEXIST || !fs::exists(p, ec))
+        throw WriteError{what + ": cannot be made (" + std::strerror(e) + ")"};
+      if (!fs::is_directory(p, ec))
+        throw UsageError{what + ": exists and is not an empty directory"};
+      // run.json is a run's first file and stays: looked for after the directory was found
+      // not empty, it tells a directory taken by a run that has just started from another.
+      if (!fs::is_empty(p, ec)) {
+        if (fs::exists(p / "run.json", ec))
+          throw UsageError{what + ": taken by another run of nsrun (it holds run.json)"};
+        throw UsageError{what + ": exists and is not an empty directory"};
+      }
+    }
+    claim_run_dir(p.string(), what);
     return p.string();
   }
   fs::create_directories("runs", ec);
@@ -107,10 +136,14 @@ std::string make_run_dir(const Options& o, const std::string& name, int id) {
                            "-" + utc_stamp("%Y%m%dT%H%M%SZ");
   for (int k = 1; k < 10000; ++k) {
     const std::string d = k == 1 ? base : base + "-" + std::to_string(k);
-    if (::mkdir(d.c_str(), 0777) == 0) return d;
-    if (errno != EEXIST) throw DataError{"cannot make the run directory " + d + ": " + std::strerror(errno)};
+    if (::mkdir(d.c_str(), 0777) == 0) {
+      claim_run_dir(d, "the run directory " + d);
+      return d;
+    }
+    if (errno != EEXIST)
+      throw WriteError{"cannot make the run directory " + d + ": " + std::strerror(errno)};
   }
-  throw DataError{"no free run directory name for " + base};
+  throw WriteError{"no free run directory name for " + base};
 }
 
 std::string hostname() {
@@ -209,7 +242,23 @@ int do_list(const Options& o) {
                        {"reactions", rows}})
                      .dump(2)
               << "\n";
-  return 0;
+  // A range left empty because its Legendre table is missing or damaged is named, once per
+  // table with the IDs that use it, and makes the listing end with the data-file status.
+  std::vector<std::pair<std::string, std::string>> problems;  // (problem, IDs)
+  for (const Reaction& r : all) {
+    if (r.range_problem.empty()) continue;
+    const std::string id = std::to_string(r.id) + " of " + r.setup;
+    bool known = false;
+    for (auto& [what, ids] : problems)
+      if (what == r.range_problem) {
+        ids += ", " + id;
+        known = true;
+      }
+    if (!known) problems.push_back({r.range_problem, id});
+  }
+  for (const auto& [what, ids] : problems)
+    std::cerr << "nsrun: " << what << " (ID " << ids << "): its table range is left empty\n";
+  return problems.empty() ? 0 : kExitData;
 }
 
 // ---------------------------------------------------------------------------------- a run
@@ -363,11 +412,18 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     throw UsageError{"--id " + std::to_string(id) + ": no reaction with this ID in " + setup +
                      " of " + dir.path + " (IDs: " + ids + "; see nsrun list)"};
   }
+  // The stopping-power table is read by contspec and for yields only; otherwise it is copied
+  // and recorded when it is there.
+  const bool stopping_needed = prog == Prog::contspec || o.yield;
+  const auto needed = [&](const std::string& f) {
+    return f != reaction->elfile || stopping_needed;
+  };
   for (const auto& f : files_used(*reaction))
-    if (!fs::is_regular_file(fs::path(dir.path) / f))
+    if (needed(f) && !fs::is_regular_file(fs::path(dir.path) / f))
       throw DataError{f + " (needed by ID " + std::to_string(id) + ") is missing in " + dir.path};
   if (!reaction->masses)
     throw DataError{"mass.tab in " + dir.path + " lacks a particle of " + reaction->text};
+  if (!reaction->range_problem.empty()) throw DataError{reaction->range_problem};
   Check check;
   for (const auto& [e, what] : to_check) check_energy(*reaction, e, what, check);
   ThickSeries thick;
@@ -385,6 +441,7 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   }
 
   // --- the run directory and its record
+  catch_stop_signals();
   const std::string run_dir = make_run_dir(o, prog_name(prog), id);
   json record;
   record["nsrun_version"] = NSRUN_VERSION;
@@ -420,35 +477,74 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   record["reaction"] = {{"setup_table", setup}, {"id", id}, {"text", reaction->text},
                         {"threshold_MeV", round_decimals(reaction->threshold, 6)},
                         {"q_value_MeV", round_decimals(reaction->q, 7)}};
-  json files = json::array();
-  for (const auto& f : files_used(*reaction)) {
-    std::error_code ec;
-    fs::copy_file(fs::path(dir.path) / f, fs::path(run_dir) / f, fs::copy_options::overwrite_existing, ec);
-    if (ec) throw DataError{"cannot copy " + f + " into " + run_dir + ": " + ec.message()};
-    files.push_back({{"name", f},
-                     {"sha256", sha256_file((fs::path(run_dir) / f).string())},
-                     {"source", file_source(dir.path, f)}});
-  }
-  record["data_files"] = files;
   std::vector<std::string> outputs;
+  // run.json is replaced whole (save_file's replace): a record that cannot be written keeps the
+  // one before it.
   const auto save_record = [&](const std::string& status, const std::string& failure) {
     record["status"] = status;
     record["failure"] = failure.empty() ? json(nullptr) : json(failure);
     record["outputs"] = outputs;
-    std::ofstream(fs::path(run_dir) / "run.json") << record.dump(2) << "\n";
+    save_file(fs::path(run_dir) / "run.json", record.dump(2) + "\n", true);
+  };
+  // The messages of a run that did not succeed, then where its directory is.
+  const auto tell = [&](const std::string& lines) {
+    std::cerr << lines << "nsrun: the run directory is kept: " << run_dir << "\n";
   };
   const auto failed = [&](int code, const std::string& what) {
-    save_record("failed", what);
-    std::cerr << "nsrun: " << what << "\nnsrun: the run directory is kept: " << run_dir << "\n";
+    std::string also;
+    try {
+      save_record("failed", what);
+    } catch (const WriteError& e) {
+      also = "nsrun: " + e.message + "\n";
+    }
+    tell("nsrun: " + what + "\n" + also);
     return code;
   };
+  // A stop signal: the program has been ended; the record says which signal and what was done.
+  const auto interrupted = [&](int sig, const std::string& during) {
+    record["signal_received"] = signal_name(sig);
+    std::string also;
+    try {
+      save_record("interrupted", "nsrun received " + signal_name(sig) + " " + during);
+    } catch (const WriteError& e) {
+      also = "nsrun: " + e.message + "\n";
+    }
+    tell("nsrun: interrupted by " + signal_name(sig) + " " + during + "\n" + also);
+    return 128 + sig;
+  };
+  json files = json::array();
+  try {
+    for (const auto& f : files_used(*reaction)) {
+      const fs::path from = fs::path(dir.path) / f;
+      if (!needed(f) && !fs::is_regular_file(from)) continue;
+      std::ifstream in(from, std::ios::binary);
+      const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      if (!in.is_open() || in.bad()) throw DataError{"cannot read " + from.string()};
+      save_file(fs::path(run_dir) / f, text);
+      files.push_back({{"name", f},
+                       {"sha256", sha256_file((fs::path(run_dir) / f).string())},
+                       {"source", file_source(dir.path, f)}});
+    }
+    record["data_files"] = files;
+    save_record("running", "");
+  } catch (const WriteError& e) {
+    tell("nsrun: " + e.message + "\n");
+    return kExitOutput;
+  }
+  if (const int sig = stop_signal())
+    return interrupted(sig, "before " + std::string(prog_name(prog)) + " was started");
 
   // --- the run
   Driver driver(plan);
   const ChildResult res = run_child({program}, run_dir, seconds,
                                     [&](const std::string& l) { return driver.on_line(l); });
-  std::ofstream(fs::path(run_dir) / "answers.txt") << res.typed;
-  std::ofstream(fs::path(run_dir) / "screen.txt") << res.screen;
+  std::string write_failure;
+  try {
+    save_file(fs::path(run_dir) / "answers.txt", res.typed);
+    save_file(fs::path(run_dir) / "screen.txt", res.screen);
+  } catch (const WriteError& e) {
+    write_failure = e.message;
+  }
   {
     json answers = json::array();
     std::size_t s = 0;
@@ -460,6 +556,8 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   if (res.signal) record["signal"] = res.signal;
   record["notes"] = driver.notes();
   const std::string who = prog_name(prog);
+  if (res.interrupted) return interrupted(res.interrupted, "while " + who + " ran; it was stopped");
+  if (!write_failure.empty()) return failed(kExitOutput, write_failure);
   if (!res.start_error.empty()) return failed(kExitFailed, res.start_error);
   if (res.timed_out)
     return failed(kExitFailed, who + " did not finish within " + o.timeout + " s and was stopped");
@@ -470,10 +568,14 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     return failed(res.status == 2 ? kExitData : kExitFailed,
                   who + " said: \"" + driver.failure() + "\"");
   if (res.status == 2) {
-    // An input/output error of the programs names the data file.
+    // An input/output error of the programs names the file: a data file, or one of its own
+    // files that it could not write (a full disk).
     std::string last = res.screen;
     while (!last.empty() && last.back() == '\n') last.pop_back();
     last = last.substr(last.rfind('\n') == std::string::npos ? 0 : last.rfind('\n') + 1);
+    if (last.find("could not be written") != std::string::npos ||
+        last.find("cannot be created for writing") != std::string::npos)
+      return failed(kExitOutput, who + " could not write its files: \"" + last + "\"");
     return failed(kExitData, who + " reported a data-file problem: \"" + last + "\"");
   }
   if (res.status != 0)
@@ -540,39 +642,52 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     }
   }
   const std::string title = reaction->text + " (" + who + ")";
-  if (!sources.empty() && failure.empty()) {
-    AngleBin bin;
-    bin.angle = results.angle;
-    bin.spectrum = joined;
-    bin.yield = spectrum_yield(joined);
-    bin.mean = spectrum_mean(joined);
-    std::vector<AngleBin> bins = {bin};
-    set_bins(bins);
-    const SourceText text{
-        NSRUN_VERSION, reaction->text,
-        "made by " + who + " from " + setup + " ID " + std::to_string(id) +
-            " at the laboratory angle " + fmt_angle(results.angle) + " deg",
-        record["run_directory"].get<std::string>() + "/run.json", results.beam,
-        "the spectrum at one angle, emitted into the half-degree band about it (its integral "
-        "in n/(sr uC) times the band's solid angle); sources at every angle: nsrun source"};
-    for (const auto& f : write_source_files(run_dir, bins, sources, text)) outputs.push_back(f);
+  try {
+    if (!sources.empty() && failure.empty()) {
+      AngleBin bin;
+      bin.angle = results.angle;
+      bin.spectrum = joined;
+      bin.yield = spectrum_yield(joined);
+      bin.mean = spectrum_mean(joined);
+      std::vector<AngleBin> bins = {bin};
+      set_bins(bins);
+      const SourceText text{
+          NSRUN_VERSION, reaction->text,
+          "made by " + who + " from " + setup + " ID " + std::to_string(id) +
+              " at the laboratory angle " + fmt_angle(results.angle) + " deg",
+          record["run_directory"].get<std::string>() + "/run.json", results.beam,
+          "the spectrum at one angle, emitted into the half-degree band about it (its integral "
+          "in n/(sr uC) times the band's solid angle); sources at every angle: nsrun source"};
+      for (const auto& f : write_source_files(run_dir, bins, sources, text)) outputs.push_back(f);
+    }
+    bool csv = false, js = false;
+    for (const auto& f : formats) (f == "csv" ? csv : js) = true;
+    if (csv)
+      for (const auto& f : write_csv(run_dir, results)) outputs.push_back(f);
+    if (js) {
+      record["outputs"] = outputs;
+      json run = record;  // the record as the run ends, without the state of run.json so far
+      run.erase("status");
+      run.erase("failure");
+      for (const auto& f : write_json(run_dir, results, run)) outputs.push_back(f);
+    }
+    if (o.plot && failure.empty()) {
+      std::string error;
+      for (const auto& f : write_plots(run_dir, prog, results, title, seconds, error))
+        outputs.push_back(f);
+      if (!error.empty()) failure = error;
+    }
+  } catch (const WriteError& e) {
+    return failed(kExitOutput, e.message);
   }
-  bool csv = false, js = false;
-  for (const auto& f : formats) (f == "csv" ? csv : js) = true;
-  if (csv)
-    for (const auto& f : write_csv(run_dir, results)) outputs.push_back(f);
-  if (js) {
-    record["outputs"] = outputs;
-    for (const auto& f : write_json(run_dir, results, record)) outputs.push_back(f);
-  }
-  if (o.plot && failure.empty()) {
-    std::string error;
-    for (const auto& f : write_plots(run_dir, prog, results, title, seconds, error))
-      outputs.push_back(f);
-    if (!error.empty()) failure = error;
-  }
+  if (const int sig = stop_signal()) return interrupted(sig, "after " + who + " had ended");
   if (!failure.empty()) return failed(kExitFailed, failure);
-  save_record("ok", "");
+  try {
+    save_record("ok", "");
+  } catch (const WriteError& e) {
+    tell("nsrun: " + e.message + "\n");
+    return kExitOutput;
+  }
   if (!o.quiet) {
     std::cout << "nsrun: data tables from " << data_path << " (" << dir.why << ")\n";
     if (record.contains("series"))
@@ -793,12 +908,12 @@ int main(int argc, char** argv) {
       s->add_option("--angle", p.angle, "laboratory angle, deg (180: centre of mass)")->required();
       s->add_flag("--low-group", p.low_group, "ask for the low-energy group");
     } else {
-      const char* unit = recip ? "incoming neutron energies, MeV" : "beam energies, MeV";
+      const std::string what = recip ? "incoming neutron energies" : "beam energies";
       if (!recip) s->add_flag("--yield", p.yield, "thick-target yields");
-      s->add_option("--energy", p.energy, std::string("E[,E...] ") + unit);
-      s->add_option("--energies", p.energies, std::string("FROM:TO:STEP ") + unit);
+      s->add_option("--energy", p.energy, "E[,E...] " + what + ", MeV");
+      s->add_option("--energies", p.energies, "FROM:TO:STEP " + what + ", MeV");
       s->add_option("--log-energies", p.log_energies,
-                    std::string("FROM:TO:N, N ") + unit + " in equal ratios");
+                    "FROM:TO:N " + what + " in equal ratios, both ends included, MeV");
       if (!recip)
         s->add_option("--neutron-energy", p.neutron_energy, "E[,E...] 0-degree neutron energies, MeV");
       s->add_option("--angles", p.angles, "A[,A...] angles, deg");
@@ -849,16 +964,27 @@ int main(int argc, char** argv) {
     }
     app.parse(argc, argv);
     find_used();
-    if (used == list) return do_list(o);
-    if (used == source) return do_source(src, command);
+    int status = kExitUsage;
+    if (used == list) status = do_list(o);
+    if (used == source) status = do_source(src, command);
     for (int k = 0; k < 4; ++k)
-      if (used == subs[static_cast<std::size_t>(k) + 1]) return do_run(progs[k], per[k], command);
-    return kExitUsage;
+      if (used == subs[static_cast<std::size_t>(k) + 1]) status = do_run(progs[k], per[k], command);
+    // What nsrun printed is checked too (a full disk behind a redirection).
+    if (!std::cout.flush()) {
+      std::cerr << "nsrun: cannot write the standard output\n";
+      if (status == 0) status = kExitOutput;
+    }
+    return status;
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
     find_used();
-    if (dynamic_cast<const CLI::ExtrasError*>(&e))
-      return usage_error(used, unexpected(used, subs, app.remaining(true), e.what()));
+    // An option misspelt also leaves a required one missing: the misspelling is the news.
+    const auto extras = app.remaining(true);
+    const bool unknown_option = std::any_of(extras.begin(), extras.end(), [](const std::string& x) {
+      return x.size() > 1 && x[0] == '-';
+    });
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) || unknown_option)
+      return usage_error(used, unexpected(used, subs, extras, e.what()));
     if (dynamic_cast<const CLI::RequiredError*>(&e) && used == &app)
       return usage_error(used, "give a command: list, monoprod, monoprev, recipx, contspec or source");
     return usage_error(used, e.what());
@@ -867,5 +993,8 @@ int main(int argc, char** argv) {
   } catch (const DataError& e) {
     std::cerr << "nsrun: " << e.message << "\n";
     return kExitData;
+  } catch (const WriteError& e) {
+    std::cerr << "nsrun: " << e.message << "\n";
+    return kExitOutput;
   }
 }

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "common/readback.h"
 #include "nsrun/child.h"
+#include "nsrun/save.h"
 #include "output/layouts.h"
 
 using namespace suite;
@@ -38,7 +38,7 @@ std::string join(const std::vector<std::string>& v, const std::string& sep) {
 }
 
 void write_table_csv(const fs::path& p, const Table& t) {
-  std::ofstream out(p);
+  std::ostringstream out;
   std::vector<std::string> head = t.columns;
   head.push_back("notes");
   out << join(head, ",") << "\n";
@@ -48,6 +48,7 @@ void write_table_csv(const fs::path& p, const Table& t) {
     f.push_back(csv_field(join(row.notes, "; ")));
     out << join(f, ",") << "\n";
   }
+  save_file(p, out.str());
 }
 
 nlohmann::json table_json(const Table& t) {
@@ -137,7 +138,7 @@ std::vector<std::string> write_json(const std::string& dir, const Results& r,
                      {"group_lines", r.group_lines}};
   }
   if (!r.yield_line.empty()) j["yield_line"] = r.yield_line;
-  std::ofstream(fs::path(dir) / "results.json") << j.dump(2) << "\n";
+  save_file(fs::path(dir) / "results.json", j.dump(2) + "\n");
   return {"results.json"};
 }
 
@@ -257,8 +258,9 @@ std::string angle_plot(const std::vector<Curve>& curves, int column, const std::
 void write_points(const fs::path& file, std::vector<std::pair<const Cell*, const Cell*>> points) {
   std::sort(points.begin(), points.end(),
             [](const auto& a, const auto& b) { return a.first->value < b.first->value; });
-  std::ofstream out(file);
+  std::ostringstream out;
   for (const auto& [x, y] : points) out << x->text << " " << (y->empty() ? "NaN" : y->text) << "\n";
+  save_file(file, out.str());
 }
 
 std::string axes(bool log_x, bool log_y) {
@@ -292,7 +294,7 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
     }
   };
   if (prog == Prog::contspec) {
-    std::ofstream data(d / "plot-spectrum.dat");
+    std::ostringstream data;
     std::vector<double> values;
     for (const auto& g : groups_of(r)) {
       for (const auto& [e, v] : g) {
@@ -301,13 +303,15 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
       }
       data << "\n\n";
     }
-    std::ofstream avg(d / "plot-averages.dat");
+    save_file(d / "plot-spectrum.dat", data.str());
+    std::ostringstream avg;
     for (const std::string& l : r.group_lines) {
       std::vector<BackField> f;
       if ((read_back(l, layouts::kSpcLow, f) || read_back(l, layouts::kSpcHigh, f)) &&
           f.size() == 2)
         avg << fmt_g(f[0].value) << " " << fmt_g(f[1].value) << "\n";
     }
+    save_file(d / "plot-averages.dat", avg.str());
     std::ostringstream body;
     body << "set key outside right\n"
          << "set xlabel 'neutron energy (MeV)'\nset ylabel 'spectrum (neutrons/(MeV sr uC))'\n"
@@ -324,7 +328,7 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
     const std::vector<Curve> curves = curves_of(t);
     const char* ename = recip ? "particle_energy_MeV" : "neutron_energy_MeV";
     {
-      std::ofstream data(d / "plot-angles.dat");
+      std::ostringstream data;
       data << "# angle_lab_deg xs_lab_mb_sr " << ename << (yields ? " yield_n_per_sr_pC" : "")
            << "\n";
       const auto text = [&](const Row* row, const char* name) {
@@ -340,6 +344,7 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
         }
         data << "\n\n";
       }
+      save_file(d / "plot-angles.dat", data.str());
     }
     std::ostringstream xs, en;
     xs << "set xlabel 'laboratory angle (deg)'\nset ylabel 'laboratory cross section (mb/sr)'\n"
@@ -402,10 +407,17 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
       plot_both("xs_int", ix.str());
     }
   }
-  std::ofstream(d / "plot.gp") << gp.str();
+  save_file(d / "plot.gp", gp.str());
   const ChildResult res =
       run_child({gnuplot, "plot.gp"}, dir, seconds, [](const std::string&) { return Reply{}; });
-  if (!res.start_error.empty() || res.status != 0 || res.timed_out) {
+  if (res.interrupted) return {};  // the caller sees the signal
+  if (res.timed_out) {
+    char limit[40];
+    std::snprintf(limit, sizeof limit, "%g", seconds);
+    error = std::string("gnuplot did not finish within ") + limit + " s and was stopped";
+    return {};
+  }
+  if (!res.start_error.empty() || res.status != 0) {
     error = "gnuplot failed (" + (res.start_error.empty() ? "exit status " + std::to_string(res.status)
                                                          : res.start_error) +
             "): " + res.screen;

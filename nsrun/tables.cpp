@@ -71,7 +71,19 @@ void derive(const std::string& dir, Reaction& r) {
   std::ifstream leg(fs::path(dir) / r.legfile);
   std::string head;
   double etmin = 0, etmax = 0;
-  if (!leg || !read_record(leg, head) || !read_fields(head, "(2F8.0)", etmin, etmax)) return;
+  const std::string where = r.legfile + " in " + dir;
+  if (!leg) {
+    r.range_problem = r.legfile + " is missing in " + dir;
+    return;
+  }
+  if (!read_record(leg, head) || !read_fields(head, "(2F8.0)", etmin, etmax)) {
+    r.range_problem = where + ": line 1 holds no energy range in columns 1-16";
+    return;
+  }
+  if (!(etmax > etmin)) {
+    r.range_problem = where + ": the energy range of line 1 does not rise";
+    return;
+  }
   if (!r.recip()) {
     // Inverse kinematics: the table holds energies of the normal reaction's projectile.
     const double f = r.iap > r.iat ? m1 / m2 : 1.0;

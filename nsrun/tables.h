@@ -27,6 +27,9 @@ struct Reaction {
   double threshold = 0;     // lowest energy of the program's energy answer, MeV (0: none)
   bool range = false;       // table range known
   double lo = 0, hi = 0;    // table range in the energy of the program's energy answer, MeV
+  std::string range_problem;  // why the range is not known: the Legendre table is missing or
+                              // its first line gives no rising range (empty when known or
+                              // when the masses are not)
   bool recip() const { return setup == "setrec.tab"; }
 };
 

@@ -99,7 +99,10 @@ TEST(DataConverters, EndfTabulatedDistributionBecomesNormalisedLegendreRows) {
   EXPECT_EQ(head.substr(0, 32), "      1.      4.      1.      4.");
   EXPECT_EQ(a1, "      1. 15.9155     0.5     0.5      0.      0.      0.      0.      0.      0.");
   EXPECT_EQ(row_at(t, "      2.").substr(0, 32), "      2. 11.9366 0.66667 0.33333");
-  EXPECT_EQ(row_at(t, "      3.").substr(0, 32), "      3. 7.95775      1.      0.");
+  // Isotropic at 3 MeV, yet the row carries P1 (as 0.00001, the least the field shows): the
+  // programs sum the series only up to the last order that is not 0 in the highest row they
+  // load, and the rows below it have P1.
+  EXPECT_EQ(row_at(t, "      3.").substr(0, 32), "      3. 7.95775 0.99999 0.00001");
   EXPECT_EQ(a2, "      0.      0.      0.      0.      0.      0.      0.      0.      0.      0.");
 }
 

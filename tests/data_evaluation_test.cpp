@@ -181,10 +181,12 @@ TEST(DataEvaluation, NearThresholdRowsComeFromTheReverseReactionByDetailedBalanc
   ASSERT_EQ(run_converter("endf2leg --masses mass.tab 1,1,1,3,2,3 --reverse he3.endf 103 tpn.endf 50 t.leg").status, 0)
       << d.read("err.txt");
   auto p2 = [](double w2, double a, double b) { return (w2 - (a + b) * (a + b)) * (w2 - (a - b) * (a - b)) / (4 * w2); };
-  auto balance = [&](double e) {  // mb at proton energy e (MeV)
+  // mb at proton energy e (MeV); thermal: the (n,p) cross section the thermal one times 1/v
+  auto balance = [&](double e, bool thermal = false) {
     const double w2 = (mp + mt) * (mp + mt) + 2 * mt * e;
     const double en = (w2 - (mn + mhe) * (mn + mhe)) / (2 * mhe);
-    return 1000 * tab_value(np, 5, en * 1e6) * p2(w2, mn, mhe) / p2(w2, mp, mt);
+    const double barn = thermal ? tab_value(np, 5, 0.0253) * std::sqrt(0.0253 / (en * 1e6)) : tab_value(np, 5, en * 1e6);
+    return 1000 * barn * p2(w2, mn, mhe) / p2(w2, mp, mt);
   };
   auto proton = [&](double e) { return 1000 * tab_value(pn, 2, e * 1e6); };
   const std::string log = d.read("out.txt");
@@ -198,9 +200,11 @@ TEST(DataEvaluation, NearThresholdRowsComeFromTheReverseReactionByDetailedBalanc
   const auto rows = row_sigmas(d.read("t.leg"));
   ASSERT_GT(rows.size(), 20u);
   EXPECT_EQ(rows[0].second, 0.0);  // the zero row at the threshold of the masses
+  // The first row above the zero row is the lowest energy the table resolves, from which recipx
+  // scales by 1/v: it carries the thermal value scaled by 1/v (1.87 eV neutrons here).
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const auto [e, s] = rows[i];
-    const double want = e < join ? balance(e) : proton(e);
+    const double want = e < join ? balance(e, i == 1) : proton(e);
     EXPECT_NEAR(s, want, 1e-4 * want + 1e-7) << e << " MeV";
   }
   // Between the rows, the programs' interpolation follows detailed balance within 0.5 % from
@@ -218,8 +222,9 @@ TEST(DataEvaluation, ShippedTablesInterpolateToTheEvaluationBetweenAndAtTheirRow
     double mev, mb;
     const char* source;
   } cases[] = {
-      {"lipn.leg", 2.006, 274.725, "p-003_Li_007 MT50 (the 2.0091/2.00911 MeV pair rang here)"},
-      {"lipn.leg", 2.014, 276.216, "p-003_Li_007 MT50"},
+      // (below 5.5 MeV lipn.leg follows the measurements: data_lipn_test.cpp)
+      {"lipn.leg", 6.25, 174.5, "p-003_Li_007 MT50"},
+      {"lipn.leg", 7.0, 121.0, "p-003_Li_007 MT50"},
       {"tpn.leg", 3.25, 547.5, "p-001_H_003 MT50"},
       {"tpn.leg", 11.0, 167.0, "p-001_H_003 MT50"},
       {"bea1.leg", 3.0, 55.983, "a-004_Be_009 MT51, 12C* 4.439 MeV"},

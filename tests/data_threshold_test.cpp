@@ -61,21 +61,29 @@ double threshold(double m1, double m2, double m3, double m4) {
   return static_cast<double>(cf::threshold({m1, m2, m3, m4}));
 }
 
-// Rows from the zero row up to (not including) the anchor must be s0 = k sqrt(E - E_thr) with
-// one k, and carry the anchor's normalised coefficients. The anchor is the last row of that
-// law; rows are compared with the written precision (s0 to 5 digits, energies to 1e-6 MeV).
-void expect_sqrt_law(const std::vector<Row>& rows, double e_thr, std::size_t anchor, const std::string& what) {
+// Rows from the zero row up to (not including) the anchor must have an integrated cross section
+// (4 pi s0 c0) of k sqrt(E - E_thr) with one k, and carry the anchor's normalised coefficients
+// (same_shape) or, where the shape goes from isotropic at the threshold to a measured one, be
+// isotropic within 1e-3 there. The anchor is the last row of that law; rows are compared with
+// the written precision (s0 to 5 digits, c0 to 5e-6, energies to 1e-6 MeV).
+void expect_sqrt_law(const std::vector<Row>& rows, double e_thr, std::size_t anchor, const std::string& what,
+                     bool same_shape = true) {
   SCOPED_TRACE(what);
   ASSERT_LT(anchor, rows.size());
-  const double k = rows[anchor].s0 / std::sqrt(rows[anchor].e - e_thr);
+  const double k = rows[anchor].s0 * rows[anchor].c[0] / std::sqrt(rows[anchor].e - e_thr);
   EXPECT_EQ(rows[0].s0, 0.0);
   for (std::size_t i = 1; i < anchor; ++i) {
     const double d = rows[i].e - e_thr;
     ASSERT_GT(d, 0) << rows[i].e;
-    // 5e-7 MeV of rounding in the written energy, 5e-5 relative in s0
+    // 5e-7 MeV of rounding in the written energy, 5e-5 relative in s0 and c0
     const double tol = k * std::sqrt(d) * (1e-4 + 0.5 * 5e-7 / d);
-    EXPECT_NEAR(rows[i].s0, k * std::sqrt(d), tol) << "row at " << rows[i].e;
-    for (std::size_t l = 0; l < 18; ++l) EXPECT_EQ(rows[i].c[l], rows[anchor].c[l]) << rows[i].e << " c" << l;
+    EXPECT_NEAR(rows[i].s0 * rows[i].c[0], k * std::sqrt(d), tol) << "row at " << rows[i].e;
+    for (std::size_t l = 0; l < 18; ++l) {
+      if (same_shape)
+        EXPECT_EQ(rows[i].c[l], rows[anchor].c[l]) << rows[i].e << " c" << l;
+      else
+        EXPECT_NEAR(rows[i].c[l], l == 0 ? 1.0 : 0.0, 1e-3) << rows[i].e << " c" << l;
+    }
   }
 }
 
@@ -164,7 +172,8 @@ TEST(DataThreshold, ShippedEndothermicTablesStartAtTheMassThreshold) {
     std::size_t anchor = 1;
     while (anchor + 1 < rows.size() && rows[anchor + 1].e - e_thr < 1e-4) ++anchor;
     ++anchor;
-    expect_sqrt_law(rows, e_thr, anchor, c.file);
+    // lipx.leg: the measured 7Be* shape, isotropic at the threshold.
+    expect_sqrt_law(rows, e_thr, anchor, c.file, std::string(c.file) != "lipx.leg");
     EXPECT_GE(anchor, 6u);
   }
 }
@@ -198,15 +207,14 @@ std::vector<double> recipx_sigmas(const std::string& id, const std::vector<std::
 }  // namespace
 
 TEST(DataThreshold, ReciprocalNpCrossSectionsFallAsOneOverV) {
-  // Near threshold sigma(n,p) = sigma(p,n) (p_p/p_n)^2 g with sigma(p,n) ~ p_n: 1/v. From the
-  // lowest neutron energy the tables resolve (2 eV for 3He(n,p)T, 1 eV for 7Be(n,p)7Li; below,
-  // the first 1e-6 MeV of proton energy above the threshold is a single interval of the table)
-  // up to 1 keV, every step up in energy must give a smaller cross section.
+  // Near threshold sigma(n,p) = sigma(p,n) (p_p/p_n)^2 g with sigma(p,n) ~ p_n: 1/v. From 1e-5 eV
+  // (scaled by 1/v from the lowest energy the tables resolve, 1.87 eV for 3He(n,p)T and 1.15 eV
+  // for 7Be(n,p)7Li) up to 1 keV, every step up in energy must give a smaller cross section.
   if (!have_shipped_data()) GTEST_SKIP() << "no shipped data";
-  for (const auto& [id, lowest] : {std::pair<const char*, double>{"1", 2e-6}, {"4", 1e-6}}) {
+  for (const char* id : {"1", "4"}) {
     SCOPED_TRACE(std::string("recipx ID ") + id);
     std::vector<std::string> energies;
-    for (double e = lowest; e <= 1e-3; e *= 1.3) energies.push_back(fstr("(F12.10)", e).substr(0, 12));
+    for (double e = 1e-11; e <= 1e-3; e *= 1.3) energies.push_back(fstr("(1PE12.5)", e).substr(0, 12));
     std::string screen;
     std::vector<double> s = recipx_sigmas(id, energies, screen);
     ASSERT_EQ(s.size(), energies.size()) << screen;
@@ -249,5 +257,56 @@ TEST(DataThreshold, ReciprocalNpCrossSectionsFollowTheNeutronEvaluations) {
     ASSERT_EQ(s.size(), energies.size()) << screen;
     for (std::size_t i = 0; i < s.size(); ++i)
       EXPECT_NEAR(s[i] / (1000 * of_id[i]->barn), 1.0, of_id[i]->tol) << "recipx ID " << id << " at " << energies[i] << " MeV";
+  }
+}
+
+TEST(DataThreshold, ReciprocalNpCrossSectionsDownToThermalEnergies) {
+  // Below the lowest energy the table resolves, recipx scales by 1/v from there and says so in
+  // one screen line per energy. Recorded values of the evaluations, MF=3 with their own
+  // interpolation laws (barn):
+  //   3He(n,p)T, ENDF/B-VIII.1 standards std-002_He_003 MT103 (log-log): 5316 at 0.0253 eV (its
+  //   point), 2673.3 at 0.1 eV (its point), 1194.70 at 0.5 eV, 844.530 at 1 eV (its point),
+  //   689.172 at 1.5 eV, 267450 at 1e-5 eV (its point);
+  //   7Be(n,p0)7Li, ENDF/B-VIII.1 n-004_Be_007 MT600 (lin-lin): 36553.2, 18067.2, 8266.17,
+  //   5781.82, 4846.01 at the same energies, 1807931 at 1e-5 eV.
+  // Within 2 % (7Be(n,p): its points wiggle about 1/v by up to 2 % below 2 eV).
+  if (!have_shipped_data()) GTEST_SKIP() << "no shipped data";
+  struct Case {
+    const char* id;
+    double ev, barn;
+  } cases[] = {
+      {"1", 1e-5, 267450},   {"1", 0.0253, 5316.0},  {"1", 0.1, 2673.3},   {"1", 0.5, 1194.70},
+      {"1", 1.0, 844.530},   {"1", 1.5, 689.172},    {"4", 1e-5, 1807931}, {"4", 0.0253, 36553.2},
+      {"4", 0.1, 18067.2},   {"4", 0.5, 8266.17},    {"4", 1.0, 5781.82},  {"4", 1.5, 4846.01},
+  };
+  // The lowest energy each table resolves: the neutron energy of its first row above the zero row.
+  const std::map<std::string, double> e_r = {{"1", 1.867}, {"4", 1.150}};
+  for (const std::string id : {"1", "4"}) {
+    SCOPED_TRACE("recipx ID " + id);
+    std::vector<std::string> energies;
+    std::vector<const Case*> of_id;
+    for (const Case& c : cases)
+      if (c.id == id) {
+        energies.push_back(fstr("(1PE12.5)", c.ev * 1e-6).substr(0, 12));
+        of_id.push_back(&c);
+      }
+    std::string screen;
+    std::vector<double> s = recipx_sigmas(id, energies, screen);
+    ASSERT_EQ(s.size(), energies.size()) << screen;
+    std::size_t scaled = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const Case& c = *of_id[i];
+      EXPECT_NEAR(s[i] / (1000 * c.barn), 1.0, 0.02) << c.ev << " eV";
+      const std::string line = fstr("(' 1/v from the lowest resolved energy Er=',1PE10.3,' eV to E=',E10.3,' eV')",
+                                    e_r.at(id), c.ev);
+      const bool below = c.ev < e_r.at(id);
+      EXPECT_EQ(screen.find(line) != std::string::npos, below) << line << screen;
+      scaled += below;
+    }
+    // one line per energy below E_r, no more
+    std::size_t lines = 0;
+    for (std::size_t at = screen.find(" 1/v from"); at != std::string::npos; at = screen.find(" 1/v from", at + 1)) ++lines;
+    EXPECT_EQ(lines, scaled);
+    EXPECT_EQ(screen.find("out of range"), std::string::npos) << screen;
   }
 }

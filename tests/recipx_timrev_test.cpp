@@ -7,8 +7,11 @@
 #include <cmath>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "capture.h"
+#include "common/fmt.h"
 #include "common/io.h"
 #include "common/records.h"
 #include "kinematics/kinematics.h"
@@ -41,8 +44,21 @@ const Source kSources[] = {
     {"t(d,n)4He", kD, kT, kN, kHe4, (3.0 * 2) / (2 * 1)},
 };
 
+// A Legendre table of isotropic rows: energies (MeV) and 0-degree cross sections (mb/sr).
+std::string table_of(const std::vector<std::pair<double, double>>& rows) {
+  std::string t = fstr("(2F8.4)", rows.front().first, rows.back().first);
+  for (const auto& [e, s0] : rows) t += fstr("(F8.6,F8.4,'      1.')", e, s0) + "\n";
+  return t;
+}
+
 struct Reciprocal : ::testing::Test {
   TempDir dir;
+  // timrev looks for the lowest energy the table resolves: here the table's first row, at 0 MeV
+  // (below the threshold of every source reaction, so that no energy lies below it).
+  Reciprocal() {
+    dir.write("t.leg", table_of({{0.0, 1.0}, {2.0, 40.0}}));
+    char_.legfile = "t.leg     ";
+  }
   // The reversed evaluation of relkin at neutron energy e, from closed-form kinematics.
   void reversed(const Source& s, double e) {
     blank.amass(1) = s.m1;
@@ -112,6 +128,53 @@ TEST_F_FOR(Reciprocal, DetailedBalanceFactor, Program::recipx) {
     const double ratio = s.g12_over_g34 * std::pow(p_cm(w, s.m1, s.m2) / p_cm(w, s.m3, s.m4), 2) * elfac;
     EXPECT_NEAR(yf, ratio, 1e-12 * ratio);
   }
+}
+
+// Below the lowest energy the table resolves (its first row with a cross section, here 1e-6
+// MeV above the zero row at the T(p,n) threshold rounded up), the exothermic 3He(n,p)T takes the
+// cross sections of that row's invariant mass, scaled by 1/v: the source energy is the row's,
+// yf = g (p12/p34)^2 at that W times sqrt(E_r/E), and one screen line gives E_r and E in eV.
+// At E_r and above, and for an endothermic reciprocal reaction, nothing changes.
+TEST_F_FOR(Reciprocal, SlowNeutronsBelowTheTableScaleAsOneOverV, Program::recipx) {
+  const Source& s = kSources[0];
+  const double row = 1.018980;
+  dir.write("t.leg", table_of({{1.018979, 0.0}, {row, 0.5}, {1.1, 40.0}, {2.0, 40.0}}));
+  const double w_r = w_lab(s.m1, s.m2, row);
+  const double e_r = (w_r * w_r - (s.m3 + s.m4) * (s.m3 + s.m4)) / (2 * s.m4);
+  ASSERT_NEAR(e_r * 1e6, 1.867, 0.001);  // eV
+  const double g_r = std::pow(p_cm(w_r, s.m1, s.m2) / p_cm(w_r, s.m3, s.m4), 2);
+  for (double e : {1e-11, 25.3e-9, 1e-6, 1.8e-6}) {
+    SCOPED_TRACE(e);
+    reversed(s, e);
+    loss.recfac = 0.93;
+    double esig = 0, yf = 0;
+    ScreenCapture screen;
+    timrev(e, esig, yf, allgdt.pincm, allgdt.poutcm, loss.recfac);
+    EXPECT_EQ(esig, row);
+    EXPECT_NEAR(yf, 0.93 * g_r * std::sqrt(e_r / e), 1e-6 * yf);  // W^2 - (m3 + m4)^2 here: 3e-7
+    EXPECT_EQ(screen.str(), fstr("(' 1/v from the lowest resolved energy Er=',1PE10.3,' eV to E=',E10.3,' eV')",
+                                e_r * 1e6, e * 1e6));
+  }
+  for (double e : {e_r * (1 + 1e-5), 3e-6, 1.0}) {
+    SCOPED_TRACE(e);
+    reversed(s, e);
+    double esig = 0, yf = 0;
+    ScreenCapture screen;
+    timrev(e, esig, yf, allgdt.pincm, allgdt.poutcm, loss.recfac);
+    EXPECT_LE(std::fabs(w_lab(s.m1, s.m2, esig) - allgdt.wcm), 3e-7);
+    EXPECT_NEAR(yf, loss.recfac * std::pow(allgdt.poutcm / allgdt.pincm, 2), 1e-12 * yf);
+    EXPECT_EQ(screen.str(), "");
+  }
+  // 3He(n,d)D: endothermic, its table untouched by the rule.
+  const Source& dd = kSources[2];
+  dir.write("t.leg", table_of({{4.0, 0.0}, {4.1, 0.5}, {5.0, 40.0}, {6.0, 40.0}}));
+  const double e = reciprocal_threshold(dd) + 1e-7;
+  reversed(dd, e);
+  double esig = 0, yf = 0;
+  ScreenCapture screen;
+  timrev(e, esig, yf, allgdt.pincm, allgdt.poutcm, loss.recfac);
+  EXPECT_EQ(screen.str(), "");
+  EXPECT_LE(std::fabs(w_lab(dd.m1, dd.m2, esig) - allgdt.wcm), 3e-7);
 }
 
 TEST_F_FOR(Reciprocal, SourceReactionItselfReturnsItsOwnEnergy, Program::recipx) {

@@ -44,6 +44,9 @@ using namespace suite;
 namespace {
 
 constexpr int kLmax = 17;  // orders 0..17 are kept
+// A row carries (writes even where it is 0) every order that reaches this share of the 0-degree
+// value in one of the rows whose window it may end (see replay_interpolation).
+constexpr double kCarried = 1e-4;
 constexpr double kPi = 3.14159265358979323846;
 
 const char* const kUsage =
@@ -69,6 +72,9 @@ const char* const kUsage =
     "                       up to the energy where the two evaluations agree best\n"
     "  --inverse            the table serves the inverse-kinematics entry (beam and target\n"
     "                       exchanged; energies stay those of the normal reaction)\n"
+    "  --measured LP EXFOR  7Li(p,n)7Be (MT50) and 7Li(p,n)7Be* (MT51) with the measured angular\n"
+    "                       distributions: LP the Liskien-Paulsen recommendation (sections A, B,\n"
+    "                       D), EXFOR the measurements (sections R, S, T); see data/README.md\n"
     "Rows are made at every energy of MF=3 and MF=6 in the range (rows closer than the energy\n"
     "field resolves are dropped), then the programs' interpolation in energy is replayed and rows\n"
     "are added until it follows the evaluation: integrated cross section within 0.5 % (or 0.1 %\n"
@@ -372,6 +378,7 @@ struct Options {
   double emin = -1, emax = -1;  // energy range of the table, MeV (-1: the whole evaluation)
   double vlo = -1, vhi = -1;    // validity range, MeV (-1: the whole table)
   std::string title, mass_file, reaction, reverse_file;
+  std::string lp_file, exfor_file;  // --measured
   int reverse_mt = 0;
   bool inverse = false;
   std::string file, out_name;  // the ENDF-6 file and the table to write
@@ -433,6 +440,13 @@ Options parse_options(const std::vector<std::string>& args) {
         std::exit(2);
       }
       o.reverse_mt = static_cast<int>(m);
+    } else if (a == "--measured") {
+      if (i + 2 >= args.size()) {
+        std::cerr << "endf2leg: --measured needs the recommended values and the measurements\n";
+        std::exit(2);
+      }
+      o.lp_file = args[++i];
+      o.exfor_file = args[++i];
     } else if (a == "--title") {
       if (i + 1 >= args.size()) {
         std::cerr << "endf2leg: --title needs a text\n";
@@ -463,6 +477,10 @@ Options parse_options(const std::vector<std::string>& args) {
   if (base_name.empty() || base_name.size() > 10) {
     std::cerr << "endf2leg: output name '" << base_name << "' has " << base_name.size()
               << " characters; the setup table's field for it holds 1 to 10\n";
+    std::exit(2);
+  }
+  if (!o.lp_file.empty() && (o.mass_file.empty() || (o.mt != 50 && o.mt != 51))) {
+    std::cerr << "endf2leg: --measured needs --masses and MT 50 or 51 (7Li(p,n)7Be, 7Li(p,n)7Be*)\n";
     std::exit(2);
   }
   if (!o.reverse_file.empty() && o.mass_file.empty()) {
@@ -618,8 +636,10 @@ struct Row {
 };
 
 // The row at energy e (MeV; fine: written to 1e-6 MeV) for target t; worst_sum becomes the
-// largest miss of the written coefficients' sum from 1 so far.
-Row make_row(double e, const Target& t, bool fine, double& worst_sum) {
+// largest miss of the written coefficients' sum from 1 so far. Orders 1 to carry are written
+// even where they are 0: as 0.00001, the least the field shows (the programs sum the series only
+// up to the last order that is not 0 in the highest row of their window).
+Row make_row(double e, const Target& t, bool fine, double& worst_sum, int carry = 0) {
   if (t.s < 0) fail(0, "negative cross section at " + std::to_string(e) + " MeV");
   double s0 = 0;
   for (int l = 0; l <= kLmax; ++l) s0 += (2 * l + 1) * t.b[l];
@@ -639,7 +659,8 @@ Row make_row(double e, const Target& t, bool fine, double& worst_sum) {
   for (int l = 1; l <= kLmax; ++l) {
     double c = (2 * l + 1) * t.b[l] / s0;
     if (std::fabs(c) < 1e-7) c = 0;
-    const Written w = put8(c, 5e-6);
+    Written w = put8(c, 5e-6);
+    if (t.s > 0 && l <= carry && w.back == 0) w = put8(c < 0 ? -1e-5 : 1e-5, 0);
     txt[l] = w.text;
     r.v[static_cast<std::size_t>(l + 2)] = w.back;
     sum += w.back;
@@ -778,6 +799,172 @@ ReactionMasses reaction_masses(const Options& o) {
 // coefficient sums ends a series and the replay goes on without asking.
 const Program suite::program = Program::contspec;
 
+// Measured 7Li(p,n)7Be angular distributions (--measured).
+//
+// The recommended values of Liskien & Paulsen (LP) and the measurements behind them, each line a
+// section letter and numbers:
+//   A  Ep  A0 A1 A2   LP, ground state: dsigma/dOmega_cm = dsigma/dOmega_cm(0) sum A_l P_l,
+//                     A0 + A1 + A2 = 1
+//   B  Ep  sigma      LP, ground state, integrated (mb)
+//   D  Ep  sigma0     LP, ground state, laboratory 0 degrees (mb/sr); a value marked "?" is left
+//                     out
+//   R  Ep  a0 a1 a2   Burke et al., ground state: dsigma/dOmega_cm = (1/4 pi) sum a_l P_l (mb)
+//   S, T  Ep A0..A3   Elbakr et al., ground state (S), 7Be* (T): dsigma/dOmega_cm = sum A_l P_l
+// Every shape is kept as b_l = A_l / ((2l + 1) A0), the normalised coefficients of the tables'
+// convention (b_0 = 1).
+struct Measured {
+  struct Point {
+    double e;
+    std::vector<double> v;
+  };
+  std::vector<Point> a, b, d, r, s, t;
+  std::vector<std::string> left_out;  // values not used, as the report names them
+};
+
+// The sections of one file; line numbers for the messages.
+static void read_measured_file(const std::string& name, Measured& m) {
+  std::ifstream in(name);
+  if (!in) {
+    std::cerr << "endf2leg: " << name << ": cannot be opened\n";
+    std::exit(1);
+  }
+  std::string rec;
+  int n = 0;
+  while (read_record(in, rec)) {
+    ++n;
+    std::istringstream line(rec);
+    std::string letter;
+    if (!(line >> letter) || letter[0] == '#') continue;
+    std::vector<Measured::Point>* into = letter == "A" ? &m.a : letter == "B" ? &m.b : letter == "D" ? &m.d
+                                       : letter == "R" ? &m.r : letter == "S" ? &m.s : letter == "T" ? &m.t
+                                                                                              : nullptr;
+    const std::size_t want = letter == "A" || letter == "R" ? 4 : letter == "B" || letter == "D" ? 2 : 5;
+    std::vector<double> v;
+    std::string item;
+    bool doubtful = false;
+    while (line >> item) {
+      if (item.back() == '?') {
+        doubtful = true;
+        item.pop_back();
+      }
+      double x = 0;
+      if (!parse_real_field(item, 0, x) || item.empty()) {
+        std::cerr << "endf2leg: " << name << " line " << n << ": '" << item << "' is not a number\n";
+        std::exit(1);
+      }
+      v.push_back(x);
+    }
+    if (!into || v.size() != want) {
+      std::cerr << "endf2leg: " << name << " line " << n << ": not a line of sections A, B, D, R, S or T\n";
+      std::exit(1);
+    }
+    if (!into->empty() && v[0] <= into->back().e) {
+      std::cerr << "endf2leg: " << name << " line " << n << ": energies of section " << letter << " are not ascending\n";
+      std::exit(1);
+    }
+    if (doubtful) {
+      std::string what = letter + fstr("(F6.2,' MeV (',F6.1,')')", v[0], v[1]);
+      what.pop_back();  // the record end
+      m.left_out.push_back(what);
+      continue;
+    }
+    into->push_back({v[0], std::vector<double>(v.begin() + 1, v.end())});
+  }
+}
+
+static Measured read_measured(const Options& o) {
+  Measured m;
+  read_measured_file(o.lp_file, m);
+  read_measured_file(o.exfor_file, m);
+  if (m.a.size() < 2 || m.a.size() != m.b.size() || m.d.empty() || m.r.size() < 2 || m.s.size() < 2 || m.t.size() < 2) {
+    std::cerr << "endf2leg: --measured: the files lack sections A, B (at the same energies), D, R, S or T\n";
+    std::exit(1);
+  }
+  for (std::size_t i = 0; i < m.a.size(); ++i)
+    if (m.a[i].e != m.b[i].e) {
+      std::cerr << "endf2leg: --measured: sections A and B are not at the same energies\n";
+      std::exit(1);
+    }
+  return m;
+}
+
+// Normalised coefficients b_0..b_17 of sum_l c_l P_l (c_0 the isotropic term).
+static std::vector<double> shape_of(const std::vector<double>& c) {
+  std::vector<double> b(kLmax + 1, 0.0);
+  for (std::size_t l = 0; l < c.size(); ++l) b[l] = c[l] / ((2 * l + 1) * c[0]);
+  return b;
+}
+
+// The shape of one of the sections R, S, T at e, linear in b_l between its energies, held at
+// its ends (the normalisations of the sections differ, the normalised shapes do not).
+static std::vector<double> shape_at(const std::vector<Measured::Point>& sec, double e) {
+  auto b_of = [](const Measured::Point& p) { return shape_of(p.v); };
+  if (e <= sec.front().e) return b_of(sec.front());
+  if (e >= sec.back().e) return b_of(sec.back());
+  std::size_t i = 1;
+  while (sec[i].e < e) ++i;
+  const double t = (e - sec[i - 1].e) / (sec[i].e - sec[i - 1].e);
+  const std::vector<double> lo = b_of(sec[i - 1]), hi = b_of(sec[i]);
+  std::vector<double> b(kLmax + 1);
+  for (int l = 0; l <= kLmax; ++l) b[l] = lo[l] + t * (hi[l] - lo[l]);
+  return b;
+}
+
+// Monotone piecewise-cubic interpolation (Fritsch-Carlson): between two points the value stays
+// between theirs, with a continuous slope.
+struct Pchip {
+  std::vector<double> x, y, m;
+
+  Pchip() = default;
+  Pchip(std::vector<double> xs, std::vector<double> ys) : x(std::move(xs)), y(std::move(ys)), m(x.size(), 0.0) {
+    const std::size_t n = x.size();
+    std::vector<double> d(n - 1);
+    for (std::size_t i = 0; i + 1 < n; ++i) d[i] = (y[i + 1] - y[i]) / (x[i + 1] - x[i]);
+    m[0] = d[0];
+    m[n - 1] = d[n - 2];
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+      if (d[i - 1] * d[i] <= 0) continue;
+      const double h0 = x[i] - x[i - 1], h1 = x[i + 1] - x[i];
+      const double w1 = 2 * h1 + h0, w2 = h1 + 2 * h0;
+      m[i] = (w1 + w2) / (w1 / d[i - 1] + w2 / d[i]);
+    }
+    // The end slopes keep the end intervals monotone as well.
+    for (std::size_t i : {std::size_t{0}, n - 1}) {
+      const double di = d[i == 0 ? 0 : n - 2];
+      if (m[i] * di <= 0) m[i] = 0;
+      if (std::fabs(m[i]) > 3 * std::fabs(di)) m[i] = 3 * di;
+    }
+  }
+  double operator()(double e) const {
+    if (e <= x.front()) return y.front();
+    if (e >= x.back()) return y.back();
+    std::size_t i = 1;
+    while (x[i] < e) ++i;
+    const double h = x[i] - x[i - 1], t = (e - x[i - 1]) / h;
+    const double h00 = (1 + 2 * t) * (1 - t) * (1 - t), h10 = t * (1 - t) * (1 - t);
+    const double h01 = t * t * (3 - 2 * t), h11 = t * t * (t - 1);
+    return h00 * y[i - 1] + h10 * h * m[i - 1] + h01 * y[i] + h11 * h * m[i];
+  }
+};
+
+// 0 at a, 1 at b, with zero slope at both ends.
+static double smoothstep(double e, double a, double b) {
+  const double t = std::clamp((e - a) / (b - a), 0.0, 1.0);
+  return t * t * (3 - 2 * t);
+}
+
+// The energies that divide the merged 7Li(p,n) table, MeV.
+constexpr double kLpLow = 1.95;       // LP's lowest energy; below it the shape goes to isotropic
+constexpr double kLpHigh = 2.70;      // LP's highest energy of sections A and B
+constexpr double kBalanceTop = 1.93;  // detailed balance alone below, blended into LP's B above
+constexpr double kBurkeFull = 2.80;   // LP's shape (2.70) blended into Burke's up to here
+constexpr double kElbakrFrom = 3.60;  // Burke's shape blended into Elbakr's from here ...
+constexpr double kElbakrFull = 3.80;  // ... to here (the end of Burke's data)
+constexpr double kMeasuredTop = 5.40; // the end of Elbakr's data, blended into the evaluation ...
+constexpr double kEvaluationFrom = 5.50;  // ... up to here
+constexpr double kTight0 = 0.0025;    // ground state, kLpLow to kMeasuredTop: 0 degrees within 0.25 %
+constexpr double kStarFull = 3.20;    // 7Be*: Elbakr's lowest energy; isotropic at the threshold
+
 // What the table is made from: the evaluation of the file, the masses of the reaction and, with
 // --reverse, the cross section of the reverse reaction (MF=3 in barn over the neutron energy in
 // eV on the residual at rest).
@@ -827,12 +1014,122 @@ struct Source {
     const double m1 = masses.m1, m2 = masses.m2, m3 = masses.m3, m4 = masses.m4;
     return ((m1 + m2) * (m1 + m2) + 2 * m2 * e - (m3 + m4) * (m3 + m4)) / (2 * m4);
   }
+  // At and below the neutron energy one_over_v_top (MeV) the reverse cross section is its
+  // thermal value scaled by 1/v (see add_threshold_rows).
+  double one_over_v_top = 0;
+  static constexpr double kThermal = 0.0253;  // eV
   double sigma_reverse(double e) const {
     const double m1 = masses.m1, m2 = masses.m2, m3 = masses.m3, m4 = masses.m4;
     const double w2 = (m1 + m2) * (m1 + m2) + 2 * m2 * e;
     const double en = neutron_energy(e);
     if (!(en > 0)) return 0.0;
-    return 1000 * eval_tab1(rsig, en * 1e6, 0) * masses.spin_factor * p2(w2, m3, m4) / p2(w2, m1, m2);
+    const double barn = en <= one_over_v_top ? eval_tab1(rsig, kThermal, 0) * std::sqrt(kThermal / (en * 1e6))
+                                             : eval_tab1(rsig, en * 1e6, 0);
+    return 1000 * barn * masses.spin_factor * p2(w2, m3, m4) / p2(w2, m1, m2);
+  }
+
+  // --measured: the recommendation and the measurements, for MT 50 (ground state) or 51 (7Be*).
+  const Measured* meas = nullptr;
+  int mt = 0;
+  Pchip lab0{};      // ground state: laboratory 0-degree cross section (mb/sr), kLpLow to kEvaluationFrom
+  Pchip sigma_lp{};  // LP's integrated cross section (mb), kLpLow to kLpHigh
+  Pchip a2_lp{};     // LP's A2 (normalised to the 0-degree value)
+
+  // dOmega_cm / dOmega_lab of the neutron at 0 degrees, (p_lab / p_cm)^2: at small angles the
+  // two frames share the transverse momentum.
+  double cm_per_lab0(double e) const {
+    const double m1 = masses.m1, m2 = masses.m2, m3 = masses.m3, m4 = masses.m4;
+    const double w2 = (m1 + m2) * (m1 + m2) + 2 * m2 * e, w = std::sqrt(w2);
+    const double etot = e + m1 + m2, beta = std::sqrt(e * e + 2 * m1 * e) / etot, gamma = etot / w;
+    const double pcm = std::sqrt(p2(w2, m3, m4)), e3 = (w2 + m3 * m3 - m4 * m4) / (2 * w);
+    const double plab = gamma * (pcm + beta * e3);
+    return (plab / pcm) * (plab / pcm);
+  }
+
+  // The monotone interpolations through LP's values: the laboratory 0-degree cross section of
+  // sections A and B (which reproduce section D within 0.3 %) up to kLpHigh, section D above.
+  void take_measured(const Measured& m, int mt_) {
+    meas = &m;
+    mt = mt_;
+    std::vector<double> x, y, ea, sb, a2;
+    for (std::size_t i = 0; i < m.a.size(); ++i) {
+      const double e = m.a[i].e, a0 = m.a[i].v[0];
+      x.push_back(e);
+      y.push_back(cm_per_lab0(e) * m.b[i].v[0] / (4 * kPi * a0));
+      ea.push_back(e);
+      sb.push_back(m.b[i].v[0]);
+      a2.push_back(m.a[i].v[2]);
+    }
+    for (const Measured::Point& p : m.d)
+      if (p.e > x.back() + 1e-9 && p.e <= kEvaluationFrom + 1e-9) {
+        x.push_back(p.e);
+        y.push_back(p.v[0]);
+      }
+    lab0 = Pchip(x, y);
+    sigma_lp = Pchip(ea, sb);
+    a2_lp = Pchip(ea, a2);
+  }
+
+  // LP's shape at e (kLpLow to kLpHigh) for integrated cross section s: A0 from s and the
+  // 0-degree value, A2 interpolated, A1 = 1 - A0 - A2.
+  std::vector<double> lp_shape(double e, double s) const {
+    const double sc0 = lab0(e) / cm_per_lab0(e);
+    const double a0 = s / (4 * kPi * sc0), a2 = a2_lp(e);
+    return shape_of({a0, 1 - a0 - a2, a2});
+  }
+
+  static std::vector<double> mix(const std::vector<double>& a, const std::vector<double>& b, double w) {
+    std::vector<double> c(a.size());
+    for (std::size_t l = 0; l < a.size(); ++l) c[l] = a[l] + w * (b[l] - a[l]);
+    return c;
+  }
+
+  // The ground state up to kEvaluationFrom (above the zero row): detailed balance blended into
+  // LP's integrated value below kLpLow, the shape going from isotropic at the threshold to LP's;
+  // LP from kLpLow to kLpHigh; then Burke's, then Elbakr's shapes, scaled to LP's 0-degree
+  // values; blended into the evaluation above kMeasuredTop.
+  Target ground_target(double e) const {
+    if (e < kLpLow) {
+      double s = sigma_reverse(e);
+      if (e > kBalanceTop)
+        s *= 1 + smoothstep(e, kBalanceTop, kLpLow) * (sigma_lp(kLpLow) / sigma_reverse(kLpLow) - 1);
+      std::vector<double> b = lp_shape(kLpLow, sigma_lp(kLpLow));
+      const double w = std::clamp((e - masses.e_thr) / (kLpLow - masses.e_thr), 0.0, 1.0);
+      for (int l = 1; l <= kLmax; ++l) b[l] *= w;
+      return {s, b};
+    }
+    if (e <= kLpHigh) {
+      const double s = sigma_lp(e);
+      return {s, lp_shape(e, s)};
+    }
+    const std::vector<double> burke = shape_at(meas->r, e), elbakr = shape_at(meas->s, e);
+    std::vector<double> b;
+    if (e < kBurkeFull)
+      b = mix(lp_shape(kLpHigh, sigma_lp(kLpHigh)), burke, smoothstep(e, kLpHigh, kBurkeFull));
+    else
+      b = mix(burke, elbakr, smoothstep(e, kElbakrFrom, kElbakrFull));
+    double sum = 0;
+    for (int l = 0; l <= kLmax; ++l) sum += (2 * l + 1) * b[l];
+    Target t{4 * kPi * lab0(e) / cm_per_lab0(e) / sum, b};
+    if (e > kMeasuredTop) {
+      const double w = smoothstep(e, kMeasuredTop, kEvaluationFrom);
+      t.s += w * (sigma_mb(e) - t.s);
+      t.b = mix(t.b, b_at(e * 1e6), w);
+    }
+    return t;
+  }
+
+  // The 7Be* shape up to kEvaluationFrom: isotropic at the threshold, going linearly to
+  // Elbakr's at kStarFull, Elbakr's up to kMeasuredTop, blended into the evaluation's (own)
+  // above.
+  std::vector<double> star_shape(double e, const std::vector<double>& own) const {
+    if (e < kStarFull) {
+      std::vector<double> b = shape_at(meas->t, kStarFull);
+      const double w = std::clamp((e - masses.e_thr) / (kStarFull - masses.e_thr), 0.0, 1.0);
+      for (int l = 1; l <= kLmax; ++l) b[l] *= w;
+      return b;
+    }
+    return mix(shape_at(meas->t, e), own, smoothstep(e, kMeasuredTop, kEvaluationFrom));
   }
 };
 
@@ -946,7 +1243,13 @@ static void add_threshold_rows(RowPlan& plan, const Source& src, const Options& 
   plan.anchor = *grid.begin();
   const double anchor = plan.anchor;
   if (have_reverse) {
-    find_join(plan, src, opt.reverse_file, unit);
+    if (src.meas && src.mt == 50) {
+      // The measured ground state: detailed balance alone up to kBalanceTop, then blended into
+      // the recommended integrated cross section at kLpLow.
+      plan.e_join = put_fine_energy(kBalanceTop).back;
+    } else {
+      find_join(plan, src, opt.reverse_file, unit);
+    }
     const double e_join = plan.e_join;
     while (!grid.empty() && *grid.begin() < e_join + unit / 2) grid.erase(grid.begin());
     // Starting rows at every unit of the energy field for the first eight units above the
@@ -973,6 +1276,32 @@ static void add_threshold_rows(RowPlan& plan, const Source& src, const Options& 
   }
   fine.insert(e_zero);
   grid.insert(fine.begin(), fine.end());
+}
+
+// With --measured: rows at the energies of the measured values and at the ends of every blend;
+// in the ground state the evaluation's energies between kLpLow and kEvaluationFrom are no longer
+// needed (its values are not used there).
+static void add_measured_rows(RowPlan& plan, const Source& src) {
+  if (!src.meas) return;
+  std::set<double>& grid = plan.grid;
+  const Measured& m = *src.meas;
+  auto add = [&](double e) {
+    if (e <= kEvaluationFrom + 1e-9 && e > grid.begin().operator*() && e < *grid.rbegin()) grid.insert(as_written(e));
+  };
+  if (src.mt == 50) {
+    for (auto it = grid.begin(); it != grid.end();)
+      it = *it > kLpLow + 1e-9 && *it < kEvaluationFrom - 1e-9 ? grid.erase(it) : std::next(it);
+    for (const Measured::Point& p : m.a) add(p.e);
+    for (const Measured::Point& p : m.d) add(p.e);
+    for (const Measured::Point& p : m.r)
+      if (p.e >= kLpHigh - 1e-9 && p.e <= kElbakrFull + 1e-9) add(p.e);
+    for (const Measured::Point& p : m.s)
+      if (p.e >= kElbakrFrom - 1e-9) add(p.e);
+    for (double e : {kLpLow, kLpHigh, kBurkeFull, kElbakrFrom, kElbakrFull, kMeasuredTop, kEvaluationFrom}) add(e);
+  } else {
+    for (const Measured::Point& p : m.t) add(p.e);
+    for (double e : {kStarFull, kMeasuredTop, kEvaluationFrom}) add(e);
+  }
 }
 
 // Without a threshold row the table starts at the first written energy with a cross section
@@ -1031,7 +1360,7 @@ static void add_validity_rows(RowPlan& plan, const Options& opt) {
 
 // What the table is to give at e MeV: the zero row, the reverse reaction below the join, the
 // s-wave law below the anchor, the evaluation above.
-static Target target_at(const RowPlan& plan, const Source& src, double e) {
+static Target evaluated_target(const RowPlan& plan, const Source& src, double e) {
   const bool have_reverse = src.have_reverse;
   const double e_thr = src.masses.e_thr, e_zero = src.masses.e_zero;
   if (plan.threshold_rows && e <= e_zero) return {0.0, src.b_at((have_reverse ? e_zero : plan.anchor) * 1e6)};
@@ -1039,6 +1368,21 @@ static Target target_at(const RowPlan& plan, const Source& src, double e) {
   if (plan.threshold_rows && !have_reverse && e < plan.anchor)
     return {src.sigma_mb(plan.anchor) * std::sqrt((e - e_thr) / (plan.anchor - e_thr)), src.b_at(plan.anchor * 1e6)};
   return {src.sigma_mb(e), src.b_at(e * 1e6)};
+}
+
+// With --measured the 7Li(p,n) channels take the measured shapes (and, in the ground state, the
+// measured cross sections) up to kEvaluationFrom; isotropic at the zero row.
+static Target target_at(const RowPlan& plan, const Source& src, double e) {
+  if (!src.meas || e >= kEvaluationFrom) return evaluated_target(plan, src, e);
+  if (plan.threshold_rows && e <= src.masses.e_zero) {
+    std::vector<double> iso(kLmax + 1, 0.0);
+    iso[0] = 1;
+    return {0.0, iso};
+  }
+  if (src.mt == 50) return src.ground_target(e);
+  Target t = evaluated_target(plan, src, e);
+  t.b = src.star_shape(e, t.b);
+  return t;
 }
 
 // The table's rows as made, and the outcome of the replayed interpolation over them: the
@@ -1057,7 +1401,7 @@ static const double kMus[3] = {1, 0, -1};
 // The programs' interpolation at en over the rows as written, against the target t: the share
 // of its tolerance the worst of its misses uses (2 where the interpolated coefficient sums fail)
 // and what it is; worst takes in the misses.
-static double check_energy(double en, const LegRows& table, const Target& t, bool strict, double smax,
+static double check_energy(double en, const LegRows& table, const Target& t, bool strict, bool strict0, double smax,
                            const double amax[3], Worst& worst, std::string& what) {
   int npts = 0, idleg = 0, ifail = 0;
   std::ostringstream said;
@@ -1065,6 +1409,14 @@ static double check_energy(double en, const LegRows& table, const Target& t, boo
   readtb_rows(table, npts, en, idleg);
   legint(en, npts, idleg, ifail);
   std::cout.rdbuf(screen);
+  // The programs sum the series up to the last order that is not 0 in the highest row loaded
+  // (lcal), whatever the interpolated row holds beyond it.
+  int nterm = 1;
+  for (int j = 20; j >= 3; --j)
+    if (std::fabs(int_.legtab(npts, j)) > 0) {
+      nterm = j - 2;
+      break;
+    }
   const double s_int = int_.legtab(1, 3) * 4 * kPi;
   const double d = std::fabs(s_int - t.s);
   const double tol = strict ? 0.005 * t.s : std::max(0.005 * t.s, 0.001 * smax);
@@ -1080,10 +1432,16 @@ static double check_energy(double en, const LegRows& table, const Target& t, boo
     legendre(kMus[k], p);
     for (int l = 0; l <= kLmax; ++l) {
       v += (2 * l + 1) * t.b[l] * p[l];
-      vi += int_.legtab(1, l + 3) * p[l];
+      if (l < nterm) vi += int_.legtab(1, l + 3) * p[l];
     }
     const double da = std::fabs(vi - t.s * v / (4 * kPi));
     if (amax[k] > 0 && da / amax[k] > worst.ang) worst.ang = da / amax[k], worst.ang_e = en;
+    // Where the table carries the measured 0-degree values, 0 degrees within kTight0 of its own
+    // value as well.
+    if (k == 0 && strict0 && std::fabs(t.s * v) > 0 && da / (kTight0 * std::fabs(t.s * v / (4 * kPi))) > used) {
+      used = da / (kTight0 * std::fabs(t.s * v / (4 * kPi)));
+      what = "0-degree cross section";
+    }
     if (amax[k] > 0 && da / (0.01 * amax[k]) > used) {
       used = da / (0.01 * amax[k]);
       what = k == 0 ? "0-degree cross section" : k == 1 ? "90-degree cross section" : "180-degree cross section";
@@ -1111,7 +1469,23 @@ static Replay replay_interpolation(RowPlan& plan, const Source& src, const std::
   std::set<double>& grid = plan.grid;
   auto target = [&](double e) { return target_at(plan, src, e); };
   Replay rp;
-  auto make_row_at = [&](double e) { return make_row(e, target(e), plan.in_fine(e), rp.worst_sum); };
+  // The programs sum the series of an energy only up to the last order that is not 0 in the
+  // highest row they load, the tenth at most above the lowest: a row carries every order that
+  // reaches kCarried of the 0-degree value in itself or one of the nine rows below it.
+  std::map<double, int> carried;  // the orders each made row carries
+  auto make_row_at = [&](double e, int carry) {
+    carried[e] = carry;
+    return make_row(e, target(e), plan.in_fine(e), rp.worst_sum, carry);
+  };
+  auto highest_order = [&](double e) {
+    const Target t = target(e);
+    double s0 = 0;
+    for (int l = 0; l <= kLmax; ++l) s0 += (2 * l + 1) * t.b[l];
+    for (int l = kLmax; l >= 1; --l)
+      if (s0 > 0 && std::fabs((2 * l + 1) * t.b[l] / s0) >= kCarried) return l;
+    return 0;
+  };
+  std::map<double, int> orders;  // highest_order of each energy, once
 
   std::vector<double> extra_checks;
   if (have_reverse)
@@ -1124,9 +1498,20 @@ static Replay replay_interpolation(RowPlan& plan, const Source& src, const std::
     table.rows.clear();
     std::vector<double> es(grid.begin(), grid.end());
     double smax = 0, amax[3] = {0, 0, 0};
-    for (double e : es) {
+    for (std::size_t i = 0; i < es.size(); ++i) {
+      const double e = es[i];
+      int carry = 0;
+      for (std::size_t j = i >= 9 ? i - 9 : 0; j <= i; ++j) {
+        auto o = orders.find(es[j]);
+        if (o == orders.end()) o = orders.emplace(es[j], highest_order(es[j])).first;
+        carry = std::max(carry, o->second);
+      }
       auto it = rp.made.find(e);
-      if (it == rp.made.end()) it = rp.made.emplace(e, make_row_at(e)).first;
+      if (it != rp.made.end() && carried.at(e) != carry) {
+        rp.made.erase(it);
+        it = rp.made.end();
+      }
+      if (it == rp.made.end()) it = rp.made.emplace(e, make_row_at(e, carry)).first;
       table.rows.push_back(it->second.v);
       smax = std::max(smax, it->second.s);
       const Target t = target(e);
@@ -1157,7 +1542,8 @@ static Replay replay_interpolation(RowPlan& plan, const Source& src, const std::
         ++rp.checked;
         const bool strict = have_reverse && en < plan.e_join && en - e_thr >= 1e-5;
         std::string what;
-        const double used = check_energy(en, table, target(en), strict, smax, amax, rp.worst, what);
+        const bool strict0 = src.meas && src.mt == 50 && en >= kLpLow && en <= kMeasuredTop;
+        const double used = check_energy(en, table, target(en), strict, strict0, smax, amax, rp.worst, what);
         if (used > rp.worst.used) rp.worst.used = used, rp.worst.used_e = en, rp.worst.what = what;
         if (used > 1) bad = true;
         if (used > bad_used) bad_used = used, bad_e = en, bad_what = what;
@@ -1199,8 +1585,25 @@ static void write_and_report(const RowPlan& plan, const Source& src, const Repla
     std::cout << "endf2leg: threshold " << fstr("(F11.7)", e_thr).substr(0, 11) << " MeV: zero row at "
               << put_fine_energy(e_zero).text << "; detailed balance from " << reverse_file.substr(reverse_file.find_last_of('/') + 1)
               << " MT" << opt.reverse_mt << " up to " << put_fine_energy(plan.e_join).text << " MeV ("
-              << fstr("(F9.6)", src.neutron_energy(plan.e_join)).substr(0, 9) << " MeV neutrons), where the two evaluations cross"
-              << fstr("(' (their ratio changes by ',F7.4,' across the evaluated interval)')", plan.join_change);
+              << fstr("(F9.6)", src.neutron_energy(plan.e_join)).substr(0, 9) << " MeV neutrons), "
+              << (src.meas ? fstr("('then blended into the recommended integrated cross section at ',F4.2,' MeV')", kLpLow)
+                           : "where the two evaluations cross" +
+                                 fstr("(' (their ratio changes by ',F7.4,' across the evaluated interval)')", plan.join_change));
+  if (src.have_reverse && src.one_over_v_top > 0)
+    std::cout << "endf2leg: first row above the zero row: " << fstr("(F6.3)", src.one_over_v_top * 1e6).substr(0, 6)
+              << " eV neutrons, the thermal value "
+              << fstr("(1PE11.5)", eval_tab1(src.rsig, Source::kThermal, 0)).substr(0, 11)
+              << " b of the reverse evaluation scaled by 1/v\n";
+  if (src.meas) {
+    if (src.mt == 50)
+      std::cout << fstr("('endf2leg: measured: ',F8.6,'-',F4.2,' MeV shape from isotropic to LP''s at ',F4.2,'; ',F4.2,'-',F4.2,' LP A, B; ',F4.2,'-',F4.2,' Burke (from LP''s shape by ',F4.2,'), ',F4.2,'-',F4.2,' Elbakr, scaled to LP''s 0 degrees; evaluation from ',F4.2)",
+                        e_thr, kLpLow, kLpLow, kLpLow, kLpHigh, kLpHigh, kElbakrFrom, kBurkeFull, kElbakrFull, kMeasuredTop,
+                        kEvaluationFrom);
+    else
+      std::cout << fstr("('endf2leg: measured: shape from isotropic at ',F8.6,' MeV to Elbakr''s at ',F4.2,', Elbakr''s to ',F4.2,', evaluation from ',F4.2,'; integrated cross section the evaluation''s')",
+                        e_thr, kStarFull, kMeasuredTop, kEvaluationFrom);
+    for (const std::string& l : src.meas->left_out) std::cout << "endf2leg: measured value left out (marked doubtful): " << l << "\n";
+  }
   report_check(out_name, rp.checked, rp.worst);
   std::cout << "endf2leg: wrote " << out_name << ": MT=" << opt.mt << ", " << plan.grid.size() << " rows, "
             << energy_text(plan.etmin) << " to " << energy_text(plan.etmax) << " MeV, coefficient sums within "
@@ -1219,7 +1622,21 @@ int main(int argc, char** argv) {
   plan.grid = evaluated_energies(opt, ev);
   Source src{ev, masses, {}, false};
   read_reverse(opt, src);
+  Measured measured;
+  if (!opt.lp_file.empty()) {
+    measured = read_measured(opt);
+    src.take_measured(measured, opt.mt);
+  }
   add_threshold_rows(plan, src, opt);
+  // The first row above the zero row is the lowest energy the table resolves, from which recipx
+  // scales the reciprocal cross section by 1/v to lower energies: there the reverse cross
+  // section is its thermal value scaled by 1/v (its evaluated points wiggle about 1/v by up to
+  // 2 % below a few eV), so that recipx gives the thermal value itself.
+  if (src.have_reverse) {
+    auto first = plan.fine.upper_bound(src.masses.e_zero);
+    if (first != plan.fine.end()) src.one_over_v_top = src.neutron_energy(*first) * (1 + 1e-9);
+  }
+  add_measured_rows(plan, src);
   drop_leading_zero_rows(plan, src);
   drop_close_rows(plan, src.have_reverse);
   add_validity_rows(plan, opt);

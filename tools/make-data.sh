@@ -1,7 +1,7 @@
 #!/bin/sh
 # Regenerates every table of data/ from the public evaluations, byte for byte.
 #   tools/make-data.sh [RAW-DIR [BIN-DIR [OUT-DIR]]]
-# RAW-DIR holds ame2020/, nubase2020/, endf-b-viii.1/ and stopping/ (default ../shared/data
+# RAW-DIR holds ame2020/, nubase2020/, endf-b-viii.1/, measured/ and stopping/ (default ../shared/data
 # next to the source tree), BIN-DIR the built converters (default build/bin), OUT-DIR the
 # folder written (default data/). The converters' reports go to OUT-DIR/make-data.log.
 set -eu
@@ -41,9 +41,14 @@ leg "--reverse $he3 103" $e/p-001_H_003.endf 50 "T(p,n)3He" tpn.leg 1,1,1,3,2,3
 leg "--inverse --reverse $he3 103" $e/p-001_H_003.endf 50 "H(t,n)3He in proton energies:" ptn.leg 1,1,1,3,2,3
 leg "--emin 0.006" $e/d-001_H_002.endf 50 "D(d,n)3He" ddn.leg 1,2,1,2,2,3
 leg "--emin 0.006" $e/d-001_H_003.endf 50 "T(d,n)4He" tdn.leg 1,2,1,3,2,4
-leg "--reverse $be7 600" $e/p-003_Li_007.endf 50 "7Li(p,n)7Be" lipn.leg 1,1,3,7,4,7
-leg "--inverse --reverse $be7 600" $e/p-003_Li_007.endf 50 "H(7Li,n)7Be in proton energies:" pli.leg 1,1,3,7,4,7
-leg "" $e/p-003_Li_007.endf 51 "7Li(p,n)7Be* (0.4291 MeV)" lipx.leg 1,1,3,7,4,7,0.4291
+# 7Li(p,n)7Be and 7Li(p,n)7Be* take the measured angular distributions (and in the ground state
+# the recommended cross sections) up to 5.5 MeV: Liskien & Paulsen 1975, Burke et al. 1974,
+# Elbakr et al. 1972.
+m=$raw/measured
+lim="--measured $m/lp1975-7li-pn.txt $m/exfor-7li-pn.txt"
+leg "--reverse $be7 600 $lim" $e/p-003_Li_007.endf 50 "7Li(p,n)7Be" lipn.leg 1,1,3,7,4,7
+leg "--inverse --reverse $be7 600 $lim" $e/p-003_Li_007.endf 50 "H(7Li,n)7Be in proton energies:" pli.leg 1,1,3,7,4,7
+leg "$lim" $e/p-003_Li_007.endf 51 "7Li(p,n)7Be* (0.4291 MeV)" lipx.leg 1,1,3,7,4,7,0.4291
 leg "--emin 0.2" $e/a-004_Be_009.endf 50 "9Be(a,n)12C" bean.leg 2,4,4,9,6,12
 leg "" $e/a-004_Be_009.endf 51 "9Be(a,n)12C* (4.439 MeV)" bea1.leg 2,4,4,9,6,12,4.439
 leg "" $e/a-004_Be_009.endf 52 "9Be(a,n)12C* (7.654 MeV)" bea2.leg 2,4,4,9,6,12,7.654

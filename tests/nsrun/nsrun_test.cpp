@@ -4,7 +4,10 @@
 // no number of the Legendre tables is pinned.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +16,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
@@ -65,7 +71,16 @@ Spawned start(const std::vector<std::string>& args, const fs::path& cwd,
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, s.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&fa, 2, s.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (posix_spawn(&s.pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) s.pid = -1;
+  // The stop signals as a terminal would deliver them, whatever the test runner ignores.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t dflt;
+  sigemptyset(&dflt);
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&dflt, sig);
+  posix_spawnattr_setsigdefault(&attr, &dflt);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  if (posix_spawn(&s.pid, argv[0], &fa, &attr, argv.data(), envp.data()) != 0) s.pid = -1;
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&fa);
   return s;
 }
@@ -75,9 +90,9 @@ struct Ran {
   std::string out, err;
 };
 
-Ran finish(const Spawned& s) {
-  Ran r;
-  if (s.pid < 0) return r;
+// The exit status of a started program, -1 when it did not exit normally.
+int wait_for(const Spawned& s) {
+  if (s.pid < 0) return -1;
   // Bounded: a run that hangs is killed and fails the test.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   int st = 0;
@@ -91,7 +106,13 @@ Ran finish(const Spawned& s) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+Ran finish(const Spawned& s) {
+  Ran r;
+  if (s.pid < 0) return r;
+  r.status = wait_for(s);
   r.out = slurp(s.out);
   r.err = slurp(s.err);
   fs::remove(s.out);
@@ -465,7 +486,7 @@ TEST(NsrunInstall, InstalledNsrunFindsItsTablesWithoutData) {
                                 work.path, {}, "install"));
   ASSERT_EQ(inst.status, 0) << inst.out << inst.err;
   for (const char* p : {"monoprod", "monoprev", "recipx", "contspec", "nsrun", "mkmass",
-                        "endf2leg", "mkstop"})
+                        "endf2leg", "mkstop", "add-reaction"})
     EXPECT_TRUE(fs::exists(prefix.path / "bin" / p)) << p;
   const fs::path data = prefix.path / "share" / "neutronsuite" / "data";
   EXPECT_TRUE(fs::exists(data / "setyie.tab"));
@@ -477,6 +498,28 @@ TEST(NsrunInstall, InstalledNsrunFindsItsTablesWithoutData) {
   const std::string rec = slurp(work.path / "run" / "run.json");
   EXPECT_NE(rec.find("\"found_by\": \"installed\""), std::string::npos) << rec;
   EXPECT_NE(rec.find(fs::canonical(data).string()), std::string::npos) << rec;
+  EXPECT_NE(lines_of(r.out).at(0).find("installed"), std::string::npos) << r.out;
+  // The installed add-reaction uses the converters beside it on the tables it is given; the
+  // installed tables are not its default.
+  const std::string add = (prefix.path / "bin" / "add-reaction").string();
+  const Ran bare = finish(start({"/bin/sh", add, "--setup", "setyie.tab", "--id", "40", "--text", "x",
+                                 "--beam", "1,1", "--target", "1,3", "--leg", "tpn.leg", "--stp",
+                                 "tpn-t2.stp"},
+                                work.path, {}, "add"));
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_NE(bare.err.find("--data"), std::string::npos) << bare.err;
+  fs::copy(data, work.path / "mine");
+  const Ran added = finish(start({"/bin/sh", add, "--setup", "setyie.tab", "--id", "40", "--text",
+                                  "T(p,n)3He   copy", "--beam", "1,1", "--target", "1,3", "--leg",
+                                  "tpn.leg", "--stp", "tpn-t2.stp", "--data", "mine"},
+                                 work.path, {}, "add"));
+  EXPECT_EQ(added.status, 0) << added.err;
+  const Ran mine = run_nsrun({"monoprod", "--id", "40", "--energy", "2", "--angles", "0", "--data",
+                              "mine", "--out", "run40"},
+                             work.path, {}, (prefix.path / "bin" / "nsrun").string());
+  EXPECT_EQ(mine.status, 0) << mine.err;
+  // Still the working directory's copy, not the installed tables.
+  EXPECT_EQ(slurp(data / "setyie.tab").find("T(p,n)3He   copy"), std::string::npos);
 }
 
 TEST(NsrunPlot, PngAndSvgWrittenWithGnuplot) {
@@ -507,6 +550,61 @@ TEST(NsrunPlot, PngAndSvgWrittenWithGnuplot) {
       EXPECT_NE(slurp(tmp.path / "run" / (img + ".svg")).find("<svg"), std::string::npos) << img;
     }
   }
+}
+
+TEST(NsrunPlot, AxesAndKeysFollowTheData) {
+  bool have = false;
+  for (const auto& d : split(std::getenv("PATH") ? std::getenv("PATH") : "", ':'))
+    if (!d.empty() && ::access((fs::path(d) / "gnuplot").c_str(), X_OK) == 0) have = true;
+  if (!have) GTEST_SKIP() << "gnuplot is not installed";
+  // The gnuplot commands that drew one image, from the script left in the run directory.
+  const auto section = [](const fs::path& run, const std::string& image) {
+    const std::string gp = slurp(run / "plot.gp");
+    const std::size_t at = gp.find("set output '" + image + ".png'");
+    if (at == std::string::npos) return std::string();
+    const std::size_t from = gp.rfind("reset\n", at);
+    return gp.substr(from, gp.find("set output\n", at) - from);
+  };
+  const auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+  };
+  const auto png = [](const fs::path& p) {
+    return slurp(p).substr(0, 8) == std::string("\x89PNG\r\n\x1a\n", 8);
+  };
+  TempDir tmp;
+  const auto run = [&](std::vector<std::string> args, const std::string& out) {
+    args.insert(args.end(), {"--data", kData, "--plot", "--out", out});
+    const Ran r = run_nsrun(args, tmp.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return tmp.path / out;
+  };
+  // Neutron energies over six decades, integrated cross sections over more than two: both axes
+  // logarithmic.
+  const fs::path wide = run({"recipx", "--id", "1", "--log-energies", "1e-6:1:4", "--angles", "0,90"}, "wide");
+  const std::string xs_int = section(wide, "xs_int");
+  EXPECT_NE(xs_int.find("set logscale x"), std::string::npos) << xs_int;
+  EXPECT_NE(xs_int.find("set logscale y"), std::string::npos) << xs_int;
+  // Three beam energies within a factor 1.5: linear axes, one labelled curve each.
+  const fs::path few = run({"monoprod", "--id", "1", "--energies", "2:3:0.5", "--angles", "0,90,180"}, "few");
+  EXPECT_EQ(section(few, "xs_int").find("logscale"), std::string::npos);
+  const std::string labelled = section(few, "xs_lab");
+  EXPECT_EQ(count(labelled, "with linespoints"), 3u) << labelled;
+  EXPECT_EQ(count(labelled, " MeV'"), 3u) << labelled;  // the curves' titles
+  EXPECT_EQ(labelled.find("palette"), std::string::npos) << labelled;
+  // Twelve energies: a colour scale of the energy, no curve of its own in the key.
+  const fs::path many = run({"monoprod", "--id", "1", "--energies", "1.5:2.6:0.1", "--angles", "0,90,180"}, "many");
+  const std::string scale = section(many, "xs_lab");
+  EXPECT_EQ(count(scale, "lc palette"), 12u) << scale;
+  EXPECT_EQ(count(scale, "notitle"), 12u) << scale;
+  EXPECT_NE(scale.find("set colorbox"), std::string::npos) << scale;
+  // Yields: against the angle, and at 0 degrees against the beam energy.
+  const fs::path yields = run({"monoprod", "--id", "2", "--yield", "--energies", "1.5:2:0.25",
+                               "--angles", "0,45"}, "yields");
+  for (const char* img : {"yield", "yield_0deg", "xs_lab", "xs_int"}) EXPECT_TRUE(png(yields / (std::string(img) + ".png"))) << img;
+  EXPECT_EQ(lines_of(slurp(yields / "plot-yield0.dat")).size(), 3u);
+  EXPECT_NE(slurp(yields / "run.json").find("yield_0deg.svg"), std::string::npos);
 }
 
 TEST(NsrunPlot, WithoutGnuplotExitsOneAndWritesTheRest) {
@@ -570,6 +668,285 @@ TEST(NsrunUsage, BadOptionsExit64NamingTheOption) {
   EXPECT_TRUE(run_dirs(tmp.path).empty());  // nothing ran
 }
 
+TEST(NsrunUsage, AMisspeltOptionOrCommandNamesTheOneMeant) {
+  TempDir tmp;
+  struct Case {
+    std::vector<std::string> args;
+    std::string meant;  // named on the first line
+  };
+  const std::vector<Case> cases = {
+      {{"monoprod", "--id", "1", "--enrgy", "2", "--angles", "0"}, "did you mean --energy?"},
+      {{"monoprod", "--id", "1", "--energy=2", "--angles", "0", "--low_group"},
+       "did you mean --low-group?"},
+      {{"recipx", "--id", "1", "--log-energy", "1e-6:1:4", "--angles", "0"},
+       "did you mean --log-energies?"},
+      {{"contspec", "--id", "5", "--beem", "0.5", "--spacing", "0.05", "--steps", "5", "--angle",
+        "0"},
+       "did you mean --beam?"},
+      // An option another command takes names that command.
+      {{"monoprod", "--id", "1", "--energy", "2", "--angles", "0", "--source", "mcnp"}, "contspec"},
+      {{"recipx", "--id", "1", "--energy", "1", "--angles", "0", "--low-group"}, "monoprod"},
+      {{"monoprd", "--id", "1"}, "did you mean monoprod?"},
+  };
+  for (const Case& c : cases) {
+    const Ran r = run_nsrun(c.args, tmp.path);
+    EXPECT_EQ(r.status, 64) << r.err;
+    const auto lines = lines_of(r.err);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_NE(lines[0].find(c.meant), std::string::npos) << r.err;
+    EXPECT_EQ(lines[1].rfind("see: nsrun ", 0), 0u) << r.err;
+  }
+  // Nothing near enough: no guess.
+  const Ran r = run_nsrun({"monoprod", "--id", "1", "--energy", "2", "--angles", "0", "--colour"},
+                          tmp.path);
+  EXPECT_EQ(r.status, 64);
+  EXPECT_EQ(r.err.find("did you mean"), std::string::npos) << r.err;
+  EXPECT_TRUE(run_dirs(tmp.path).empty());
+}
+
+TEST(NsrunUsage, EachCommandOffersTheOptionsItTakes) {
+  TempDir tmp;
+  struct Case {
+    std::string command;
+    std::vector<std::string> offered, not_offered;
+  };
+  const std::vector<Case> cases = {
+      {"monoprod", {"--energies", "--log-energies", "--neutron-energy", "--yield", "--low-group"},
+       {"--source", "--beam"}},
+      {"recipx", {"--energy", "--energies", "--log-energies", "--cm"},
+       {"--source", "--yield", "--low-group", "--neutron-energy"}},
+      {"contspec", {"--beam", "--spacing", "--source", "--low-group"}, {"--energies", "--cm"}},
+  };
+  for (const Case& c : cases) {
+    const Ran r = run_nsrun({c.command, "--help"}, tmp.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("nsrun " + c.command + " [OPTIONS]"), std::string::npos) << r.out;
+    const auto offers = [&](const std::string& option) {
+      for (const auto& l : lines_of(r.out))
+        for (const auto& w : words(l))
+          if (w == option || w.rfind(option + " ", 0) == 0) return true;
+      return false;
+    };
+    for (const auto& o : c.offered) EXPECT_TRUE(offers(o)) << c.command << " " << o;
+    for (const auto& o : c.not_offered) EXPECT_FALSE(offers(o)) << c.command << " " << o;
+  }
+}
+
+TEST(NsrunRun, ARunRefusedBeforeItStartsMakesNoDirectory) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"monoprod", "--id", "1", "--energy", "0.9", "--angles", "0"},
+      {"monoprod", "--id", "1", "--energies", "0.5:2:0.5", "--angles", "0"},
+      // 3He(n,d)D has a threshold of about 4.36 MeV neutron energy.
+      {"recipx", "--id", "2", "--log-energies", "1:10:3", "--angles", "0"},
+  };
+  for (const auto& args : cases) {
+    TempDir tmp;
+    auto a = args;
+    a.insert(a.end(), {"--data", kData, "--format", "csv"});
+    const Ran r = run_nsrun(a, tmp.path);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("threshold"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(args[0] + " was not started"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(tmp.path / "runs")) << r.err;
+  }
+}
+
+TEST(NsrunEnergies, RangesAndLogarithmicStepsKeepTheEnergyAsked) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> asked;  // energy_requested_MeV of energies.csv, in the listing's order
+  };
+  const std::vector<Case> cases = {
+      // 1.1 + 2 * 0.1 is 1.3000000000000003 in binary: the series is 1.3, 1.2, 1.1 as typed
+      // (monoprod runs a step series from its top down).
+      {{"monoprod", "--id", "1", "--energies", "1.1:1.3:0.1"}, {"1.3", "1.2", "1.1"}},
+      {{"monoprev", "--id", "1", "--energies", "1.1:1.3:0.1"}, {"1.1", "1.2", "1.3"}},
+      {{"recipx", "--id", "1", "--energies", "0.1:0.3:0.1"}, {"0.1", "0.2", "0.3"}},
+      // Four energies in equal ratios from 1 eV to 1 keV: 1e-6, 1e-5, 1e-4, 1e-3 MeV.
+      {{"recipx", "--id", "1", "--log-energies", "1e-6:1e-3:4"}, {"1e-06", "1e-05", "1e-04", "0.001"}},
+      {{"monoprod", "--id", "3", "--log-energies", "0.1:10:3"}, {"0.1", "1", "10"}},
+      {{"recipx", "--id", "1", "--energy", "1.25e-6"}, {"1.25e-06"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[4]);
+    TempDir tmp;
+    auto args = c.args;
+    args.insert(args.end(), {"--angles", "0,90", "--data", kData, "--format", "csv,json", "--out",
+                             "run"});
+    const Ran r = run_nsrun(args, tmp.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path run = tmp.path / "run";
+    const auto energies = read_csv(run / "energies.csv");
+    ASSERT_EQ(energies.size(), c.asked.size());
+    for (std::size_t i = 0; i < energies.size(); ++i) {
+      EXPECT_EQ(energies[i].at("energy_requested_MeV"), c.asked[i]);
+      // energy_MeV stays the listing's text, which stands for the same energy.
+      const std::string& listed = energies[i].at("energy_MeV");
+      const std::size_t decimals = listed.size() - listed.find('.') - 1;
+      EXPECT_NEAR(std::stod(listed), std::stod(c.asked[i]), 0.5 * std::pow(10.0, -double(decimals)) * 1.0001)
+          << listed;
+    }
+    // Every row of results.csv has the energy asked for beside the listing's.
+    for (const auto& row : read_csv(run / "results.csv")) {
+      bool found = false;
+      for (const auto& e : energies)
+        if (e.at("energy_MeV") == row.at("energy_MeV"))
+          found = e.at("energy_requested_MeV") == row.at("energy_requested_MeV");
+      EXPECT_TRUE(found) << row.at("energy_MeV");
+    }
+    // The JSON gives the same energies, and no number there carries binary noise: each has the
+    // few digits of a printed field, a mass difference or an energy asked for.
+    const auto j = nlohmann::json::parse(slurp(run / "results.json"));
+    const auto& erows = j.at("energies").at("rows");
+    ASSERT_EQ(erows.size(), c.asked.size());
+    for (std::size_t i = 0; i < erows.size(); ++i)
+      EXPECT_EQ(erows[i].at("energy_requested_MeV").get<double>(), std::stod(c.asked[i]));
+    std::vector<std::string> noisy;
+    const std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& v) {
+      if (v.is_structured()) {
+        for (const auto& x : v) walk(x);
+      } else if (v.is_number_float()) {
+        std::string digits = nlohmann::json(v).dump();
+        digits = digits.substr(0, digits.find_first_of("eE"));
+        // Significant digits: those after the leading zeros.
+        std::size_t n = 0;
+        for (char ch : digits)
+          if (std::isdigit(static_cast<unsigned char>(ch)) && (n > 0 || ch != '0')) ++n;
+        if (n > 10) noisy.push_back(v.dump());
+      }
+    };
+    walk(j);
+    walk(nlohmann::json::parse(slurp(run / "run.json")));
+    EXPECT_TRUE(noisy.empty()) << noisy.front();
+  }
+}
+
+TEST(NsrunGaps, AnAngleBeyondTheConeAndAMissingBranchAreNoted) {
+  // T(p,n)3He at 1.1 MeV: double valued, the cone's half opening angle is about 54 degrees.
+  TempDir tmp;
+  const Ran r = run_nsrun({"monoprod", "--id", "1", "--energy", "1.1", "--angles", "0,70",
+                           "--data", kData, "--format", "csv", "--out", "cone"},
+                          tmp.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // 0 degrees on both branches, 70 a row without values between them.
+  const auto rows = read_csv(tmp.path / "cone" / "results.csv");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].at("branch"), "high");
+  EXPECT_EQ(rows[1].at("angle_lab_deg"), "70.00");
+  for (const char* col : {"xs_lab_mb_sr", "neutron_energy_MeV", "angle_cm_deg", "branch"})
+    EXPECT_EQ(rows[1].at(col), "") << col;
+  EXPECT_NE(rows[1].at("notes").find("cone"), std::string::npos) << rows[1].at("notes");
+  EXPECT_EQ(rows[2].at("branch"), "low");
+  EXPECT_NE(r.out.find("nsrun: note: "), std::string::npos) << r.out;
+  EXPECT_NE(slurp(tmp.path / "cone" / "run.json").find("cone"), std::string::npos);
+
+  // Angles within the cone, typed: the program lists only the high-energy branch, and the note
+  // says how to get the other; 2 MeV lies above the double-valued range and has no note.
+  const Ran b = run_nsrun({"monoprod", "--id", "1", "--energy", "1.1,2", "--angles", "0,10",
+                           "--data", kData, "--format", "csv", "--out", "branch"},
+                          tmp.path);
+  ASSERT_EQ(b.status, 0) << b.err;
+  for (const auto& row : read_csv(tmp.path / "branch" / "results.csv"))
+    EXPECT_EQ(row.at("branch"), "high");
+  const auto energies = read_csv(tmp.path / "branch" / "energies.csv");
+  ASSERT_EQ(energies.size(), 2u);
+  const std::string& note = energies[0].at("notes");
+  EXPECT_NE(note.find("--low-group"), std::string::npos) << note;
+  EXPECT_NE(note.find("--cm"), std::string::npos) << note;
+  EXPECT_EQ(energies[1].at("notes"), "");
+
+  // Following the note: a range of angles with the low-energy group gives the other branch,
+  // and no note.
+  const Ran g = run_nsrun({"monoprod", "--id", "1", "--energy", "1.1", "--angle-range", "0:10:10",
+                           "--low-group", "--data", kData, "--format", "csv", "--out", "range"},
+                          tmp.path);
+  ASSERT_EQ(g.status, 0) << g.err;
+  std::size_t low = 0;
+  for (const auto& row : read_csv(tmp.path / "range" / "results.csv")) low += row.at("branch") == "low";
+  EXPECT_EQ(low, 2u);
+  EXPECT_EQ(read_csv(tmp.path / "range" / "energies.csv").at(0).at("notes"), "");
+  // A typed list cannot ask for the low-energy group: refused, not ignored.
+  const Ran t = run_nsrun({"monoprod", "--id", "1", "--energy", "1.1", "--angles", "0,10",
+                           "--low-group", "--data", kData},
+                          tmp.path);
+  EXPECT_EQ(t.status, 64);
+  EXPECT_NE(t.err.find("--angle-range"), std::string::npos) << t.err;
+}
+
+TEST(NsrunData, TheDataDirectoryIsNamedWithHowItWasFound) {
+  TempDir tmp;
+  // A directory that does not exist is named as missing.
+  for (const auto& [args, env] :
+       std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>>{
+           {{"recipx", "--id", "1", "--energy", "1", "--angles", "0"}, {"NSRUN_DATA=/nonexistent"}},
+           {{"list", "--data", "/nonexistent"}, {}}}) {
+    const Ran r = run_nsrun(args, tmp.path, env);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("/nonexistent"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.err;
+  }
+  // The screen line and run.json say which directory and why.
+  struct Case {
+    std::vector<std::string> extra;
+    std::vector<std::string> env;
+    std::string found_by;
+  };
+  const std::vector<Case> cases = {
+      {{"--data", kData}, {}, "--data"},
+      {{}, {"NSRUN_DATA=" + kData}, "NSRUN_DATA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.found_by);
+    TempDir run;
+    std::vector<std::string> args = {"monoprod", "--id", "3", "--energy", "2", "--angles", "0",
+                                     "--out", "r"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const Ran r = run_nsrun(args, run.path, c.env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = lines_of(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("nsrun: data tables from " + kData + " (", 0), 0u) << r.out;
+    EXPECT_NE(lines[0].find(c.found_by), std::string::npos) << r.out;
+    const auto rec = nlohmann::json::parse(slurp(run.path / "r" / "run.json"));
+    EXPECT_EQ(rec.at("data_directory").at("path"), fs::path(kData).lexically_normal().string());
+    EXPECT_EQ(rec.at("data_directory").at("found_by"), c.found_by);
+    EXPECT_NE(rec.at("data_directory").at("why").get<std::string>().find(c.found_by),
+              std::string::npos);
+  }
+}
+
+TEST(NsrunList, ColumnsFitTheLongestNames) {
+  // A reaction with a ten-character Legendre table name and a long reaction text.
+  TempDir tmp;
+  const fs::path d = tmp.path / "d";
+  fs::create_directories(d);
+  for (const auto& e : fs::directory_iterator(kData)) fs::copy_file(e.path(), d / e.path().filename());
+  fs::copy_file(d / "tpn.leg", d / "tpn-10.leg");
+  const Ran add = finish(start({"/bin/sh", SUITE_SOURCE_DIR "/tools/add-reaction", "--data", d.string(),
+                                "--bin", SUITE_BIN_DIR, "--setup", "setyie.tab", "--id", "40",
+                                "--text", "T(p,n)3He   long target name", "--beam", "1,1",
+                                "--target", "1,3", "--leg", "tpn-10.leg", "--stp", "tpn-t2.stp"},
+                               tmp.path, {}, "add"));
+  ASSERT_EQ(add.status, 0) << add.out << add.err;
+  const Ran r = run_nsrun({"list", "--data", d.string()}, tmp.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> table;
+  for (const auto& l : lines_of(r.out))
+    if (l.rfind("table ", 0) == 0 || l.rfind("set", 0) == 0) table.push_back(l);
+  ASSERT_GT(table.size(), 20u);
+  // Every column starts where its heading does: the Legendre table names, and the right edge of
+  // the Q-values.
+  const std::size_t leg = table[0].find("Legendre");
+  const std::size_t end = table[0].size();
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    const auto w = words(table[i]);
+    std::size_t found = table[i].find(" tpn-10.leg ");
+    if (found == std::string::npos) found = table[i].find(" " + w[w.size() - 6] + " ");
+    EXPECT_EQ(found + 1, leg) << table[i];
+    EXPECT_EQ(table[i].size(), end) << table[i];
+  }
+}
+
 TEST(NsrunData, MissingTablesExitTwoNamingTheDirectory) {
   TempDir tmp, empty;
   const std::vector<std::string> run = {"monoprod", "--id", "1", "--energy", "2", "--angles", "0"};
@@ -587,7 +964,7 @@ TEST(NsrunData, MissingTablesExitTwoNamingTheDirectory) {
   for (const char* f : {"setyie.tab", "mass.tab", "tpn.leg"})
     fs::copy_file(fs::path(kData) / f, tmp.path / "partial" / f);
   auto partial = run;
-  partial.insert(partial.end(), {"--data", (tmp.path / "partial").string()});
+  partial.insert(partial.end(), {"--yield", "--data", (tmp.path / "partial").string()});
   const Ran r = run_nsrun(partial, tmp.path);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("tpn-t2.stp"), std::string::npos) << r.err;
@@ -621,3 +998,255 @@ TEST(NsrunList, ThresholdsFollowFromTheMasses) {
   EXPECT_GT(setrec, 0u);
 }
 
+
+// ------------------------------------------------------------------------------------------
+// Faults of nsrun's own handling: time bounds, writes, its run directory, stop signals.
+
+namespace {
+
+// A tmpfs mounted on `dir` for the life of the object (root only); `ok` tells whether it is.
+struct Tmpfs {
+  fs::path dir;
+  bool ok = false;
+  Tmpfs(const fs::path& d, unsigned long flags, const char* options) : dir(d) {
+    fs::create_directories(d);
+    ok = ::mount("tmpfs", d.c_str(), "tmpfs", flags, options) == 0;
+  }
+  ~Tmpfs() {
+    if (ok) ::umount2(dir.c_str(), MNT_DETACH);
+  }
+  Tmpfs(const Tmpfs&) = delete;
+  Tmpfs& operator=(const Tmpfs&) = delete;
+};
+
+// Waits, bounded, until a file has content.
+bool wait_for_file(const fs::path& p) {
+  for (int k = 0; k < 6000; ++k) {
+    std::error_code ec;
+    if (fs::file_size(p, ec) > 0 && !ec) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+void write_script(const fs::path& p, const std::string& text) {
+  std::ofstream(p) << text;
+  fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+nlohmann::json read_json(const fs::path& p) {
+  return nlohmann::json::parse(slurp(p), nullptr, /*allow_exceptions=*/false);
+}
+
+}  // namespace
+
+TEST(NsrunFaults, EveryTimeoutThatCanBeTypedWorksOrIsRefused) {
+  struct Case {
+    std::string timeout;
+    int status;
+  };
+  // Past 9.2e9 s the deadline overflowed the clock and the program was stopped at once.
+  const std::vector<Case> cases = {{"1e10", 0}, {"9.3e9", 0}, {"1e300", 0}, {"2.5", 0},
+                                   {"1e400", 64}, {"0", 64},   {"-5", 64}};
+  for (const Case& c : cases) {
+    TempDir tmp;
+    const Ran r = run_nsrun({"monoprod", "--id", "3", "--energy", "2", "--angles", "0", "--data",
+                             kData, "--timeout", c.timeout, "--quiet"},
+                            tmp.path);
+    EXPECT_EQ(r.status, c.status) << c.timeout << ": " << r.err;
+    if (c.status == 64) {
+      EXPECT_NE(r.err.find("--timeout"), std::string::npos) << r.err;
+    }
+  }
+}
+
+TEST(NsrunFaults, AFullDiskEndsTheRunNamingTheFile) {
+  TempDir tmp;
+  // About 2 MB of tables, listing and CSV, then a results.json of about 4.6 MB.
+  const std::vector<std::string> args = {
+      "monoprod", "--id", "5", "--energies", "0.1:10.0:0.1", "--angle-range", "0:180:1",
+      "--format", "csv,json", "--data", kData, "--out", "disk/run"};
+  Ran r;
+  {
+    Tmpfs disk(tmp.path / "disk", 0, "size=3m");
+    if (disk.ok) {
+      r = run_nsrun(args, tmp.path);
+    } else {
+      // Without a tmpfs: a limit on the size of every file, between those two sizes.
+      rlimit old{};
+      ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+      rlimit small = old;
+      small.rlim_cur = 2u << 20;
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+      const auto xfsz = ::signal(SIGXFSZ, SIG_IGN);
+      r = run_nsrun(args, tmp.path);
+      ::signal(SIGXFSZ, xfsz);
+      ::setrlimit(RLIMIT_FSIZE, &old);
+    }
+    EXPECT_EQ(r.status, 74) << r.err;
+    EXPECT_NE(r.err.find("cannot write disk/run/results.json"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("ran in"), std::string::npos) << r.out;
+    // The record written before the failure stays whole, and says no success.
+    const auto rec = read_json(tmp.path / "disk" / "run" / "run.json");
+    ASSERT_TRUE(rec.is_object()) << slurp(tmp.path / "disk" / "run" / "run.json");
+    EXPECT_NE(rec.value("status", ""), "ok");
+    EXPECT_TRUE(fs::exists(tmp.path / "disk" / "run" / "for002.dat"));
+  }
+  // What nsrun prints is checked as well: standard output on a full device.
+  if (fs::exists("/dev/full")) {
+    fs::create_symlink("/dev/full", tmp.path / ".full.out");
+    const Spawned l = start({kNsrun, "list", "--data", kData}, tmp.path, {}, "full");
+    EXPECT_EQ(wait_for(l), 74);
+    fs::remove(l.out);  // the link only: /dev/full reads without end
+    EXPECT_NE(slurp(l.err).find("standard output"), std::string::npos) << slurp(l.err);
+  }
+}
+
+TEST(NsrunFaults, AnUnwritableEmptyOutIsNoDataFileProblem) {
+  TempDir tmp;
+  const fs::path locked = tmp.path / "locked";
+  fs::create_directories(locked);
+  std::optional<Tmpfs> ro;
+  if (::geteuid() == 0) {
+    // Permissions do not hold for root: a read-only file system does.
+    ro.emplace(locked, MS_RDONLY, "size=64k");
+    if (!ro->ok) GTEST_SKIP() << "running as root where no read-only tmpfs can be mounted";
+  } else {
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  const Ran r = run_nsrun({"monoprod", "--id", "1", "--energy", "2", "--angles", "0", "--data",
+                           kData, "--out", "locked"},
+                          tmp.path);
+  EXPECT_EQ(r.status, 74) << r.err;
+  EXPECT_NE(r.err.find("--out locked: cannot write into it"), std::string::npos) << r.err;
+  if (!ro) fs::permissions(locked, fs::perms::owner_all);
+}
+
+TEST(NsrunFaults, OneOutIsTakenByOneRunOnly) {
+  // Many runs on one empty --out at once, a few times over: exactly one proceeds each time.
+  for (int trial = 0; trial < 4; ++trial) {
+    TempDir tmp;
+    fs::create_directories(tmp.path / "shared");
+    std::vector<Spawned> s;
+    for (int k = 0; k < 12; ++k)
+      s.push_back(start({kNsrun, "monoprod", "--id", "3", "--energy", "2", "--angles", "0",
+                         "--data", kData, "--out", "shared", "--quiet"},
+                        tmp.path, {}, std::string(1, 'r') + std::to_string(k)));
+    int ran = 0;
+    for (const auto& x : s) {
+      const Ran r = finish(x);
+      if (r.status == 0) {
+        ++ran;
+        continue;
+      }
+      EXPECT_EQ(r.status, 64) << r.err;
+      EXPECT_NE(r.err.find("--out shared: taken by another run"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ran, 1) << "trial " << trial;
+    EXPECT_EQ(read_json(tmp.path / "shared" / "run.json").value("status", ""), "ok");
+  }
+}
+
+TEST(NsrunFaults, AStopSignalEndsTheProgramAndIsRecorded) {
+  // nsrun copied beside a monoprod that writes its process ID and waits: a run that lasts
+  // until it is stopped.
+  TempDir bin;
+  fs::copy_file(kNsrun, bin.path / "nsrun");
+  write_script(bin.path / "monoprod",
+               "#!/bin/sh\necho $$ > pid.new && mv pid.new pid\nexec sleep 60\n");
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    TempDir tmp;
+    const Spawned s = start({(bin.path / "nsrun").string(), "monoprod", "--id", "3", "--energy",
+                             "2", "--angles", "0", "--data", kData, "--out", "run"},
+                            tmp.path);
+    ASSERT_TRUE(wait_for_file(tmp.path / "run" / "pid"));
+    const pid_t program = std::stoi(slurp(tmp.path / "run" / "pid"));
+    ::kill(s.pid, sig);
+    const Ran r = finish(s);
+    const bool alive = ::kill(program, 0) == 0;
+    if (alive) ::kill(program, SIGKILL);
+    EXPECT_FALSE(alive) << "the program outlived nsrun";
+    EXPECT_EQ(r.status, 128 + sig) << r.err;
+    const auto rec = read_json(tmp.path / "run" / "run.json");
+    ASSERT_TRUE(rec.is_object()) << slurp(tmp.path / "run" / "run.json");
+    EXPECT_EQ(rec.value("status", ""), "interrupted");
+    const std::string name = sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "SIGHUP";
+    EXPECT_EQ(rec.value("signal_received", ""), name);
+    EXPECT_NE(r.err.find("interrupted by " + name), std::string::npos) << r.err;
+  }
+}
+
+TEST(NsrunFaults, GnuplotStoppedAtTheTimeBoundIsSaidSo) {
+  TempDir tmp, bin;
+  write_script(bin.path / "gnuplot", "#!/bin/sh\nexec sleep 60\n");
+  const char* path = std::getenv("PATH");
+  const std::string search = bin.path.string() + ":" + (path ? path : "/usr/bin:/bin");
+  const Ran r = run_nsrun({"monoprod", "--id", "3", "--energy", "2", "--angles", "0,90", "--data",
+                           kData, "--plot", "--timeout", "1", "--out", "run"},
+                          tmp.path, {"PATH=" + search});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("gnuplot did not finish within 1 s and was stopped"), std::string::npos)
+      << r.err;
+}
+
+TEST(NsrunFaults, TheStoppingTableIsDemandedOnlyWhereItIsRead) {
+  TempDir tmp;
+  const fs::path data = tmp.path / "data";
+  fs::create_directories(data);
+  for (const char* f : {"setyie.tab", "setrec.tab", "mass.tab", "tpn.leg"})
+    fs::copy_file(fs::path(kData) / f, data / f);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  // ID 1 of both setup tables names tpn-t2.stp, which is not there.
+  const std::vector<Case> cases = {
+      {{"monoprod", "--id", "1", "--energy", "2", "--angles", "0"}, 0},
+      {{"recipx", "--id", "1", "--energy", "1", "--angles", "0"}, 0},
+      {{"monoprod", "--id", "1", "--yield", "--energy", "2", "--angles", "0"}, 2},
+      {{"contspec", "--id", "1", "--beam", "2", "--spacing", "0.05", "--steps", "5", "--angle",
+        "0"},
+       2},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--data", data.string(), "--quiet"});
+    const Ran r = run_nsrun(args, tmp.path);
+    EXPECT_EQ(r.status, c.status) << c.args[0] << ": " << r.err;
+    if (c.status == 2) {
+      EXPECT_NE(r.err.find("tpn-t2.stp"), std::string::npos) << r.err;
+    }
+  }
+}
+
+TEST(NsrunFaults, ADamagedLegendreHeaderIsNamed) {
+  TempDir tmp;
+  const fs::path data = tmp.path / "data";
+  fs::create_directories(data);
+  for (const auto& e : fs::directory_iterator(kData))
+    if (e.is_regular_file()) fs::copy_file(e.path(), data / e.path().filename());
+  // "1.018979     20." becomes "1.0189x9     20.": line 1 holds no energy range.
+  std::string leg = slurp(data / "tpn.leg");
+  leg[6] = 'x';
+  std::ofstream(data / "tpn.leg", std::ios::binary) << leg;
+  const Ran l = run_nsrun({"list", "--data", data.string(), "--format", "csv"}, tmp.path);
+  EXPECT_EQ(l.status, 2) << l.err;
+  EXPECT_NE(l.err.find("tpn.leg in " + data.string() + ": line 1"), std::string::npos) << l.err;
+  EXPECT_NE(l.err.find("1 of setyie.tab, 2 of setyie.tab"), std::string::npos) << l.err;
+  // The other reactions are still listed with their ranges.
+  std::ofstream(tmp.path / "list.csv") << l.out;
+  std::size_t damaged = 0, whole = 0;
+  for (const auto& row : read_csv(tmp.path / "list.csv"))
+    (row.at("legendre_table") == "tpn.leg" ? damaged : whole) +=
+        row.at("table_from_MeV").empty() ? 1 : 0;
+  EXPECT_GT(damaged, 0u);
+  EXPECT_EQ(whole, 0u);
+  // A run of such a reaction is refused before it starts.
+  const Ran r = run_nsrun({"monoprod", "--id", "1", "--energy", "2", "--angles", "0", "--data",
+                           data.string()},
+                          tmp.path);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("tpn.leg"), std::string::npos) << r.err;
+  EXPECT_TRUE(run_dirs(tmp.path).empty());
+}
