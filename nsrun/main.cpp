@@ -618,9 +618,15 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   Spectrum joined;
   if (prog == Prog::contspec) {
     std::string why;
-    joined = both_groups(*reaction, parse_number("--angle", o.angle), false,
-                         parse_number("--spacing", o.spacing), thick, driver.series_end(), program,
-                         run_dir, dir.path, seconds, results, record, why);
+    try {
+      joined = both_groups(*reaction, parse_number("--angle", o.angle), false,
+                           parse_number("--spacing", o.spacing), thick, driver.series_end(),
+                           program, run_dir, dir.path, seconds, results, record, why);
+    } catch (const WriteError& e) {
+      return failed(kExitOutput, e.message);
+    }
+    if (const int sig = stop_signal())
+      return interrupted(sig, "while contspec ran for the low-energy group; it was stopped");
     if (!why.empty()) return failed(kExitFailed, why);
     outputs.push_back("spectrum.csv");
   }

@@ -1,11 +1,13 @@
 #include "nsrun/source.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "nsrun/dialogue.h"
 #include "nsrun/options.h"
 #include "nsrun/products.h"
+#include "nsrun/save.h"
 
 extern char** environ;
 
@@ -94,14 +97,14 @@ std::string no_double_dash(std::string s) {
 
 void write_openmc(const fs::path& dir, const std::vector<AngleBin>& bins,
                   const std::vector<std::string>& comments) {
-  std::ofstream x(dir / "settings.xml");
+  std::ostringstream x;
   x << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
   for (const auto& c : comments) x << "<!-- " << no_double_dash(c) << " -->\n";
   x << "<!-- one source per polar bin about the beam axis; energies in eV, probabilities per "
        "eV; strength: neutrons per uC; bins without neutrons have no source -->\n";
   x << "<settings>\n  <run_mode>fixed source</run_mode>\n  <particles>10000</particles>\n"
        "  <batches>10</batches>\n";
-  std::ofstream py(dir / "source.py");
+  std::ostringstream py;
   py << "# The same sources through OpenMC's Python API.\n";
   for (const auto& c : comments) py << "# " << c << "\n";
   py << "import math\n\nimport openmc\n\nsources = []\n";
@@ -133,6 +136,8 @@ void write_openmc(const fs::path& dir, const std::vector<AngleBin>& bins,
   py << "\nsettings = openmc.Settings()\nsettings.run_mode = \"fixed source\"\n"
         "settings.particles = 10000\nsettings.batches = 10\nsettings.source = sources\n"
         "settings.export_to_xml()\n";
+  save_file(dir / "settings.xml", x.str());
+  save_file(dir / "source.py", py.str());
 }
 
 // A card whose items go on continuation lines (five blanks) within 80 columns.
@@ -150,7 +155,7 @@ void card(std::ostream& out, const std::string& head, const std::vector<std::str
 
 void write_mcnp(const fs::path& dir, const std::vector<AngleBin>& bins,
                 const std::vector<std::string>& comments) {
-  std::ofstream m(dir / "source.sdef");
+  std::ostringstream m;
   for (const auto& c : comments)
     for (const auto& l : wrap("c ", c, 80)) m << l << "\n";
   for (const auto& l :
@@ -191,11 +196,12 @@ void write_mcnp(const fs::path& dir, const std::vector<AngleBin>& bins,
     card(m, "SI" + n + " A", e);
     card(m, "SP" + n, f);
   }
+  save_file(dir / "source.sdef", m.str());
 }
 
 void write_geant4(const fs::path& dir, const std::vector<AngleBin>& bins,
                   const std::vector<std::string>& comments) {
-  std::ofstream g(dir / "source.mac");
+  std::ostringstream g;
   for (const auto& c : comments) g << "# " << c << "\n";
   g << "# GPS fires against the (theta, phi) direction of its angular frame: rot1 and rot2 turn\n"
        "# the frame's z axis to -z, so that theta is measured from the beam (+z).\n"
@@ -214,6 +220,7 @@ void write_geant4(const fs::path& dir, const std::vector<AngleBin>& bins,
     g << "/gps/hist/inter Lin\n";
   }
   g << "/gps/source/list\n";
+  save_file(dir / "source.mac", g.str());
 }
 
 }  // namespace
@@ -311,9 +318,13 @@ LowGroupRun run_low_group(const std::string& program, const std::string& dir,
   Driver driver(plan);
   const ChildResult res = run_child({program}, dir, seconds,
                                     [&](const std::string& l) { return driver.on_line(l); });
-  std::ofstream(fs::path(dir) / "answers.txt") << res.typed;
-  std::ofstream(fs::path(dir) / "screen.txt") << res.screen;
+  save_file(fs::path(dir) / "answers.txt", res.typed);
+  save_file(fs::path(dir) / "screen.txt", res.screen);
   low.notes = driver.notes();
+  if (res.interrupted) {
+    low.failure = "interrupted by " + signal_name(res.interrupted);
+    return low;
+  }
   if (leaves_cone_at_once(driver.failure(), low.notes)) {
     low.notes.push_back("no low-energy group taken: " + std::string(kLeavesCone) + " (" +
                         driver.failure() + ")");
@@ -441,14 +452,15 @@ std::vector<std::string> write_source_plots(const std::string& dir,
   }
   const fs::path d(dir);
   {
-    std::ofstream s(d / "plot-source.dat");
+    std::ostringstream s, y;
     for (const auto& b : bins) {
       if (b.spectrum.empty()) continue;
       for (const auto& [e, v] : b.spectrum) s << g10(e) << " " << g10(v) << " " << g10(b.angle) << "\n";
       s << "\n";
     }
-    std::ofstream y(d / "plot-yield.dat");
     for (const auto& b : bins) y << g10(b.angle) << " " << g10(b.yield) << "\n";
+    save_file(d / "plot-source.dat", s.str());
+    save_file(d / "plot-yield.dat", y.str());
   }
   std::string q = "'";
   for (char c : title)
@@ -469,7 +481,7 @@ std::vector<std::string> write_source_plots(const std::string& dir,
     images.push_back("source_spectra." + t);
     images.push_back("source_yield." + t);
   }
-  std::ofstream(d / "plot.gp") << gp.str();
+  save_file(d / "plot.gp", gp.str());
   const ChildResult res =
       run_child({gnuplot, "plot.gp"}, dir, 120, [](const std::string&) { return Reply{}; });
   if (!res.start_error.empty() || res.status != 0 || res.timed_out) {
@@ -525,9 +537,11 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
     if (posix_spawn(&j.pid, self.c_str(), &fa, nullptr, argv.data(), environ) != 0) j.pid = -1;
     posix_spawn_file_actions_destroy(&fa);
   };
+  catch_stop_signals();
   std::size_t next = 0, running = 0;
-  while (next < jobs.size() || running > 0) {
-    while (next < jobs.size() && running < static_cast<std::size_t>(q.jobs)) {
+  bool stopping = false;
+  while ((!stopping && next < jobs.size()) || running > 0) {
+    while (!stopping && next < jobs.size() && running < static_cast<std::size_t>(q.jobs)) {
       start(jobs[next]);
       if (jobs[next].pid > 0) ++running;
       ++next;
@@ -535,12 +549,32 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
     if (running == 0) continue;
     int st = 0;
     const pid_t w = ::waitpid(-1, &st, 0);
+    if (w < 0 && errno == EINTR) {
+      // A stop signal: no more runs; the running ones are told to stop and record it.
+      if (stop_signal() && !stopping) {
+        stopping = true;
+        for (const auto& j : jobs)
+          if (j.pid > 0 && j.status == -1) ::kill(j.pid, SIGTERM);
+      }
+      continue;
+    }
     if (w < 0) break;
     for (auto& j : jobs)
       if (j.pid == w) {
         j.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
         --running;
       }
+  }
+
+  if (const int sig = stop_signal()) {
+    record["signal_received"] = signal_name(sig);
+    record["status"] = "interrupted";
+    record["failure"] = "nsrun received " + signal_name(sig) + " while the contspec runs ran";
+    record["outputs"] = json::array({"run.json"});
+    save_file(run / "run.json", record.dump(2) + "\n", true);
+    std::cerr << "nsrun: interrupted by " << signal_name(sig)
+              << "\nnsrun: the run directory is kept: " << run_dir << "\n";
+    return 128 + sig;
   }
 
   // What each run gave.
@@ -604,7 +638,7 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
     record["status"] = status;
     record["failure"] = why.empty() ? json(nullptr) : json(why);
     record["outputs"] = outputs;
-    std::ofstream(run / "run.json") << record.dump(2) << "\n";
+    save_file(run / "run.json", record.dump(2) + "\n", true);
   };
   if (!failure.empty()) {
     save("failed", failure);
@@ -620,17 +654,18 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
 
   // The tables.
   {
-    std::ofstream ae(run / "angle_energy.csv");
+    std::ostringstream ae, an;
     ae << "angle_lab_deg,neutron_energy_MeV,spectrum_n_per_MeV_sr_uC\n";
     for (const auto& b : bins)
       for (const auto& [e, v] : b.spectrum) ae << g10(b.angle) << "," << g10(e) << "," << g10(v) << "\n";
-    std::ofstream an(run / "angles.csv");
     an << "angle_lab_deg,yield_n_per_sr_uC,mean_energy_MeV,bin_from_deg,bin_to_deg,"
           "bin_n_per_uC,notes\n";
     for (const auto& b : bins)
       an << g10(b.angle) << "," << g10(b.yield) << "," << g10(b.mean) << "," << g10(b.lo) << ","
          << g10(b.hi) << "," << g10(b.strength) << "," << (b.note.empty() ? "" : "\"" + b.note + "\"")
          << "\n";
+    save_file(run / "angle_energy.csv", ae.str());
+    save_file(run / "angles.csv", an.str());
     outputs.insert(outputs.end(), {"angle_energy.csv", "angles.csv"});
   }
   const double contspec_uc = contspec_total * 1e6;
@@ -664,7 +699,7 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
                                {"spectrum", pts}});
       }
       j["total_yield_n_per_uC"] = total;
-      std::ofstream(run / "source.json") << j.dump(1) << "\n";
+      save_file(run / "source.json", j.dump(1) + "\n");
       outputs.push_back("source.json");
     }
   if (q.plot) {

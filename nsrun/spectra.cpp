@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "nsrun/save.h"
+
 namespace nsrun {
 
 double neutron_energy_0deg(const Reaction& r, double t) {
@@ -147,13 +149,14 @@ double spectrum_mean(const Spectrum& s) {
 }
 
 void write_spectrum_csv(const std::string& path, const Spectrum& s) {
-  std::ofstream out(path);
+  std::ostringstream out;
   out << "neutron_energy_MeV,spectrum_n_per_MeV_sr_uC\n";
   char buf[80];
   for (const auto& [e, v] : s) {
     std::snprintf(buf, sizeof buf, "%.10g,%.10g\n", e, v);
     out << buf;
   }
+  save_file(path, out.str());
 }
 
 Spectrum read_spectrum_csv(const std::string& path) {
