@@ -317,7 +317,6 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     plan.id = std::to_string(id);
     plan.energies.push_back({checked_answer("--beam", real_answer(beam)), ""});
     plan.spacing = checked_answer("--spacing/--steps", real_answer(de) + "," + std::to_string(k));
-    plan.thick = o.thick;
     plan.angle = checked_answer("--angle", real_answer(a));
     to_check.push_back({beam, "beam energy"});
   } else {
@@ -562,6 +561,9 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   if (!res.start_error.empty()) return failed(kExitFailed, res.start_error);
   if (res.timed_out)
     return failed(kExitFailed, who + " did not finish within " + o.timeout + " s and was stopped");
+  if (prog == Prog::contspec && leaves_cone_at_once(driver.failure(), driver.notes()))
+    return failed(kExitFailed, std::string(kLeavesCone) + " (contspec said: \"" +
+                                   driver.failure() + "\")");
   if (!driver.failure().empty())
     return failed(res.status == 2 ? kExitData : kExitFailed,
                   who + " said: \"" + driver.failure() + "\"");
@@ -776,7 +778,10 @@ int do_source(const Options& o, const std::vector<std::string>& command) {
     throw DataError{"mass.tab in " + dir.path + " lacks a particle of " + reaction->text};
   Check check;
   check_energy(*reaction, q.beam, "beam energy", check);
-  if (!check.failure.empty()) throw UsageError{"--beam: " + check.failure};
+  if (!check.failure.empty()) {
+    std::cerr << "nsrun: " << check.failure << "; contspec was not started\n";
+    return kExitFailed;
+  }
   if (q.thick) {
     Plan probe;
     thick_series(*reaction, q.beam, q.spacing, probe);  // a UsageError when it cannot be run
@@ -791,6 +796,20 @@ int do_source(const Options& o, const std::vector<std::string>& command) {
   record["host"] = hostname();
   record["program"] = "contspec";
   record["command"] = command;
+  {
+    json opts = json::object();
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"id", &o.id},         {"beam", &o.beam},   {"spacing", &o.spacing},
+        {"steps", &o.steps},   {"angles", &o.angles}, {"angle_range", &o.angle_range},
+        {"jobs", &o.jobs},     {"current", &o.current}, {"data", &o.data},
+        {"out", &o.out},       {"format", &o.format}, {"source", &o.source},
+        {"timeout", &o.timeout}};
+    for (const auto& [name, value] : texts)
+      if (!value->empty()) opts[name] = *value;
+    if (o.thick) opts["thick"] = true;
+    if (o.plot) opts["plot"] = true;
+    record["options"] = opts;
+  }
   record["run_directory"] = fs::absolute(run_dir).lexically_normal().string();
   const std::string data_abs = fs::absolute(dir.path).lexically_normal().string();
   record["data_directory"] = {{"path", data_abs}, {"found_by", dir.how}, {"why", dir.why}};
@@ -944,6 +963,8 @@ int main(int argc, char** argv) {
   source->add_option("--jobs", src.jobs, "contspec runs side by side (default: the processors)");
   source->add_option("--current", src.current, "beam current, microampere: totals in n/s too");
   add_common(source, src, true);
+  source->get_option("--format")->description("csv,json: angle_energy.csv and angles.csv "
+                                              "(always), source.json");
   subs.push_back(source);
   std::vector<std::string> command(argv, argv + argc);
   CLI::App* used = &app;

@@ -1,6 +1,7 @@
 #include "nsrun/source.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -267,6 +268,14 @@ std::vector<std::string> write_source_files(const std::string& dir,
   return made;
 }
 
+bool leaves_cone_at_once(const std::string& failure, const std::vector<std::string>& notes) {
+  bool left = false;
+  for (const auto& n : notes)
+    if (n.find("Outside the CONE") != std::string::npos) left = true;
+  return left && (failure.find("Consecutive neutron energies are equal") != std::string::npos ||
+                  failure.find("Zero neutron energy") != std::string::npos);
+}
+
 Spectrum group_points(const Results& r, const std::string& group) {
   Spectrum s;
   const Table& t = r.results;
@@ -309,21 +318,18 @@ LowGroupRun run_low_group(const std::string& program, const std::string& dir,
   plan.energies.push_back({real_answer(low.beam), ""});
   plan.spacing = real_answer(spacing) + "," + std::to_string(low.steps);
   plan.angle = angle_answer;
-  plan.thick = true;
   Driver driver(plan);
   const ChildResult res = run_child({program}, dir, seconds,
                                     [&](const std::string& l) { return driver.on_line(l); });
   save_file(fs::path(dir) / "answers.txt", res.typed);
   save_file(fs::path(dir) / "screen.txt", res.screen);
   low.notes = driver.notes();
-  // Near the cone's edge the angle leaves the cone within a step or two of the range: the
-  // program finds too few points for a spectrum and stops. That group holds next to nothing.
-  bool left_cone = false;
-  for (const auto& n : low.notes)
-    if (n.find("Outside the CONE") != std::string::npos) left_cone = true;
-  if (left_cone && (driver.failure().find("Consecutive neutron energies are equal") != std::string::npos ||
-                    driver.failure().find("Zero neutron energy") != std::string::npos)) {
-    low.notes.push_back("no low-energy group taken: the angle leaves the cone within a step (" +
+  if (res.interrupted) {
+    low.failure = "interrupted by " + signal_name(res.interrupted);
+    return low;
+  }
+  if (leaves_cone_at_once(driver.failure(), low.notes)) {
+    low.notes.push_back("no low-energy group taken: " + std::string(kLeavesCone) + " (" +
                         driver.failure() + ")");
     return low;
   }
@@ -362,10 +368,11 @@ Spectrum both_groups(const Reaction& r, double angle, bool cm, double spacing,
                      const std::string& data_dir, double seconds, const Results& results,
                      json& record, std::string& why) {
   std::string ended = "the steps given are done";
-  if (thick.on)
-    ended = series_end.empty() ? "the end it can reach"
-                               : "the end it can reach: the next step's neutron energy is below "
-                                 "the one at threshold";
+  if (thick.on) ended = "the end it can reach";
+  if (!series_end.empty())
+    ended = std::string(thick.on ? "the end it can reach" : "the end it can reach, before the steps "
+                                                            "given were done") +
+            ": the next step's neutron energy is below the one at threshold";
   record["series"] = {{"thick", thick.on},
                       {"steps", results.steps},
                       {"beam_end_MeV", results.last_beam},
@@ -611,6 +618,11 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
         if (series.is_null() && sub.contains("series")) series = sub["series"];
         if (sub.contains("notes")) a["notes"] = sub["notes"];
         fs::remove(log);
+      } else if (sub.is_object() && sub.value("failure", json()).is_string() &&
+                 sub["failure"].get<std::string>().find(kLeavesCone) != std::string::npos) {
+        b.note = "leaves the emission cone within a step of the series: no spectrum, taken as no "
+                 "neutrons";
+        fs::remove(log);
       } else {
         std::ifstream l(log);
         std::stringstream text;
@@ -726,7 +738,7 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
   save("ok", "");
   for (const auto& b : bins)
     if (!b.note.empty())
-      std::cout << "nsrun: angle " << g10(b.angle) << " deg is " << b.note << "; its bin has strength 0\n";
+      std::cout << "nsrun: angle " << g10(b.angle) << " deg: " << b.note << "; its bin has strength 0\n";
   if (!quiet) {
     if (!series.is_null())
       std::cout << "nsrun: the beam slowed from " << g10(q.beam) << " MeV to "
