@@ -475,8 +475,6 @@ std::vector<AngleRow> angle_rows(const fs::path& p) {
 void check_sampled(const std::vector<Read>& src, const std::vector<AngleRow>& rows, double total,
                    const char* code) {
   SCOPED_TRACE(code);
-  double w = 0;
-  for (const auto& s : src) w += s.weight;
   // Normalised alike (MCNP's SP1 need not be): the weights add up to the total.
   std::vector<std::pair<double, std::pair<double, double>>> bins;
   for (const auto& r : rows) bins.push_back({r.angle, {r.lo, r.hi}});
