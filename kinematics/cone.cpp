@@ -137,31 +137,41 @@ Halving halve_towards(double lo, double hi, double root) {
 
 // Whether the evaluated halving on [lo, hi] takes every side that halving h took, by its own
 // test. The two midpoints nearest the root are the ends at the stop (an end still at lo or hi
-// was none): there the test is evaluated. Every earlier midpoint lies beyond one of them, by at
-// least the width w at the stop. The laboratory angle is monotonic on the branch, so such a
-// midpoint is on the same side wherever the laboratory angle changes over w by more than twice
-// the rounding of its evaluation, err; checked as |dth/dth*| w > 4 err at both ends (the margin
-// of two keeps the check where the slope varies over the ends, away from the cone edge).
+// was none). At the last midpoint, the angle found, the test is evaluated. The other end gets
+// the side the evaluation would give where it lies farther from the closed-form angle than
+// the two can differ by; elsewhere its test is evaluated too. Every earlier midpoint lies beyond
+// one of the two, by at least the width w at the stop. The laboratory angle is monotonic on the
+// branch, so such a midpoint is on the same side wherever the laboratory angle changes over w
+// by more than twice the rounding of its evaluation, err: checked as |dth/dth*| w > 4 err (the
+// margin of two keeps the check where the slope varies over the ends, away from the cone edge).
 // Writes the evaluation of the last midpoint.
 template <bool rising>
-bool sides_confirmed(const Frame& f, double lo, double hi, const Halving& h, const double& thin,
-                     Point& last) {
+bool sides_confirmed(const Frame& f, double lo, double hi, const Halving& h, const ClosedForm& cf,
+                     const double& thin, Point& last) {
   constexpr double eps = std::numeric_limits<double>::epsilon();
   const double w = std::fabs(h.hi - h.lo);
-  const auto confirmed = [&](double end, bool side_of_lo) {
-    const Point p = evaluated(f, end);
-    if (end == h.mid) last = p;
-    if (on_side_of_lo<rising>(p, thin) != side_of_lo) return false;
-    // dth/dth* = gamcm (1 + g cos th*) / |p3|^2, the momentum in units of poutcm. The rounding
-    // of the laboratory angle (rad): of y3, 3 eps gamcm (1 + |g|), turned by xs / |p3|^2; of
-    // sin, the quotient, atan and the degrees, 16 eps; where y3 is taken for 0, 1e-15 / xs.
-    const double p2 = p.xs * p.xs + p.y3 * p.y3;
-    const double slope = f.gamcm * std::fabs(1 + f.g3 * p.cos_thc) / p2;
-    const double err = 4 * eps * (f.gamcm * (1 + std::fabs(f.g3)) * p.xs / p2 + 4) +
-                       (std::fabs(p.y3) <= 1e-15 ? 1e-15 / p.xs : 0);
-    return slope * w > 4 * err;
-  };
-  return (h.lo == lo || confirmed(h.lo, true)) && (h.hi == hi || confirmed(h.hi, false));
+  last = evaluated(f, h.mid);
+  const bool last_on_lo = h.mid == h.lo;
+  if (on_side_of_lo<rising>(last, thin) != last_on_lo) return false;
+  // dth/dth* = gamcm (1 + g cos th*) / |p3|^2, the momentum in units of poutcm. The rounding of
+  // the laboratory angle (rad): of y3, 3 eps gamcm (1 + |g|), turned by xs / |p3|^2; of sin,
+  // the quotient, atan and the degrees, 16 eps; where y3 is taken for 0, 1e-15 / xs.
+  const double p2 = last.xs * last.xs + last.y3 * last.y3;
+  const double slope = f.gamcm * std::fabs(1 + f.g3 * last.cos_thc) / p2;
+  const double err = 4 * eps * (f.gamcm * (1 + std::fabs(f.g3)) * last.xs / p2 + 4) +
+                     (std::fabs(last.y3) <= 1e-15 ? 1e-15 / last.xs : 0);
+  if (!(slope * w > 4 * err)) return false;
+
+  const double other = last_on_lo ? h.hi : h.lo;
+  if (other == (last_on_lo ? hi : lo)) return true;  // no midpoint on that side
+  // What the closed-form angle and the angle the evaluation decides at can differ by (rad): the
+  // closed form's rounding (its sin, cos, atan2 and asin within 4 units in the last place: of
+  // phi 32 eps, of the asin 16 eps / edge, of the sum 4 eps |root|) and that of the angle it is
+  // taken at (4 eps pi, turned into a CM angle by the slope), with the evaluation's err.
+  const double apart = eps * (32 + 16 / cf.edge + 4 * std::fabs(cf.root)) +
+                       (4 * eps * std::numbers::pi + 2 * err) / slope;
+  if (std::fabs(other - cf.root) / 4 > apart) return true;
+  return on_side_of_lo<rising>(evaluated(f, other), thin) == !last_on_lo;
 }
 
 // The search for the CM angle of laboratory angle thin on [lo, hi] (rad): the halving guided by
@@ -179,7 +189,7 @@ bool halve(double lo, double hi, const double& thin, double& thc, double& y3, do
   if (cf.edge > 1e-6 && cf.root > lo && (cf.root < hi || backward)) {
     const Halving h = halve_towards(lo, hi, cf.root);
     Point last{};
-    if (sides_confirmed<rising>(f, lo, hi, h, thin, last)) {
+    if (sides_confirmed<rising>(f, lo, hi, h, cf, thin, last)) {
       thc = last.thc;
       y3 = last.y3;
       y4 = last.y4;

@@ -3,6 +3,8 @@
 //
 // sigma(theta) = sum_l a_l P_l(cos theta), l = 0..17, in mb/sr; integrated over the sphere
 // only a0 survives: sigma = 4 pi a0 (mb).
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <iostream>
 
@@ -73,40 +75,53 @@ const double* series_terms(int irow, int icol, int nterm) {
   return &int_.legtab(irow, icol + 1);
 }
 
-// The series of a (nterm terms) at cos theta = x, added to dsig, the Legendre polynomials by the
-// upward recurrence n P_n = (2n - 1) x P_(n-1) - (n - 1) P_(n-2).
-void series(const double* a, int nterm, double x, double& dsig) {
-  double s = dsig;
-  s += a[0];
-  if (nterm > 1) s += a[1] * x;
-  double p_prev = 1.0, p = x;  // P_(n-2), P_(n-1)
-  for (int l = 2; l < nterm; ++l) {
-    const double n = l;
-    double pn = (2.0 * n - 1.0) * x * p - (n - 1.0) * p_prev;
-    // Dividing by a power of two is multiplying by its inverse, exactly (and faster).
-    if ((l & (l - 1)) == 0)
-      pn *= 1.0 / n;
-    else
-      pn /= n;
-    p_prev = p;
-    p = pn;
-    s += a[l] * pn;
+// The series of a (nterm terms) at the cosines x[0..n), added to dsig[0..n): the Legendre
+// polynomials by the upward recurrence l P_l = (2l - 1) x P_(l-1) - (l - 1) P_(l-2). The orders
+// are the outer loop, so that the recurrences of the cosines, which do not wait on one another,
+// overlap (each one's divisions would otherwise follow one after the other).
+void series(const double* a, int nterm, const double* x, int n, double* dsig) {
+  constexpr int kChunk = 64;
+  std::array<double, kChunk> p_prev, p;  // P_(l-2), P_(l-1) at each cosine
+  for (int k0 = 0; k0 < n; k0 += kChunk) {
+    const int m = std::min(kChunk, n - k0);
+    const double* const xs = x + k0;
+    double* const s = dsig + k0;
+    for (int k = 0; k < m; ++k) {
+      s[k] += a[0];
+      if (nterm > 1) s[k] += a[1] * xs[k];
+      p_prev[k] = 1.0;
+      p[k] = xs[k];
+    }
+    for (int l = 2; l < nterm; ++l) {
+      const double order = l;
+      // Dividing by a power of two is multiplying by its inverse, exactly (and faster).
+      const bool power_of_two = (l & (l - 1)) == 0;
+      for (int k = 0; k < m; ++k) {
+        double pl = (2.0 * order - 1.0) * xs[k] * p[k] - (order - 1.0) * p_prev[k];
+        if (power_of_two)
+          pl *= 1.0 / order;
+        else
+          pl /= order;
+        p_prev[k] = p[k];
+        p[k] = pl;
+        s[k] += a[l] * pl;
+      }
+    }
   }
-  dsig = s;
 }
 }  // namespace
 
 void coef(const int& irow, const int& icol, const double& ang, const double& degrad, double& dsig,
           const int& nterm_in) {
   if (nterm_in <= 0) return;
-  series(series_terms(irow, icol, nterm_in), nterm_in, std::cos(ang * degrad), dsig);
+  const double x = std::cos(ang * degrad);
+  series(series_terms(irow, icol, nterm_in), nterm_in, &x, 1, &dsig);
 }
 
 void coef_cosines(const int& irow, const int& icol, const double* x, int n, double* dsig,
                   const int& nterm) {
   if (nterm <= 0) return;
-  const double* a = series_terms(irow, icol, nterm);
-  for (int k = 0; k < n; ++k) series(a, nterm, x[k], dsig[k]);
+  series(series_terms(irow, icol, nterm), nterm, x, n, dsig);
 }
 
 }  // namespace suite
