@@ -58,19 +58,17 @@ static void BM_ThresholdAndRange(benchmark::State& state) {
 }
 BENCHMARK(BM_ThresholdAndRange);
 
-// The CM angles of the 181 laboratory angles 0..180 of one energy, four at a time as the angle
-// loop searches them: T(p,n)3He at 10 MeV, where every laboratory angle is reachable.
+// The CM angles of the 181 laboratory angles 0..180 of one energy, as the angle loop searches
+// them: T(p,n)3He at 10 MeV, where every laboratory angle is reachable.
 static void BM_AngleSearches(benchmark::State& state) {
   tritium_target();
   quiet_evaluation(10.0);
   phimax(3);
-  AngleSearch s[kSearchGroup];
   for (auto _ : state) {
-    for (int i = 0; i <= 180; i += kSearchGroup) {
-      const int n = std::min(kSearchGroup, 181 - i);
-      for (int j = 0; j < n; ++j) s[j] = AngleSearch{static_cast<double>(i + j)};
-      fndang_group(s, n, 0, 3);
-      benchmark::DoNotOptimize(s);
+    for (int i = 0; i <= 180; ++i) {
+      double thin = i, thout = 0, thc = 0, y3 = 0, y4 = 0, xs = 0;
+      fndang(thin, thout, 0, thc, y3, y4, xs, 3);
+      benchmark::DoNotOptimize(thc);
     }
   }
   state.SetItemsProcessed(state.iterations() * 181);

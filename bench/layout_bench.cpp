@@ -39,27 +39,3 @@ static void BM_AngleLineToStream(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AngleLineToStream);
-
-// One energy's 181 angle lines laid out from their items packed as a record file hands them to
-// its writer threads: the writers' share of a listing, without the file.
-static void BM_AngleLinesLaidOut(benchmark::State& state) {
-  const Layout layout = "(F11.2,F10.3,F10.5,F10.2,F10.3,10X,1P,E10.3)";
-  std::string packed;
-  const auto pack = [&](double v) {
-    packed.push_back(static_cast<char>(FItem::Real));
-    packed.append(reinterpret_cast<const char*>(&v), sizeof v);
-  };
-  for (int i = 0; i <= 180; ++i) {
-    const double x = 1.0 / (i + 7);
-    for (double v : {1.0 * i, 1e3 * x, 17.2 - 3 * x, i + x, 1e2 * x}) pack(v);
-  }
-  RecordText text;
-  for (auto _ : state) {
-    text.clear();
-    const char* p = packed.data();
-    for (int i = 0; i <= 180; ++i) p = append_records(text, layout.text(), layout.program(), p, 5);
-    benchmark::DoNotOptimize(text.view().data());
-  }
-  state.SetItemsProcessed(state.iterations() * 181);
-}
-BENCHMARK(BM_AngleLinesLaidOut);

@@ -15,6 +15,34 @@
 
 namespace suite {
 
+// Records being laid out: a buffer that keeps its room from one call to the next, so that a
+// field is stored in place through a pointer.
+class RecordText {
+ public:
+  // Writable bytes beyond those asked for by room(): a short field is cleared with one copy of
+  // a fixed size.
+  static constexpr std::size_t kSlack = 32;
+
+  std::string_view view() const { return {buf_.data(), n_}; }
+  void clear() { n_ = 0; }
+  // The next n bytes of the text, for the caller to write; kSlack more may be scribbled on.
+  char* room(std::size_t n) {
+    if (buf_.size() - n_ < n + kSlack) grow(n);
+    char* p = buf_.data() + n_;
+    n_ += n;
+    return p;
+  }
+  void append(const char* p, std::size_t n) { std::memcpy(room(n), p, n); }
+  void append(std::string_view v) { append(v.data(), v.size()); }
+  void append(std::size_t n, char c) { std::memset(room(n), c, n); }
+  void push_back(char c) { *room(1) = c; }
+
+ private:
+  void grow(std::size_t n);
+  std::string buf_;    // its size is the room; the text is its first n_ bytes
+  std::size_t n_ = 0;
+};
+
 namespace {
 
 using layout::layout_fault;
@@ -65,89 +93,10 @@ void put_non_finite(RecordText& out, double x, int w) {
   put_right(out, neg ? "-Inf" : "Inf", w);
 }
 
-__extension__ typedef unsigned __int128 u128;
-
-// v > 0 (or 0) as m * 2^(e2 - 53) with m < 2^53 (frexp's fraction times 2^53), read from its bits.
-unsigned long long mantissa(double v, int& e2) {
-  const auto bits = std::bit_cast<unsigned long long>(v);
-  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-  unsigned long long m = bits & ((1ULL << 52) - 1);
-  if (biased == 0) {  // zero or subnormal: normalise
-    if (m == 0) {
-      e2 = 0;
-      return 0;
-    }
-    int e = -1021;
-    while ((m & (1ULL << 52)) == 0) {
-      m <<= 1;
-      --e;
-    }
-    e2 = e;
-    return m;
-  }
-  e2 = biased - 1022;
-  return m | (1ULL << 52);
-}
-
-constexpr u128 pow10_128(int k) {
-  u128 p = 1;
-  for (int i = 0; i < k; ++i) p *= 10;
-  return p;
-}
-
-// m * 2^sh * 10^k (m < 2^53) rounded to an integer, ties to even; false when the numbers do not
-// fit in 126 bits.
-bool scaled_round(unsigned long long m, int sh, int k, unsigned long long& q) {
-  // Bits of the numerator and the denominator (10^k < 2^(3.33 k)).
-  const int num_bits = 53 + (sh > 0 ? sh : 0) + (k > 0 ? (10 * k + 2) / 3 : 0);
-  const int den_bits = (sh < 0 ? -sh : 0) + (k < 0 ? (-10 * k + 2) / 3 : 0);
-  if (num_bits > 125) return false;
-  if (den_bits > 125) {  // the value is below 2^-72: rounds to 0
-    q = 0;
-    return true;
-  }
-  u128 num = m;
-  if (sh > 0) num <<= sh;
-  if (k > 0) num *= pow10_128(k);
-  u128 den = 1;
-  if (sh < 0) den <<= -sh;
-  if (k < 0) den *= pow10_128(-k);
-  u128 whole = num / den;
-  const u128 rest = num - whole * den;
-  if (2 * rest > den || (2 * rest == den && (whole & 1) != 0)) ++whole;
-  if (whole >> 64 != 0) return false;
-  q = static_cast<unsigned long long>(whole);
-  return true;
-}
-
 // d significant digits of |x| (1 <= d <= 120), correctly rounded (ties to even, as printf's %e);
 // writes the digits to digits[0..d) and returns the decimal exponent of the first one
 // (x = 0.d1d2... * 10^(e10+1)).
 int sig_digits(double ax, int d, char* digits) {
-  if (d <= 17 && ax >= 1e-300 && ax < 1e300) {
-    // Exactly, in integers: ax = m * 2^(e2 - 53); the digits are ax * 10^(d - 1 - e10) rounded,
-    // with e10 estimated from the binary exponent and corrected until the digits number d.
-    int e2 = 0;
-    const unsigned long long m = mantissa(ax, e2);
-    int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
-    const auto lo = static_cast<unsigned long long>(pow10_128(d - 1));
-    bool exact = true;
-    for (int tries = 0; tries < 3 && exact; ++tries) {
-      unsigned long long q = 0;
-      exact = scaled_round(m, e2 - 53, d - 1 - e10, q);
-      if (!exact) break;
-      if (q >= 10 * lo) {
-        ++e10;
-      } else if (q < lo) {
-        --e10;
-      } else {
-        char tmp[24];
-        const char* end = std::to_chars(tmp, tmp + sizeof tmp, q).ptr;
-        for (const char* p = tmp; p < end; ++p) *digits++ = *p;
-        return e10;
-      }
-    }
-  }
   char buf[160];
   const auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, d - 1);
   int n = 0;
@@ -174,6 +123,30 @@ void put_i(RecordText& out, long long v, int w, int m) {
   while (end - p < m_eff) *--p = '0';
   if (v < 0) *--p = '-';
   put_right(out, p, static_cast<std::size_t>(end - p), w);
+}
+
+__extension__ typedef unsigned __int128 u128;
+
+// v > 0 (or 0) as m * 2^(e2 - 53) with m < 2^53 (frexp's fraction times 2^53), read from its bits.
+unsigned long long mantissa(double v, int& e2) {
+  const auto bits = std::bit_cast<unsigned long long>(v);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  unsigned long long m = bits & ((1ULL << 52) - 1);
+  if (biased == 0) {  // zero or subnormal: normalise
+    if (m == 0) {
+      e2 = 0;
+      return 0;
+    }
+    int e = -1021;
+    while ((m & (1ULL << 52)) == 0) {
+      m <<= 1;
+      --e;
+    }
+    e2 = e;
+    return m;
+  }
+  e2 = biased - 1022;
+  return m | (1ULL << 52);
 }
 
 // The exact form of fixed_count below, for what its floating-point form cannot settle.
@@ -475,32 +448,11 @@ struct FItems {
   double real() { return (at++)->d; }
   std::string_view text() { return (at++)->s; }
 };
-struct PackedItems {
-  const char* at;
-  FItem::Kind kind() const { return static_cast<FItem::Kind>(*at); }
-  long long integer() { return take<long long>(); }
-  double real() { return take<double>(); }
-  std::string_view text() {
-    const auto n = static_cast<std::size_t>(take<long long>());
-    const std::string_view s(at, n);
-    at += n;
-    return s;
-  }
-  template <class T>
-  T take() {
-    T v;
-    std::memcpy(&v, at + 1, sizeof v);
-    at += kItemSlot;
-    return v;
-  }
-};
-
 // The records of a layout's program and n items.
-template <class Items>
 struct Writer {
   std::string_view layout;  // as written, for the messages
   const layout::Program& program;
-  Items& items;
+  FItems& items;
   std::size_t left;  // items not yet taken
   RecordText& out;   // finished records and the current one
   int pending = 0;   // blanks of X fields not yet written
@@ -573,10 +525,9 @@ struct Writer {
   }
 };
 
-template <class Items>
 void lay_out(RecordText& out, std::string_view layout, const layout::Program& program,
-             Items& items, std::size_t n) {
-  Writer<Items>{layout, program, items, n, out}.write();
+             FItems& items, std::size_t n) {
+  Writer{layout, program, items, n, out}.write();
 }
 
 }  // namespace
@@ -590,13 +541,6 @@ void append_records(std::string& out, Layout checked, const FItem* items, std::s
   FItems it{items};
   lay_out(text, checked.text(), checked.program(), it, n);
   out.append(text.view());
-}
-
-const char* append_records(RecordText& out, std::string_view text, const layout::Program& program,
-                           const char* items, std::size_t n) {
-  PackedItems it{items};
-  lay_out(out, text, program, it, n);
-  return it.at;
 }
 
 std::string format_records(Layout layout, const std::vector<FItem>& items) {

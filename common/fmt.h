@@ -49,46 +49,10 @@ struct FItem {
   FItem(std::string_view v) : kind(Text), s(v) {}
 };
 
-// Records being laid out: a buffer that keeps its room from one call to the next, so that a
-// field is stored in place through a pointer.
-class RecordText {
- public:
-  // Writable bytes beyond those asked for by room(): a short field is cleared with one copy of
-  // a fixed size.
-  static constexpr std::size_t kSlack = 32;
-
-  std::string_view view() const { return {buf_.data(), n_}; }
-  void clear() { n_ = 0; }
-  // The next n bytes of the text, for the caller to write; kSlack more may be scribbled on.
-  char* room(std::size_t n) {
-    if (buf_.size() - n_ < n + kSlack) grow(n);
-    char* p = buf_.data() + n_;
-    n_ += n;
-    return p;
-  }
-  void append(const char* p, std::size_t n) { std::memcpy(room(n), p, n); }
-  void append(std::string_view v) { append(v.data(), v.size()); }
-  void append(std::size_t n, char c) { std::memset(room(n), c, n); }
-  void push_back(char c) { *room(1) = c; }
-
- private:
-  void grow(std::size_t n);
-  std::string buf_;    // its size is the room; the text is its first n_ bytes
-  std::size_t n_ = 0;
-};
-
 // The text of the records (each ending with '\n').
 std::string format_records(Layout layout, const std::vector<FItem>& items);
 // The records of items[0..n) appended to out.
 void append_records(std::string& out, Layout layout, const FItem* items, std::size_t n);
-// An item packed as a record file keeps it: a kind byte (FItem::Kind), then 8 bytes, the value
-// or, for a text, its length (the text follows the slot).
-inline constexpr std::size_t kItemSlot = 9;
-// The same from the layout's program (Layout::program), text the layout as written, and n items
-// packed one after the other, each in its slot. Returns the end of the items. Safe on any
-// thread: it touches nothing shared.
-const char* append_records(RecordText& out, std::string_view text, const layout::Program& program,
-                           const char* items, std::size_t n);
 // The records of items[0..n) written to out.
 void write_records(std::ostream& out, Layout layout, const FItem* items, std::size_t n);
 

@@ -2,23 +2,33 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace suite {
 
 namespace {
-// An output file of either kind (a stream, or a record file) created or replaced.
-template <class File>
-void create_output(File& f, const std::string& name) {
-  if (f.is_open()) f.close();
-  f.clear();
-  f.open(name);  // for writing, from empty
-  if (!f) io_error(name, "cannot be created for writing");
+// Output files are written in pieces of this size: a listing runs to megabytes.
+constexpr std::size_t kOutputBuffer = std::size_t{1} << 18;
+
+// The buffer of output stream f, one for each stream the run opens, kept for the run.
+char* output_buffer(const std::ofstream& f) {
+  static std::vector<std::pair<const std::ofstream*, std::unique_ptr<char[]>>> buffers;
+  for (auto& [stream, buffer] : buffers)
+    if (stream == &f) return buffer.get();
+  buffers.emplace_back(&f, std::make_unique<char[]>(kOutputBuffer));
+  return buffers.back().second.get();
 }
 }  // namespace
 
-void open_output(std::ofstream& f, const std::string& name) { create_output(f, name); }
-
-void open_output(RecordFile& f, const std::string& name) { create_output(f, name); }
+void open_output(std::ofstream& f, const std::string& name) {
+  if (f.is_open()) f.close();
+  f.clear();
+  f.rdbuf()->pubsetbuf(output_buffer(f), kOutputBuffer);
+  f.open(name);  // for writing, from empty
+  if (!f) io_error(name, "cannot be created for writing");
+}
 
 bool try_open_input(std::ifstream& f, const std::string& name) {
   if (f.is_open()) f.close();

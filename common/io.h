@@ -14,7 +14,6 @@ namespace suite {
 
 // Create or replace file name for writing into f; an unwritable file ends the run (io_error).
 void open_output(std::ofstream& f, const std::string& name);
-void open_output(RecordFile& f, const std::string& name);
 // Open data file name for reading into f; a missing or unreadable file ends the run (io_error).
 void open_input(std::ifstream& f, const std::string& name);
 // Open file name for reading into f; false (and nothing printed) when it cannot be opened.

@@ -302,9 +302,9 @@ struct Parsed {
   Program program;
 };
 
-// parse_nodes once per layout text, kept for the rest of the run (never destroyed: a file's
-// writer thread may lay out records while the program ends). A literal (whose text lies in the
-// program and never changes) is also found again by where its text lies.
+// parse_nodes once per layout text, kept for the rest of the run (never destroyed: records may
+// be written while the program ends). A literal (whose text lies in the program and never
+// changes) is also found again by where its text lies.
 const Parsed& parse_layout(std::string_view layout, bool literal = false);
 
 }  // namespace layout

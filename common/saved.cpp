@@ -1,14 +1,14 @@
 #include "common/saved.h"
 
+#include "common/caches.h"
 #include "common/records.h"  // reset_state
 
 Saved saved;
-suite::RecordFile listing;
+std::ofstream listing;
 std::ofstream scratch;
 
 namespace {
-template <class File>
-void close_stream(File& f) {
+void close_stream(std::ofstream& f) {
   if (f.is_open()) f.close();
   f.clear();
 }
@@ -27,6 +27,7 @@ void reset_state() {
   outp2 = Outp2{};
   resn = Resn{};
   saved = Saved{};
+  caches = Caches{};
   close_stream(listing);
   close_stream(scratch);
 }

@@ -2,17 +2,13 @@
 // The values procedures keep from one call to the next, one small record per procedure, and the
 // files open during a run. Like the records of common/records.h they exist once per process and
 // start at their initial values below; reset_state() brings them and the records back to the
-// program start (for tests, each of which starts from a clean state).
-#include <array>
-#include <cstdint>
+// program start (for tests, each of which starts from a clean state). What is kept only to go
+// faster is in common/caches.h.
 #include <fstream>
-#include <limits>
 #include <sstream>
-#include <string>
 #include <vector>
 
 #include "common/array1.h"
-#include "common/recordfile.h"
 
 // relkin: the energies of its last call and its two report counters.
 struct RelkinSaved {
@@ -85,44 +81,6 @@ struct WhispcSaved {
   double angsav = 0;
 };
 
-// readtb: the records of the Legendre table file as last read. While the file keeps its size and
-// modification time its records are served from here, each row parsed once. A copy read within a
-// moment of the file's modification time is not trusted (settled false) and read again.
-struct LegtabCache {
-  // The file read, by device and inode, and its size and modification time (ns since 1970).
-  std::uint64_t device = 0, inode = 0;
-  std::int64_t size = -1;
-  std::int64_t mtime = 0;
-  bool settled = false;              // mtime was well before the reading
-  std::vector<std::string> records;  // the records, without line ends
-  // Per record: 0 not yet read as ten numbers, 1 read into values, -1 not ten numbers.
-  std::vector<signed char> parsed;
-  std::vector<std::array<double, 10>> values;
-  // The energies of the rows 1, 2, ... up to the first row that is not two records of ten
-  // numbers (or the end), once asked for; whether they never decrease.
-  bool indexed = false;
-  std::vector<double> row_energy;
-  bool ascending = true;
-};
-
-// fndang: the first levels of midpoints of the CM-angle halving over an interval that comes back
-// energy after energy (0 .. 180 degrees where there is no cone), in order: nodes[0] = lo,
-// nodes[2^levels] = hi, every other node the midpoint (a + b) / 2 of its two neighbours one level
-// up, as the halving computes it. Built once the same interval has been searched often enough.
-struct HalvingSaved {
-  double lo = 0, hi = 0;      // rad: the interval of the last searches
-  long repeats = 0;           // searches in a row on that interval
-  int levels = 0;             // levels held in nodes (0: none)
-  std::vector<double> nodes;  // rad
-  // sin and cos of the laboratory angles searched for, kept by angle (rad) in the slot its bits
-  // hash to or one of the next few: the same angles come back at every energy.
-  struct LabTrig {
-    double th = std::numeric_limits<double>::quiet_NaN();  // none
-    double sin = 0, cos = 0;
-  };
-  std::array<LabTrig, 512> lab_trig{};
-};
-
 struct Saved {
   RelkinSaved relkin;
   AllcalSaved allcal;
@@ -131,12 +89,10 @@ struct Saved {
   EninpoSaved eninpo;
   OutputSaved output;
   WhispcSaved whispc;
-  LegtabCache legtab;
-  HalvingSaved halving;
 };
 
 extern Saved saved;
 
 // The files written during the energy dialogue.
-extern suite::RecordFile listing;  // "for002.dat", written on a thread of its own
+extern std::ofstream listing;  // "for002.dat"
 extern std::ofstream scratch;  // "for001.dat" (contspec)

@@ -108,21 +108,10 @@ void angcal(const int& irecip, const int& ip3, const int& ip4, const double& esi
   // cross-section check) is then done angle by angle, in the order of the angles.
   // (Left unset: energy searches come here for one angle, many times per energy.)
   std::array<double, kMaxAngles> e3s, y4s, xss, cosines, sigs;
-  // The CM angles of several angles at a time where they are searched alike (the first angle
-  // may come with an icm of its own; an energy search needs the first angle only).
-  std::array<AngleSearch, kSearchGroup> group;
-  int in_group = 0, taken = 0;
   for (int i = 1; i <= n; ++i) {
-    if (taken == in_group) {
-      const bool alike = iquiet != 1 && ausg.icm == icmsv;
-      in_group = alike ? std::min(kSearchGroup, n - i + 1) : 1;
-      taken = 0;
-      for (int j = 0; j < in_group; ++j) group[j] = AngleSearch{outp.thlab(i + j)};
-      fndang_group(group.data(), in_group, ausg.icm, ip3);
-    }
-    const AngleSearch& found = group[taken++];
-    outp.thlab(i) = found.thout;
-    const double thc = found.thc, y3 = found.y3, y4 = found.y4, xs = found.xs;
+    double thin = outp.thlab(i), thout = 0, thc = 0, y3 = 0, y4 = 0, xs = 0;
+    fndang(thin, thout, ausg.icm, thc, y3, y4, xs, ip3);
+    outp.thlab(i) = thout;
 
     const double p3 = allgdt.poutcm * std::sqrt(xs * xs + y3 * y3);
     const double e3 = std::sqrt(m3 * m3 + p3 * p3);
@@ -145,9 +134,7 @@ void angcal(const int& irecip, const int& ip3, const int& ip4, const double& esi
     e3s[k] = e3;
     y4s[k] = y4;
     xss[k] = xs;
-    // The cosine the series takes of the angle: the search's own where it is of the same angle.
-    const double t = tht * blank.degrad;
-    cosines[k] = t == thc && !std::isnan(found.cos_thc) ? found.cos_thc : std::cos(t);
+    cosines[k] = std::cos(tht * blank.degrad);
 
     ausg.icm = icmsv;
     if (ausg.icm <= 0 && outp.thcm(i) > 180) iover = 1;

@@ -1,7 +1,5 @@
 #pragma once
 // Relativistic two-body kinematics, emission cone, angle loop, reciprocal-reaction energy.
-#include <limits>
-
 #include "common/records.h"
 
 namespace suite {
@@ -36,16 +34,6 @@ void phimax(const int& ip);
 // thin (folded onto the branch), thout, thc, y3, y4, xs.
 void fndang(double& thin, double& thout, const int& icm, double& thc, double& y3, double& y4,
             double& xs, const int& ip);
-// One angle of fndang_group: thin on entry, then thin, thout, thc, y3, y4, xs as fndang writes
-// them, and cos thc where the search has it at hand (else NaN).
-struct AngleSearch {
-  double thin = 0, thout = 0, thc = 0, y3 = 0, y4 = 0, xs = 0;
-  double cos_thc = std::numeric_limits<double>::quiet_NaN();
-};
-// fndang for n angles s[0..n) (n from 1 to kSearchGroup), as n calls of it in order give them to
-// the last bit; their halvings are stepped side by side.
-inline constexpr int kSearchGroup = 4;
-void fndang_group(AngleSearch* s, int n, const int& icm, const int& ip);
 // The lab angles of blank.ang inside the cone and their low-energy branch into outp.thlab when
 // one lies outside; writes nang (0: none inside) and blank.ang at the cone edge (just inside).
 void chkang(const double& e0, int& nang, const int& ip);

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "common/caches.h"
 #include "common/fmt.h"
 #include "common/io.h"
 #include "common/program.h"

@@ -787,6 +787,7 @@ int do_source(const Options& o, const std::vector<std::string>& command) {
     thick_series(*reaction, q.beam, q.spacing, probe);  // a UsageError when it cannot be run
   }
 
+  catch_stop_signals();
   const std::string run_dir = make_run_dir(o, "source", q.id);
   json record;
   record["nsrun_version"] = NSRUN_VERSION;
@@ -813,15 +814,29 @@ int do_source(const Options& o, const std::vector<std::string>& command) {
   const std::string data_abs = fs::absolute(dir.path).lexically_normal().string();
   record["data_directory"] = {{"path", data_abs}, {"found_by", dir.how}, {"why", dir.why}};
   record["reaction"] = {{"setup_table", "setyie.tab"}, {"id", q.id}, {"text", reaction->text},
-                        {"threshold_MeV", reaction->threshold}, {"q_value_MeV", reaction->q}};
+                        {"threshold_MeV", round_decimals(reaction->threshold, 6)},
+                        {"q_value_MeV", round_decimals(reaction->q, 7)}};
   json files = json::array();
   for (const auto& f : files_used(*reaction))
     files.push_back({{"name", f},
                      {"sha256", sha256_file((fs::path(dir.path) / f).string())},
                      {"source", file_source(dir.path, f)}});
   record["data_files"] = files;
-  return run_source(q, *reaction, data_abs, run_dir, (fs::path(exe_dir()) / "nsrun").string(),
-                    record, o.quiet);
+  if (!o.quiet) std::cout << "nsrun: data tables from " << data_abs << " (" << dir.why << ")\n";
+  try {
+    return run_source(q, *reaction, data_abs, run_dir, (fs::path(exe_dir()) / "nsrun").string(),
+                      record, o.quiet);
+  } catch (const WriteError& e) {
+    record["status"] = "failed";
+    record["failure"] = e.message;
+    try {
+      save_file(fs::path(run_dir) / "run.json", record.dump(2) + "\n", true);
+    } catch (const WriteError&) {
+      // the message below names the file that could not be written
+    }
+    std::cerr << "nsrun: " << e.message << "\nnsrun: the run directory is kept: " << run_dir << "\n";
+    return kExitOutput;
+  }
 }
 
 void add_common(CLI::App* sub, Options& o, bool sources) {

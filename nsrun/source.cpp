@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "nsrun/child.h"
 #include "nsrun/dialogue.h"
@@ -429,6 +432,7 @@ struct Job {
   std::string dir;  // relative to the run directory
   pid_t pid = -1;
   int status = -1;
+  bool ended = false;  // waited for
 };
 
 std::string angle_name(double a) {
@@ -452,14 +456,15 @@ std::vector<std::string> write_source_plots(const std::string& dir,
   }
   const fs::path d(dir);
   {
-    std::ostringstream s, y;
+    std::ostringstream s;
     for (const auto& b : bins) {
       if (b.spectrum.empty()) continue;
       for (const auto& [e, v] : b.spectrum) s << g10(e) << " " << g10(v) << " " << g10(b.angle) << "\n";
       s << "\n";
     }
-    for (const auto& b : bins) y << g10(b.angle) << " " << g10(b.yield) << "\n";
     save_file(d / "plot-source.dat", s.str());
+    std::ostringstream y;
+    for (const auto& b : bins) y << g10(b.angle) << " " << g10(b.yield) << "\n";
     save_file(d / "plot-yield.dat", y.str());
   }
   std::string q = "'";
@@ -484,7 +489,12 @@ std::vector<std::string> write_source_plots(const std::string& dir,
   save_file(d / "plot.gp", gp.str());
   const ChildResult res =
       run_child({gnuplot, "plot.gp"}, dir, 120, [](const std::string&) { return Reply{}; });
-  if (!res.start_error.empty() || res.status != 0 || res.timed_out) {
+  if (res.interrupted) return {};  // the caller sees the signal
+  if (res.timed_out) {
+    error = "gnuplot did not finish within 120 s and was stopped";
+    return {};
+  }
+  if (!res.start_error.empty() || res.status != 0) {
     error = "gnuplot failed: " + (res.start_error.empty() ? res.screen : res.start_error);
     return {};
   }
@@ -537,43 +547,47 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
     if (posix_spawn(&j.pid, self.c_str(), &fa, nullptr, argv.data(), environ) != 0) j.pid = -1;
     posix_spawn_file_actions_destroy(&fa);
   };
-  catch_stop_signals();
+  // A stop signal starts no more runs and passes SIGTERM on to the running ones, which end
+  // their contspec and record themselves as interrupted; they are waited for.
   std::size_t next = 0, running = 0;
-  bool stopping = false;
-  while ((!stopping && next < jobs.size()) || running > 0) {
-    while (!stopping && next < jobs.size() && running < static_cast<std::size_t>(q.jobs)) {
+  bool passed_on = false;
+  while (next < jobs.size() || running > 0) {
+    while (!stop_signal() && next < jobs.size() && running < static_cast<std::size_t>(q.jobs)) {
       start(jobs[next]);
       if (jobs[next].pid > 0) ++running;
       ++next;
     }
+    if (stop_signal()) {
+      if (!passed_on)
+        for (const auto& j : jobs)
+          if (j.pid > 0 && !j.ended) ::kill(j.pid, SIGTERM);
+      passed_on = true;
+      next = jobs.size();
+    }
     if (running == 0) continue;
     int st = 0;
-    const pid_t w = ::waitpid(-1, &st, 0);
-    if (w < 0 && errno == EINTR) {
-      // A stop signal: no more runs; the running ones are told to stop and record it.
-      if (stop_signal() && !stopping) {
-        stopping = true;
-        for (const auto& j : jobs)
-          if (j.pid > 0 && j.status == -1) ::kill(j.pid, SIGTERM);
-      }
+    const pid_t w = ::waitpid(-1, &st, WNOHANG);
+    if (w < 0 && errno != EINTR) break;
+    if (w <= 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a signal cuts it short
       continue;
     }
-    if (w < 0) break;
     for (auto& j : jobs)
       if (j.pid == w) {
         j.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        j.ended = true;
         --running;
       }
   }
-
   if (const int sig = stop_signal()) {
-    record["signal_received"] = signal_name(sig);
     record["status"] = "interrupted";
-    record["failure"] = "nsrun received " + signal_name(sig) + " while the contspec runs ran";
+    record["signal_received"] = signal_name(sig);
+    record["failure"] = "nsrun received " + signal_name(sig) + " while the contspec runs went on; "
+                        "they were stopped";
     record["outputs"] = json::array({"run.json"});
     save_file(run / "run.json", record.dump(2) + "\n", true);
-    std::cerr << "nsrun: interrupted by " << signal_name(sig)
-              << "\nnsrun: the run directory is kept: " << run_dir << "\n";
+    std::cerr << "nsrun: interrupted by " << signal_name(sig) << " while the contspec runs went "
+              << "on; they were stopped\nnsrun: the run directory is kept: " << run_dir << "\n";
     return 128 + sig;
   }
 
@@ -640,31 +654,34 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
     record["outputs"] = outputs;
     save_file(run / "run.json", record.dump(2) + "\n", true);
   };
+  // The reason comes first: a record that then cannot be written adds its own message.
   if (!failure.empty()) {
+    std::cerr << "nsrun: " << failure << "\n";
     save("failed", failure);
-    std::cerr << "nsrun: " << failure << "\nnsrun: the run directory is kept: " << run_dir << "\n";
+    std::cerr << "nsrun: the run directory is kept: " << run_dir << "\n";
     return 1;
   }
   if (!(total > 0)) {
+    std::cerr << "nsrun: no neutrons at any of the angles\n";
     save("failed", "no neutrons at any of the angles");
-    std::cerr << "nsrun: no neutrons at any of the angles\nnsrun: the run directory is kept: "
-              << run_dir << "\n";
+    std::cerr << "nsrun: the run directory is kept: " << run_dir << "\n";
     return 1;
   }
 
   // The tables.
   {
-    std::ostringstream ae, an;
+    std::ostringstream ae;
     ae << "angle_lab_deg,neutron_energy_MeV,spectrum_n_per_MeV_sr_uC\n";
     for (const auto& b : bins)
       for (const auto& [e, v] : b.spectrum) ae << g10(b.angle) << "," << g10(e) << "," << g10(v) << "\n";
+    save_file(run / "angle_energy.csv", ae.str());
+    std::ostringstream an;
     an << "angle_lab_deg,yield_n_per_sr_uC,mean_energy_MeV,bin_from_deg,bin_to_deg,"
           "bin_n_per_uC,notes\n";
     for (const auto& b : bins)
       an << g10(b.angle) << "," << g10(b.yield) << "," << g10(b.mean) << "," << g10(b.lo) << ","
          << g10(b.hi) << "," << g10(b.strength) << "," << (b.note.empty() ? "" : "\"" + b.note + "\"")
          << "\n";
-    save_file(run / "angle_energy.csv", ae.str());
     save_file(run / "angles.csv", an.str());
     outputs.insert(outputs.end(), {"angle_energy.csv", "angles.csv"});
   }
@@ -705,9 +722,16 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
   if (q.plot) {
     std::string error;
     for (const auto& f : write_source_plots(run_dir, bins, r.text, error)) outputs.push_back(f);
+    if (const int sig = stop_signal()) {
+      record["signal_received"] = signal_name(sig);
+      save("interrupted", "nsrun received " + signal_name(sig) + " while gnuplot ran");
+      std::cerr << "nsrun: interrupted by " << signal_name(sig) << " while gnuplot ran\n"
+                << "nsrun: the run directory is kept: " << run_dir << "\n";
+      return 128 + sig;
+    }
     if (!error.empty()) {
-      save("failed", error);
       std::cerr << "nsrun: " << error << "\n";
+      save("failed", error);
       return 1;
     }
   }

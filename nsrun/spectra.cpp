@@ -1,4 +1,5 @@
 #include "nsrun/spectra.h"
+#include "nsrun/save.h"
 
 #include <algorithm>
 #include <cmath>

@@ -272,28 +272,23 @@ TEST_FOR(KinematicsBranchEdge, SearchFindsTheHalvingsAngleToTheLastBit, Program:
   // The search starts from the closed-form angle; what it returns must be what the halving
   // gives, bit for bit: inside and outside cones, wide cones (thmax >= 88.5), at the cone edge,
   // exothermic reactions, both branches, in steps of 0.25 degree and just off whole degrees.
-  // The last energy is searched three times over: the same interval (no cone) thousands of
-  // times in a row, so that most of its searches start from the held first levels of midpoints.
   struct Energy {
     Reaction r;
     double t;
-    int rounds = 1;
   };
   const double wide = double(double_valued_end(kLi)) - 2e-6;
   const Energy energies[] = {{kLi, 1.8807}, {kLi, 1.90}, {kLi, wide}, {kLi, 2.5},
                              {{proton, triton, neutron, helion}, 1.05},
                              {{proton, triton, neutron, helion}, 6.0},
                              {{deuteron, triton, neutron, alpha}, 0.5},
-                             {{deuteron, triton, neutron, alpha}, 2.0, 3}};
-  int compared = 0, grouped = 0;
+                             {{deuteron, triton, neutron, alpha}, 2.0}};
+  int compared = 0;
   for (const Energy& en : energies) {
     prepare(en.r, en.t);
     std::vector<double> angles{blank.thmax, blank.thmax - 1e-7, blank.thmax - 1e-4};
     for (int k = 1; k <= 720; ++k) angles.push_back(k * 0.25);
     for (int k = 1; k <= 180; ++k) angles.push_back(k + 1e-6);
-    std::vector<double> list;
-    for (int round = 0; round < en.rounds; ++round) list.insert(list.end(), angles.begin(), angles.end());
-    for (double lab : list) {
+    for (double lab : angles) {
       for (bool low : {false, true}) {
         if (low && blank.thcmax >= 180) continue;
         if (lab <= 1e-5 || lab > 180 || (low && lab >= 180)) continue;
@@ -312,35 +307,8 @@ TEST_FOR(KinematicsBranchEdge, SearchFindsTheHalvingsAngleToTheLastBit, Program:
         ++compared;
       }
     }
-    // Several at a time, as the angle loop searches the angles of the high-energy branch, in
-    // groups of every size: each one as the halving finds it.
-    for (std::size_t k = 0, size = 1; k + size <= list.size(); k += size, size = size % 4 + 1) {
-      AngleSearch s[kSearchGroup];
-      Found want[kSearchGroup];
-      bool searched = true;
-      for (std::size_t j = 0; j < size; ++j) {
-        s[j].thin = list[k + j];
-        double held = 0;
-        searched = searched && s[j].thin > 1e-5 && s[j].thin <= 180 &&
-                   plain_search(s[j].thin, false, held, want[j]);
-      }
-      if (!searched) continue;
-      SCOPED_TRACE("t = " + std::to_string(en.t) + ", lab angles from " +
-                   std::to_string(list[k]) + ", " + std::to_string(size) + " of them");
-      fndang_group(s, static_cast<int>(size), 0, 3);
-      for (std::size_t j = 0; j < size; ++j) {
-        ASSERT_EQ(s[j].thc, want[j].thc);
-        ASSERT_EQ(s[j].thout, want[j].thout);
-        ASSERT_EQ(s[j].y3, want[j].y3);
-        ASSERT_EQ(s[j].y4, want[j].y4);
-        ASSERT_EQ(s[j].xs, want[j].xs);
-      }
-      ++grouped;
-    }
   }
   EXPECT_GT(compared, 6000);
-  EXPECT_GT(grouped, 2000);
-  EXPECT_GT(saved.halving.levels, 0);  // the held levels were in use
 }
 
 // The fields of an angle line that come from the search, printed at the widths of the listings

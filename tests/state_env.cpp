@@ -1,7 +1,5 @@
 // Every test starts from the program-start state: one environment registers a listener that
-// runs reset_state() before each test (records, saved values, files closed).
-//
-// The listing is written by a thread of its own, which a forked process does not have: death
+// runs reset_state() before each test (records, saved values, caches, files closed). Death
 // tests start their child as a new process that runs the test up to the death statement.
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/caches.h"
 #include "common/saved.h"
 #include "io_error_death.h"
 #include "xsdata/xsdata.h"
@@ -84,10 +85,10 @@ TEST(XsdataLegchk, BlankLinesAfterTheLastRowAreNotHeld) {
   TempDir dir;
   dir.write("t.leg", plain + blanks);
   legchk("t.leg");
-  EXPECT_EQ(saved.legtab.records.size(), 1 + 2 * kPlain.size());
+  EXPECT_EQ(caches.legtab.records.size(), 1 + 2 * kPlain.size());
 
   std::string short_last = plain.substr(0, plain.size() - 81);  // the last row's second record
   dir.write("u.leg", short_last + "\n" + blanks);                // blank: c8..c17 read as 0
   legchk("u.leg");
-  EXPECT_EQ(saved.legtab.records.size(), 1 + 2 * kPlain.size());
+  EXPECT_EQ(caches.legtab.records.size(), 1 + 2 * kPlain.size());
 }

@@ -3,8 +3,6 @@
 //
 // sigma(theta) = sum_l a_l P_l(cos theta), l = 0..17, in mb/sr; integrated over the sphere
 // only a0 survives: sigma = 4 pi a0 (mb).
-#include <algorithm>
-#include <array>
 #include <cmath>
 #include <iostream>
 
@@ -69,87 +67,41 @@ void lcal_check(const double& en, double& dsig, double& sigtot) {
 }
 
 namespace {
-// Upward recurrence n P_n = (2n - 1) x P_(n-1) - (n - 1) P_(n-2), with its factors as numbers
-// of the order: the same operations, so the same sums to the last bit.
-// Dividing by a power of two n is multiplying by 1/n, exactly: both round the same number.
-struct Factors {
-  double odd, prev, n;  // 2n - 1, n - 1, n
-  double inv;           // 1/n where n is a power of two, else 0
-};
-constexpr auto kFactors = [] {
-  std::array<Factors, 20> f{};  // orders up to the 20 values of a row
-  for (int n = 2; n < 20; ++n)
-    f[static_cast<std::size_t>(n)] = {2.0 * n - 1.0, n - 1.0, static_cast<double>(n),
-                                      (n & (n - 1)) == 0 ? 1.0 / n : 0.0};
-  return f;
-}();
-
 // The terms a_0 .. a_(nterm-1) of row irow, which lie side by side: checked at both ends once.
 const double* series_terms(int irow, int icol, int nterm) {
   int_.legtab(irow, icol + nterm);
   return &int_.legtab(irow, icol + 1);
 }
 
-// The series of a (nterm terms) at cos theta = x[j], added to dsig[j], for many cosines side by
-// side, four in each vector of doubles (one AVX register, or two SSE2 ones): each lane takes
-// exactly the operations of one series. The orders are the outer loop, so that the recurrences
-// of several vectors, each waiting on its own division, overlap.
-using Lanes = double __attribute__((vector_size(32)));
-
-[[gnu::always_inline]] inline void series_lanes(const double* a, int nterm, const double* x,
-                                                int n, double* dsig) {
-  constexpr int kLanes = 4, kVectors = 8;
-  for (int k0 = 0; k0 < n; k0 += kLanes * kVectors) {
-    const int v = std::min(kVectors, (n - k0 + kLanes - 1) / kLanes);
-    Lanes xs[kVectors], s[kVectors], p_prev[kVectors], p[kVectors];  // P_(n-2), P_(n-1)
-    for (int i = 0; i < v; ++i) {
-      xs[i] = Lanes{};
-      s[i] = Lanes{};
-      for (int j = 0, k = k0 + kLanes * i; j < kLanes && k + j < n; ++j) {
-        xs[i][j] = x[k + j];
-        s[i][j] = dsig[k + j];
-      }
-      s[i] += a[0] * 1.0;
-      if (nterm > 1) s[i] += a[1] * xs[i];
-      p_prev[i] = Lanes{} + 1.0;
-      p[i] = xs[i];
-    }
-    for (int l = 2; l < nterm; ++l) {
-      const Factors& f = kFactors[static_cast<std::size_t>(l)];
-      for (int i = 0; i < v; ++i) {
-        Lanes pn = f.odd * xs[i] * p[i] - f.prev * p_prev[i];
-        if (f.inv != 0)
-          pn *= f.inv;
-        else
-          pn /= f.n;
-        p_prev[i] = p[i];
-        p[i] = pn;
-        s[i] += a[l] * pn;
-      }
-    }
-    for (int i = 0; i < v; ++i)
-      for (int j = 0, k = k0 + kLanes * i; j < kLanes && k + j < n; ++j) dsig[k + j] = s[i][j];
+// The series of a (nterm terms) at cos theta = x, added to dsig, the Legendre polynomials by the
+// upward recurrence n P_n = (2n - 1) x P_(n-1) - (n - 1) P_(n-2).
+void series(const double* a, int nterm, double x, double& dsig) {
+  double s = dsig;
+  s += a[0];
+  if (nterm > 1) s += a[1] * x;
+  double p_prev = 1.0, p = x;  // P_(n-2), P_(n-1)
+  for (int l = 2; l < nterm; ++l) {
+    const double n = l;
+    const double pn = ((2.0 * n - 1.0) * x * p - (n - 1.0) * p_prev) / n;
+    p_prev = p;
+    p = pn;
+    s += a[l] * pn;
   }
-}
-
-[[gnu::target_clones("avx2", "default")]] void series_cosines(const double* a, int nterm,
-                                                               const double* x, int n,
-                                                               double* dsig) {
-  series_lanes(a, nterm, x, n, dsig);
+  dsig = s;
 }
 }  // namespace
 
 void coef(const int& irow, const int& icol, const double& ang, const double& degrad, double& dsig,
           const int& nterm_in) {
   if (nterm_in <= 0) return;
-  const double x = std::cos(ang * degrad);
-  series_cosines(series_terms(irow, icol, nterm_in), nterm_in, &x, 1, &dsig);
+  series(series_terms(irow, icol, nterm_in), nterm_in, std::cos(ang * degrad), dsig);
 }
 
 void coef_cosines(const int& irow, const int& icol, const double* x, int n, double* dsig,
                   const int& nterm) {
   if (nterm <= 0) return;
-  series_cosines(series_terms(irow, icol, nterm), nterm, x, n, dsig);
+  const double* a = series_terms(irow, icol, nterm);
+  for (int k = 0; k < n; ++k) series(a, nterm, x[k], dsig[k]);
 }
 
 }  // namespace suite

@@ -8,7 +8,7 @@
 
 #include "common/fieldin.h"
 #include "common/io.h"
-#include "common/saved.h"
+#include "common/caches.h"
 #include "xsdata/xsdata.h"
 
 namespace suite {

@@ -24,7 +24,7 @@
 #include "common/fmt.h"
 #include "common/io.h"
 #include "common/records.h"
-#include "common/saved.h"
+#include "common/caches.h"
 #include "dialogue/dialogue.h"
 #include "xsdata/xsdata.h"
 
@@ -39,7 +39,7 @@ constexpr double kRowMargin = 1e-7;
 // Tabulated energies and requested ones of a tabulated series count as equal within this.
 constexpr double kScanMargin = 0.0000009;
 
-// The records of the table file as last read are held in saved.legtab; a copy whose file's
+// The records of the table file as last read are held in caches.legtab; a copy whose file's
 // modification time lies within `kSettleTime` of the moment it was read is not trusted.
 constexpr auto kSettleTime = std::chrono::seconds(2);
 
@@ -79,7 +79,7 @@ LegtabCache& table_records(const std::string& name) {
   const bool known = ::stat(name.c_str(), &st) == 0;
   const std::int64_t mtime =
       static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  LegtabCache& t = saved.legtab;
+  LegtabCache& t = caches.legtab;
   if (known && t.settled && t.device == st.st_dev && t.inode == st.st_ino && t.size == st.st_size &&
       t.mtime == mtime)
     return t;

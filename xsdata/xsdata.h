@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-struct LegtabCache;  // common/saved.h
+struct LegtabCache;  // common/caches.h
 
 namespace suite {
 
 // The Legendre table file `name` checked as a whole when the reaction is chosen; a table that
-// fails ends the run through io_error() with the line and what is wrong. Writes saved.legtab
+// fails ends the run through io_error() with the line and what is wrong. Writes caches.legtab
 // (the records, and the values it read).
 void legchk(const std::string& name);
 
-// The records of Legendre table file name as held in saved.legtab, with the values of those
+// The records of Legendre table file name as held in caches.legtab, with the values of those
 // already read: read again unless the copy held is of the same, unchanged file.
 LegtabCache& table_records(const std::string& name);
 // The ten 8-column numbers of record k (from 0) of a table so held, in t.values[k], read from

@@ -1,0 +1,3 @@
+#include "common/caches.h"
+
+Caches caches;
