@@ -55,8 +55,8 @@ struct ClosedForm {
 };
 ClosedForm cm_angle_closed_form(const Frame& f, double thin, bool high) {
   const double th = thin * blank.degrad;
-  const double a = std::cos(th), b = f.gamcm * std::sin(th);
-  const double s = f.gamcm * f.g3 * std::sin(th) / std::sqrt(a * a + b * b);
+  const double sin_th = std::sin(th), a = std::cos(th), b = f.gamcm * sin_th;
+  const double s = f.gamcm * f.g3 * sin_th / std::sqrt(a * a + b * b);
   if (!(std::fabs(s) <= 1)) return {std::numeric_limits<double>::quiet_NaN(), 0};
   const double phi = std::atan2(b, a), as = std::asin(s);
   return {high ? phi + as : phi + std::numbers::pi - as, std::sqrt((1 - s) * (1 + s))};

@@ -82,7 +82,12 @@ void series(const double* a, int nterm, double x, double& dsig) {
   double p_prev = 1.0, p = x;  // P_(n-2), P_(n-1)
   for (int l = 2; l < nterm; ++l) {
     const double n = l;
-    const double pn = ((2.0 * n - 1.0) * x * p - (n - 1.0) * p_prev) / n;
+    double pn = (2.0 * n - 1.0) * x * p - (n - 1.0) * p_prev;
+    // Dividing by a power of two is multiplying by its inverse, exactly (and faster).
+    if ((l & (l - 1)) == 0)
+      pn *= 1.0 / n;
+    else
+      pn /= n;
     p_prev = p;
     p = pn;
     s += a[l] * pn;
