@@ -630,8 +630,9 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     if (!why.empty()) return failed(kExitFailed, why);
     outputs.push_back("spectrum.csv");
   }
-  if (prog == Prog::contspec && o.low_group && results.groups != 2 &&
-      !record.contains("low_group_run"))
+  const bool low_run = record.contains("low_group_run") &&
+                       record["low_group_run"]["points"].get<std::size_t>() > 0;
+  if (prog == Prog::contspec && o.low_group && results.groups != 2 && !low_run)
     return failed(kExitFailed, "--low-group: the spectrum has no low-energy group (the cross "
                                "sections are not double valued at this beam energy and angle)");
   std::string failure;

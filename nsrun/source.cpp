@@ -53,19 +53,27 @@ std::string listed(const Spectrum& s, bool energies, double scale, const char* s
   return out;
 }
 
-// Comment lines of at most `width` columns, each beginning with `lead`.
+// Comment lines of at most `width` columns, each beginning with `lead` (continued lines indented
+// by two more blanks). A word longer than a line (a long path) goes on in the next line.
 std::vector<std::string> wrap(const std::string& lead, const std::string& text, std::size_t width) {
   std::vector<std::string> out;
+  const std::string more = lead + "  ";
   std::string line = lead;
   std::istringstream in(text);
   std::string word;
   while (in >> word) {
     if (line.size() > lead.size() && line.size() + 1 + word.size() > width) {
       out.push_back(line);
-      line = lead + "  ";
+      line = more;
     }
-    if (line.size() + word.size() > width) word = word.substr(0, width - line.size());
-    if (line.size() > lead.size() && line.back() != ' ') line += ' ';
+    if (line != lead && line != more) line += ' ';
+    while (line.size() + word.size() > width) {
+      const std::size_t room = width - line.size();
+      line += word.substr(0, room);
+      word.erase(0, room);
+      out.push_back(line);
+      line = more;
+    }
     line += word;
   }
   out.push_back(line);

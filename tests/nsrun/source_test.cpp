@@ -475,7 +475,8 @@ std::vector<AngleRow> angle_rows(const fs::path& p) {
 void check_sampled(const std::vector<Read>& src, const std::vector<AngleRow>& rows, double total,
                    const char* code) {
   SCOPED_TRACE(code);
-  // Normalised alike (MCNP's SP1 need not be): the weights add up to the total.
+  // The sampler draws the sources by their relative weights (MCNP's SP1 need not be
+  // normalised) and scales the counts to the run's total.
   std::vector<std::pair<double, std::pair<double, double>>> bins;
   for (const auto& r : rows) bins.push_back({r.angle, {r.lo, r.hi}});
   const auto t = sample(src, total, bins);
