@@ -533,6 +533,10 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
     }
     bins.push_back(b);
   }
+  // contspec's total neutron output comes from a run at 0 degrees, which never leaves the cone:
+  // one more run when the angles do not hold 0 degrees.
+  const std::string reference = "total-0";
+  if (angles.front() > 0) jobs.push_back({0, reference});
   // The contspec runs, at most q.jobs at a time, each by nsrun in its own directory.
   const auto start = [&](Job& j) {
     std::vector<std::string> args = {self, "contspec", "--id", std::to_string(q.id), "--beam",
@@ -602,11 +606,15 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
   // What each run gave.
   std::string failure;
   json per_angle = json::array();
-  double contspec_total = 0;  // n/pC, of the first angle's run (the same series at every angle)
+  // n/pC: the same series at every angle, but a step where the angle lies beyond the cone adds
+  // nothing to the run's sum; the largest is the run whose angle stayed inside all the way.
+  double contspec_total = 0;
   json series;
   for (auto& b : bins) {
     json a = {{"angle_deg", b.angle}};
-    const auto job = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.angle == b.angle; });
+    const auto job = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) {
+      return j.angle == b.angle && j.dir != reference;
+    });
     if (job != jobs.end()) {
       a["directory"] = job->dir;
       json sub;
@@ -621,8 +629,8 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
         b.spectrum = read_spectrum_csv((run / job->dir / "spectrum.csv").string());
         b.yield = spectrum_yield(b.spectrum);
         b.mean = spectrum_mean(b.spectrum);
-        if (contspec_total == 0 && sub.contains("total_output_n_per_pC"))
-          contspec_total = sub["total_output_n_per_pC"].get<double>();
+        if (sub.contains("total_output_n_per_pC"))
+          contspec_total = std::max(contspec_total, sub["total_output_n_per_pC"].get<double>());
         if (series.is_null() && sub.contains("series")) series = sub["series"];
         if (sub.contains("notes")) a["notes"] = sub["notes"];
         fs::remove(log);
@@ -646,6 +654,23 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
     }
     if (!b.note.empty()) a["note"] = b.note;
     per_angle.push_back(a);
+  }
+  for (const auto& j : jobs) {
+    if (j.dir != reference) continue;
+    json sub;
+    std::ifstream in(run / j.dir / "run.json");
+    try {
+      if (in) in >> sub;
+    } catch (const json::exception&) {
+      sub = json();
+    }
+    if (j.status == 0 && sub.is_object() && sub.contains("total_output_n_per_pC")) {
+      contspec_total = sub["total_output_n_per_pC"].get<double>();
+      if (sub.contains("series")) series = sub["series"];
+      fs::remove(run / (j.dir + ".log"));
+    } else if (failure.empty()) {
+      failure = "the run at 0 deg for contspec's total (" + j.dir + ") failed; see " + j.dir + ".log";
+    }
   }
   set_bins(bins);
   double total = 0;

@@ -640,7 +640,7 @@ TEST(NsrunSourceTerm, OneAngleBothGroupsAndTheCone) {
 
   // At 1.91 MeV the cone is narrower than 90 degrees: that bin is empty and says so.
   const Ran s = nsrun({"source", "--id", "7", "--beam", "1.91", "--spacing", "0.002", "--thick",
-                       "--angles", "0,30,90", "--source", "openmc", "--jobs", "2", "--data", kData,
+                       "--angles", "15,30,90", "--source", "openmc", "--jobs", "2", "--data", kData,
                        "--out", "cone"},
                       tmp.path);
   ASSERT_EQ(s.status, 0) << s.err;
@@ -651,6 +651,15 @@ TEST(NsrunSourceTerm, OneAngleBothGroupsAndTheCone) {
   EXPECT_NE(s.out.find("angle 90 deg: beyond the emission cone"), std::string::npos) << s.out;
   EXPECT_GT(rows[1].strength, 0);
   EXPECT_EQ(read_openmc(slurp(tmp.path / "cone" / "settings.xml"), settings).size(), 2u);
+  // Without 0 degrees among the angles, contspec's total comes from a run of its own there.
+  std::string total_line;
+  for (const auto& l : lines(slurp(tmp.path / "cone" / "total-0" / "screen.txt")))
+    if (l.find("abs. TOTAL neutron output=") != std::string::npos) total_line = l;
+  ASSERT_FALSE(total_line.empty());
+  EXPECT_NEAR(json::parse(slurp(tmp.path / "cone" / "run.json"))["contspec_total_output_n_per_uC"]
+                      .get<double>() /
+                  (std::stod(total_line.substr(total_line.find('=') + 1)) * 1e6),
+              1, 1e-9);
 
   // T(d,n) slowing to the table's lowest energy: backward of 90 degrees the neutron energy
   // rises as the beam slows (the spectrum file lists it falling). Each angle's yield is the
