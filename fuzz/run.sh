@@ -68,7 +68,7 @@ for t in "${targets[@]}"; do
     echo "== fuzz_$t FAILED (input kept in $build/artifacts/)"
     status=1
   else
-    grep -E '^#[0-9]+[[:space:]]+DONE' "$work/$t.log" | tail -n 1
+    { grep -E '^#[0-9]+[[:space:]]+DONE' "$work/$t.log" || true; } | tail -n 1
   fi
 done
 exit $status

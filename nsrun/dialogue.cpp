@@ -75,9 +75,9 @@ Reply Driver::fail(const std::string& line) {
 }
 
 Reply Driver::on_line(const std::string& line) {
-  // A thick-target series that runs to the end stops at the first neutron energy the beam can
-  // no longer reach: the series is complete, the answers go on.
-  if (plan_.thick && spacing_asked_ > 0 && (has(line, "NOT accessible") ||
+  // A contspec series that runs to the end stops at the first neutron energy the beam can no
+  // longer reach (it has slowed to the threshold): the series is complete, the answers go on.
+  if (plan_.prog == Prog::contspec && spacing_asked_ > 0 && (has(line, "NOT accessible") ||
                                             starts(line, " Below THRESHOLD of:"))) {
     ended_.push_back(line);
     return {};

@@ -31,7 +31,6 @@ struct Plan {
   // contspec.
   std::string spacing;                 // "DE,K"
   std::string angle;                   // the one angle
-  bool thick = false;                  // the series runs until the beam cannot go on
 };
 
 // Follows one run's screen and answers it.
@@ -48,7 +47,7 @@ class Driver {
   const std::vector<std::string>& spectrum_files() const { return spectrum_files_; }
   // Warnings the program wrote that do not make the run fail.
   const std::vector<std::string>& notes() const { return notes_; }
-  // The lines with which a thick-target series ended at an energy the beam cannot reach.
+  // The lines with which a contspec series ended at an energy the beam cannot reach.
   const std::vector<std::string>& series_end() const { return ended_; }
   // The program asked whether to add the low-energy group.
   bool low_group_offered() const { return low_group_offered_; }

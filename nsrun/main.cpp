@@ -317,7 +317,6 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     plan.id = std::to_string(id);
     plan.energies.push_back({checked_answer("--beam", real_answer(beam)), ""});
     plan.spacing = checked_answer("--spacing/--steps", real_answer(de) + "," + std::to_string(k));
-    plan.thick = o.thick;
     plan.angle = checked_answer("--angle", real_answer(a));
     to_check.push_back({beam, "beam energy"});
   } else {
@@ -562,6 +561,9 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   if (!res.start_error.empty()) return failed(kExitFailed, res.start_error);
   if (res.timed_out)
     return failed(kExitFailed, who + " did not finish within " + o.timeout + " s and was stopped");
+  if (prog == Prog::contspec && leaves_cone_at_once(driver.failure(), driver.notes()))
+    return failed(kExitFailed, std::string(kLeavesCone) + " (contspec said: \"" +
+                                   driver.failure() + "\")");
   if (!driver.failure().empty())
     return failed(res.status == 2 ? kExitData : kExitFailed,
                   who + " said: \"" + driver.failure() + "\"");
@@ -616,14 +618,21 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   Spectrum joined;
   if (prog == Prog::contspec) {
     std::string why;
-    joined = both_groups(*reaction, parse_number("--angle", o.angle), false,
-                         parse_number("--spacing", o.spacing), thick, driver.series_end(), program,
-                         run_dir, dir.path, seconds, results, record, why);
+    try {
+      joined = both_groups(*reaction, parse_number("--angle", o.angle), false,
+                           parse_number("--spacing", o.spacing), thick, driver.series_end(),
+                           program, run_dir, dir.path, seconds, results, record, why);
+    } catch (const WriteError& e) {
+      return failed(kExitOutput, e.message);
+    }
+    if (const int sig = stop_signal())
+      return interrupted(sig, "while contspec ran for the low-energy group; it was stopped");
     if (!why.empty()) return failed(kExitFailed, why);
     outputs.push_back("spectrum.csv");
   }
-  if (prog == Prog::contspec && o.low_group && results.groups != 2 &&
-      !record.contains("low_group_run"))
+  const bool low_run = record.contains("low_group_run") &&
+                       record["low_group_run"]["points"].get<std::size_t>() > 0;
+  if (prog == Prog::contspec && o.low_group && results.groups != 2 && !low_run)
     return failed(kExitFailed, "--low-group: the spectrum has no low-energy group (the cross "
                                "sections are not double valued at this beam energy and angle)");
   std::string failure;
@@ -770,12 +779,16 @@ int do_source(const Options& o, const std::vector<std::string>& command) {
     throw DataError{"mass.tab in " + dir.path + " lacks a particle of " + reaction->text};
   Check check;
   check_energy(*reaction, q.beam, "beam energy", check);
-  if (!check.failure.empty()) throw UsageError{"--beam: " + check.failure};
+  if (!check.failure.empty()) {
+    std::cerr << "nsrun: " << check.failure << "; contspec was not started\n";
+    return kExitFailed;
+  }
   if (q.thick) {
     Plan probe;
     thick_series(*reaction, q.beam, q.spacing, probe);  // a UsageError when it cannot be run
   }
 
+  catch_stop_signals();
   const std::string run_dir = make_run_dir(o, "source", q.id);
   json record;
   record["nsrun_version"] = NSRUN_VERSION;
@@ -784,19 +797,47 @@ int do_source(const Options& o, const std::vector<std::string>& command) {
   record["host"] = hostname();
   record["program"] = "contspec";
   record["command"] = command;
+  {
+    json opts = json::object();
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"id", &o.id},         {"beam", &o.beam},   {"spacing", &o.spacing},
+        {"steps", &o.steps},   {"angles", &o.angles}, {"angle_range", &o.angle_range},
+        {"jobs", &o.jobs},     {"current", &o.current}, {"data", &o.data},
+        {"out", &o.out},       {"format", &o.format}, {"source", &o.source},
+        {"timeout", &o.timeout}};
+    for (const auto& [name, value] : texts)
+      if (!value->empty()) opts[name] = *value;
+    if (o.thick) opts["thick"] = true;
+    if (o.plot) opts["plot"] = true;
+    record["options"] = opts;
+  }
   record["run_directory"] = fs::absolute(run_dir).lexically_normal().string();
   const std::string data_abs = fs::absolute(dir.path).lexically_normal().string();
   record["data_directory"] = {{"path", data_abs}, {"found_by", dir.how}, {"why", dir.why}};
   record["reaction"] = {{"setup_table", "setyie.tab"}, {"id", q.id}, {"text", reaction->text},
-                        {"threshold_MeV", reaction->threshold}, {"q_value_MeV", reaction->q}};
+                        {"threshold_MeV", round_decimals(reaction->threshold, 6)},
+                        {"q_value_MeV", round_decimals(reaction->q, 7)}};
   json files = json::array();
   for (const auto& f : files_used(*reaction))
     files.push_back({{"name", f},
                      {"sha256", sha256_file((fs::path(dir.path) / f).string())},
                      {"source", file_source(dir.path, f)}});
   record["data_files"] = files;
-  return run_source(q, *reaction, data_abs, run_dir, (fs::path(exe_dir()) / "nsrun").string(),
-                    record, o.quiet);
+  if (!o.quiet) std::cout << "nsrun: data tables from " << data_abs << " (" << dir.why << ")\n";
+  try {
+    return run_source(q, *reaction, data_abs, run_dir, (fs::path(exe_dir()) / "nsrun").string(),
+                      record, o.quiet);
+  } catch (const WriteError& e) {
+    record["status"] = "failed";
+    record["failure"] = e.message;
+    try {
+      save_file(fs::path(run_dir) / "run.json", record.dump(2) + "\n", true);
+    } catch (const WriteError&) {
+      // the message below names the file that could not be written
+    }
+    std::cerr << "nsrun: " << e.message << "\nnsrun: the run directory is kept: " << run_dir << "\n";
+    return kExitOutput;
+  }
 }
 
 void add_common(CLI::App* sub, Options& o, bool sources) {
@@ -923,6 +964,8 @@ int main(int argc, char** argv) {
   source->add_option("--jobs", src.jobs, "contspec runs side by side (default: the processors)");
   source->add_option("--current", src.current, "beam current, microampere: totals in n/s too");
   add_common(source, src, true);
+  source->get_option("--format")->description("csv,json: angle_energy.csv and angles.csv "
+                                              "(always), source.json");
   subs.push_back(source);
   std::vector<std::string> command(argv, argv + argc);
   CLI::App* used = &app;

@@ -1,22 +1,28 @@
 #include "nsrun/source.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "nsrun/child.h"
 #include "nsrun/dialogue.h"
 #include "nsrun/options.h"
 #include "nsrun/products.h"
+#include "nsrun/save.h"
 
 extern char** environ;
 
@@ -47,19 +53,27 @@ std::string listed(const Spectrum& s, bool energies, double scale, const char* s
   return out;
 }
 
-// Comment lines of at most `width` columns, each beginning with `lead`.
+// Comment lines of at most `width` columns, each beginning with `lead` (continued lines indented
+// by two more blanks). A word longer than a line (a long path) goes on in the next line.
 std::vector<std::string> wrap(const std::string& lead, const std::string& text, std::size_t width) {
   std::vector<std::string> out;
+  const std::string more = lead + "  ";
   std::string line = lead;
   std::istringstream in(text);
   std::string word;
   while (in >> word) {
     if (line.size() > lead.size() && line.size() + 1 + word.size() > width) {
       out.push_back(line);
-      line = lead + "  ";
+      line = more;
     }
-    if (line.size() + word.size() > width) word = word.substr(0, width - line.size());
-    if (line.size() > lead.size() && line.back() != ' ') line += ' ';
+    if (line != lead && line != more) line += ' ';
+    while (line.size() + word.size() > width) {
+      const std::size_t room = width - line.size();
+      line += word.substr(0, room);
+      word.erase(0, room);
+      out.push_back(line);
+      line = more;
+    }
     line += word;
   }
   out.push_back(line);
@@ -94,14 +108,14 @@ std::string no_double_dash(std::string s) {
 
 void write_openmc(const fs::path& dir, const std::vector<AngleBin>& bins,
                   const std::vector<std::string>& comments) {
-  std::ofstream x(dir / "settings.xml");
+  std::ostringstream x;
   x << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
   for (const auto& c : comments) x << "<!-- " << no_double_dash(c) << " -->\n";
   x << "<!-- one source per polar bin about the beam axis; energies in eV, probabilities per "
        "eV; strength: neutrons per uC; bins without neutrons have no source -->\n";
   x << "<settings>\n  <run_mode>fixed source</run_mode>\n  <particles>10000</particles>\n"
        "  <batches>10</batches>\n";
-  std::ofstream py(dir / "source.py");
+  std::ostringstream py;
   py << "# The same sources through OpenMC's Python API.\n";
   for (const auto& c : comments) py << "# " << c << "\n";
   py << "import math\n\nimport openmc\n\nsources = []\n";
@@ -133,6 +147,8 @@ void write_openmc(const fs::path& dir, const std::vector<AngleBin>& bins,
   py << "\nsettings = openmc.Settings()\nsettings.run_mode = \"fixed source\"\n"
         "settings.particles = 10000\nsettings.batches = 10\nsettings.source = sources\n"
         "settings.export_to_xml()\n";
+  save_file(dir / "settings.xml", x.str());
+  save_file(dir / "source.py", py.str());
 }
 
 // A card whose items go on continuation lines (five blanks) within 80 columns.
@@ -150,7 +166,7 @@ void card(std::ostream& out, const std::string& head, const std::vector<std::str
 
 void write_mcnp(const fs::path& dir, const std::vector<AngleBin>& bins,
                 const std::vector<std::string>& comments) {
-  std::ofstream m(dir / "source.sdef");
+  std::ostringstream m;
   for (const auto& c : comments)
     for (const auto& l : wrap("c ", c, 80)) m << l << "\n";
   for (const auto& l :
@@ -191,11 +207,12 @@ void write_mcnp(const fs::path& dir, const std::vector<AngleBin>& bins,
     card(m, "SI" + n + " A", e);
     card(m, "SP" + n, f);
   }
+  save_file(dir / "source.sdef", m.str());
 }
 
 void write_geant4(const fs::path& dir, const std::vector<AngleBin>& bins,
                   const std::vector<std::string>& comments) {
-  std::ofstream g(dir / "source.mac");
+  std::ostringstream g;
   for (const auto& c : comments) g << "# " << c << "\n";
   g << "# GPS fires against the (theta, phi) direction of its angular frame: rot1 and rot2 turn\n"
        "# the frame's z axis to -z, so that theta is measured from the beam (+z).\n"
@@ -214,6 +231,7 @@ void write_geant4(const fs::path& dir, const std::vector<AngleBin>& bins,
     g << "/gps/hist/inter Lin\n";
   }
   g << "/gps/source/list\n";
+  save_file(dir / "source.mac", g.str());
 }
 
 }  // namespace
@@ -258,6 +276,14 @@ std::vector<std::string> write_source_files(const std::string& dir,
   return made;
 }
 
+bool leaves_cone_at_once(const std::string& failure, const std::vector<std::string>& notes) {
+  bool left = false;
+  for (const auto& n : notes)
+    if (n.find("Outside the CONE") != std::string::npos) left = true;
+  return left && (failure.find("Consecutive neutron energies are equal") != std::string::npos ||
+                  failure.find("Zero neutron energy") != std::string::npos);
+}
+
 Spectrum group_points(const Results& r, const std::string& group) {
   Spectrum s;
   const Table& t = r.results;
@@ -300,21 +326,18 @@ LowGroupRun run_low_group(const std::string& program, const std::string& dir,
   plan.energies.push_back({real_answer(low.beam), ""});
   plan.spacing = real_answer(spacing) + "," + std::to_string(low.steps);
   plan.angle = angle_answer;
-  plan.thick = true;
   Driver driver(plan);
   const ChildResult res = run_child({program}, dir, seconds,
                                     [&](const std::string& l) { return driver.on_line(l); });
-  std::ofstream(fs::path(dir) / "answers.txt") << res.typed;
-  std::ofstream(fs::path(dir) / "screen.txt") << res.screen;
+  save_file(fs::path(dir) / "answers.txt", res.typed);
+  save_file(fs::path(dir) / "screen.txt", res.screen);
   low.notes = driver.notes();
-  // Near the cone's edge the angle leaves the cone within a step or two of the range: the
-  // program finds too few points for a spectrum and stops. That group holds next to nothing.
-  bool left_cone = false;
-  for (const auto& n : low.notes)
-    if (n.find("Outside the CONE") != std::string::npos) left_cone = true;
-  if (left_cone && (driver.failure().find("Consecutive neutron energies are equal") != std::string::npos ||
-                    driver.failure().find("Zero neutron energy") != std::string::npos)) {
-    low.notes.push_back("no low-energy group taken: the angle leaves the cone within a step (" +
+  if (res.interrupted) {
+    low.failure = "interrupted by " + signal_name(res.interrupted);
+    return low;
+  }
+  if (leaves_cone_at_once(driver.failure(), low.notes)) {
+    low.notes.push_back("no low-energy group taken: " + std::string(kLeavesCone) + " (" +
                         driver.failure() + ")");
     return low;
   }
@@ -353,10 +376,11 @@ Spectrum both_groups(const Reaction& r, double angle, bool cm, double spacing,
                      const std::string& data_dir, double seconds, const Results& results,
                      json& record, std::string& why) {
   std::string ended = "the steps given are done";
-  if (thick.on)
-    ended = series_end.empty() ? "the end it can reach"
-                               : "the end it can reach: the next step's neutron energy is below "
-                                 "the one at threshold";
+  if (thick.on) ended = "the end it can reach";
+  if (!series_end.empty())
+    ended = std::string(thick.on ? "the end it can reach" : "the end it can reach, before the steps "
+                                                            "given were done") +
+            ": the next step's neutron energy is below the one at threshold";
   record["series"] = {{"thick", thick.on},
                       {"steps", results.steps},
                       {"beam_end_MeV", results.last_beam},
@@ -416,6 +440,7 @@ struct Job {
   std::string dir;  // relative to the run directory
   pid_t pid = -1;
   int status = -1;
+  bool ended = false;  // waited for
 };
 
 std::string angle_name(double a) {
@@ -439,14 +464,16 @@ std::vector<std::string> write_source_plots(const std::string& dir,
   }
   const fs::path d(dir);
   {
-    std::ofstream s(d / "plot-source.dat");
+    std::ostringstream s;
     for (const auto& b : bins) {
       if (b.spectrum.empty()) continue;
       for (const auto& [e, v] : b.spectrum) s << g10(e) << " " << g10(v) << " " << g10(b.angle) << "\n";
       s << "\n";
     }
-    std::ofstream y(d / "plot-yield.dat");
+    save_file(d / "plot-source.dat", s.str());
+    std::ostringstream y;
     for (const auto& b : bins) y << g10(b.angle) << " " << g10(b.yield) << "\n";
+    save_file(d / "plot-yield.dat", y.str());
   }
   std::string q = "'";
   for (char c : title)
@@ -467,10 +494,15 @@ std::vector<std::string> write_source_plots(const std::string& dir,
     images.push_back("source_spectra." + t);
     images.push_back("source_yield." + t);
   }
-  std::ofstream(d / "plot.gp") << gp.str();
+  save_file(d / "plot.gp", gp.str());
   const ChildResult res =
       run_child({gnuplot, "plot.gp"}, dir, 120, [](const std::string&) { return Reply{}; });
-  if (!res.start_error.empty() || res.status != 0 || res.timed_out) {
+  if (res.interrupted) return {};  // the caller sees the signal
+  if (res.timed_out) {
+    error = "gnuplot did not finish within 120 s and was stopped";
+    return {};
+  }
+  if (!res.start_error.empty() || res.status != 0) {
     error = "gnuplot failed: " + (res.start_error.empty() ? res.screen : res.start_error);
     return {};
   }
@@ -501,6 +533,10 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
     }
     bins.push_back(b);
   }
+  // contspec's total neutron output comes from a run at 0 degrees, which never leaves the cone:
+  // one more run when the angles do not hold 0 degrees.
+  const std::string reference = "total-0";
+  if (angles.front() > 0) jobs.push_back({0, reference});
   // The contspec runs, at most q.jobs at a time, each by nsrun in its own directory.
   const auto start = [&](Job& j) {
     std::vector<std::string> args = {self, "contspec", "--id", std::to_string(q.id), "--beam",
@@ -523,32 +559,62 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
     if (posix_spawn(&j.pid, self.c_str(), &fa, nullptr, argv.data(), environ) != 0) j.pid = -1;
     posix_spawn_file_actions_destroy(&fa);
   };
+  // A stop signal starts no more runs and passes SIGTERM on to the running ones, which end
+  // their contspec and record themselves as interrupted; they are waited for.
   std::size_t next = 0, running = 0;
+  bool passed_on = false;
   while (next < jobs.size() || running > 0) {
-    while (next < jobs.size() && running < static_cast<std::size_t>(q.jobs)) {
+    while (!stop_signal() && next < jobs.size() && running < static_cast<std::size_t>(q.jobs)) {
       start(jobs[next]);
       if (jobs[next].pid > 0) ++running;
       ++next;
     }
+    if (stop_signal()) {
+      if (!passed_on)
+        for (const auto& j : jobs)
+          if (j.pid > 0 && !j.ended) ::kill(j.pid, SIGTERM);
+      passed_on = true;
+      next = jobs.size();
+    }
     if (running == 0) continue;
     int st = 0;
-    const pid_t w = ::waitpid(-1, &st, 0);
-    if (w < 0) break;
+    const pid_t w = ::waitpid(-1, &st, WNOHANG);
+    if (w < 0 && errno != EINTR) break;
+    if (w <= 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a signal cuts it short
+      continue;
+    }
     for (auto& j : jobs)
       if (j.pid == w) {
         j.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        j.ended = true;
         --running;
       }
+  }
+  if (const int sig = stop_signal()) {
+    record["status"] = "interrupted";
+    record["signal_received"] = signal_name(sig);
+    record["failure"] = "nsrun received " + signal_name(sig) + " while the contspec runs went on; "
+                        "they were stopped";
+    record["outputs"] = json::array({"run.json"});
+    save_file(run / "run.json", record.dump(2) + "\n", true);
+    std::cerr << "nsrun: interrupted by " << signal_name(sig) << " while the contspec runs went "
+              << "on; they were stopped\nnsrun: the run directory is kept: " << run_dir << "\n";
+    return 128 + sig;
   }
 
   // What each run gave.
   std::string failure;
   json per_angle = json::array();
-  double contspec_total = 0;  // n/pC, of the first angle's run (the same series at every angle)
+  // n/pC: the same series at every angle, but a step where the angle lies beyond the cone adds
+  // nothing to the run's sum; the largest is the run whose angle stayed inside all the way.
+  double contspec_total = 0;
   json series;
   for (auto& b : bins) {
     json a = {{"angle_deg", b.angle}};
-    const auto job = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.angle == b.angle; });
+    const auto job = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) {
+      return j.angle == b.angle && j.dir != reference;
+    });
     if (job != jobs.end()) {
       a["directory"] = job->dir;
       json sub;
@@ -563,10 +629,15 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
         b.spectrum = read_spectrum_csv((run / job->dir / "spectrum.csv").string());
         b.yield = spectrum_yield(b.spectrum);
         b.mean = spectrum_mean(b.spectrum);
-        if (contspec_total == 0 && sub.contains("total_output_n_per_pC"))
-          contspec_total = sub["total_output_n_per_pC"].get<double>();
+        if (sub.contains("total_output_n_per_pC"))
+          contspec_total = std::max(contspec_total, sub["total_output_n_per_pC"].get<double>());
         if (series.is_null() && sub.contains("series")) series = sub["series"];
         if (sub.contains("notes")) a["notes"] = sub["notes"];
+        fs::remove(log);
+      } else if (sub.is_object() && sub.value("failure", json()).is_string() &&
+                 sub["failure"].get<std::string>().find(kLeavesCone) != std::string::npos) {
+        b.note = "leaves the emission cone within a step of the series: no spectrum, taken as no "
+                 "neutrons";
         fs::remove(log);
       } else {
         std::ifstream l(log);
@@ -584,6 +655,23 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
     if (!b.note.empty()) a["note"] = b.note;
     per_angle.push_back(a);
   }
+  for (const auto& j : jobs) {
+    if (j.dir != reference) continue;
+    json sub;
+    std::ifstream in(run / j.dir / "run.json");
+    try {
+      if (in) in >> sub;
+    } catch (const json::exception&) {
+      sub = json();
+    }
+    if (j.status == 0 && sub.is_object() && sub.contains("total_output_n_per_pC")) {
+      contspec_total = sub["total_output_n_per_pC"].get<double>();
+      if (sub.contains("series")) series = sub["series"];
+      fs::remove(run / (j.dir + ".log"));
+    } else if (failure.empty()) {
+      failure = "the run at 0 deg for contspec's total (" + j.dir + ") failed; see " + j.dir + ".log";
+    }
+  }
   set_bins(bins);
   double total = 0;
   for (auto& b : bins) total += b.strength;
@@ -597,33 +685,37 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
     record["status"] = status;
     record["failure"] = why.empty() ? json(nullptr) : json(why);
     record["outputs"] = outputs;
-    std::ofstream(run / "run.json") << record.dump(2) << "\n";
+    save_file(run / "run.json", record.dump(2) + "\n", true);
   };
+  // The reason comes first: a record that then cannot be written adds its own message.
   if (!failure.empty()) {
+    std::cerr << "nsrun: " << failure << "\n";
     save("failed", failure);
-    std::cerr << "nsrun: " << failure << "\nnsrun: the run directory is kept: " << run_dir << "\n";
+    std::cerr << "nsrun: the run directory is kept: " << run_dir << "\n";
     return 1;
   }
   if (!(total > 0)) {
+    std::cerr << "nsrun: no neutrons at any of the angles\n";
     save("failed", "no neutrons at any of the angles");
-    std::cerr << "nsrun: no neutrons at any of the angles\nnsrun: the run directory is kept: "
-              << run_dir << "\n";
+    std::cerr << "nsrun: the run directory is kept: " << run_dir << "\n";
     return 1;
   }
 
   // The tables.
   {
-    std::ofstream ae(run / "angle_energy.csv");
+    std::ostringstream ae;
     ae << "angle_lab_deg,neutron_energy_MeV,spectrum_n_per_MeV_sr_uC\n";
     for (const auto& b : bins)
       for (const auto& [e, v] : b.spectrum) ae << g10(b.angle) << "," << g10(e) << "," << g10(v) << "\n";
-    std::ofstream an(run / "angles.csv");
+    save_file(run / "angle_energy.csv", ae.str());
+    std::ostringstream an;
     an << "angle_lab_deg,yield_n_per_sr_uC,mean_energy_MeV,bin_from_deg,bin_to_deg,"
           "bin_n_per_uC,notes\n";
     for (const auto& b : bins)
       an << g10(b.angle) << "," << g10(b.yield) << "," << g10(b.mean) << "," << g10(b.lo) << ","
          << g10(b.hi) << "," << g10(b.strength) << "," << (b.note.empty() ? "" : "\"" + b.note + "\"")
          << "\n";
+    save_file(run / "angles.csv", an.str());
     outputs.insert(outputs.end(), {"angle_energy.csv", "angles.csv"});
   }
   const double contspec_uc = contspec_total * 1e6;
@@ -657,22 +749,29 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
                                {"spectrum", pts}});
       }
       j["total_yield_n_per_uC"] = total;
-      std::ofstream(run / "source.json") << j.dump(1) << "\n";
+      save_file(run / "source.json", j.dump(1) + "\n");
       outputs.push_back("source.json");
     }
   if (q.plot) {
     std::string error;
     for (const auto& f : write_source_plots(run_dir, bins, r.text, error)) outputs.push_back(f);
+    if (const int sig = stop_signal()) {
+      record["signal_received"] = signal_name(sig);
+      save("interrupted", "nsrun received " + signal_name(sig) + " while gnuplot ran");
+      std::cerr << "nsrun: interrupted by " << signal_name(sig) << " while gnuplot ran\n"
+                << "nsrun: the run directory is kept: " << run_dir << "\n";
+      return 128 + sig;
+    }
     if (!error.empty()) {
-      save("failed", error);
       std::cerr << "nsrun: " << error << "\n";
+      save("failed", error);
       return 1;
     }
   }
   save("ok", "");
   for (const auto& b : bins)
     if (!b.note.empty())
-      std::cout << "nsrun: angle " << g10(b.angle) << " deg is " << b.note << "; its bin has strength 0\n";
+      std::cout << "nsrun: angle " << g10(b.angle) << " deg: " << b.note << "; its bin has strength 0\n";
   if (!quiet) {
     if (!series.is_null())
       std::cout << "nsrun: the beam slowed from " << g10(q.beam) << " MeV to "

@@ -42,6 +42,14 @@ std::vector<std::string> write_source_files(const std::string& dir,
                                             const std::vector<std::string>& kinds,
                                             const SourceText& text);
 
+// An angle that leaves the emission cone within a step or two of the series: contspec finds
+// too few points for a spectrum and stops ("Consecutive neutron energies are equal", "Zero
+// neutron energy"); the angle's spectrum holds next to nothing.
+bool leaves_cone_at_once(const std::string& failure, const std::vector<std::string>& notes);
+inline constexpr char kLeavesCone[] =
+    "the angle leaves the emission cone within a step of the series: too few points for a "
+    "spectrum";
+
 // The points of one group of a contspec spectrum ("low" or "high").
 Spectrum group_points(const Results& r, const std::string& group);
 

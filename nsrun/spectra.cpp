@@ -1,10 +1,13 @@
 #include "nsrun/spectra.h"
+#include "nsrun/save.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include "nsrun/save.h"
 
 namespace nsrun {
 
@@ -60,24 +63,71 @@ Spectrum rising(const Spectrum& s) {
   return out;
 }
 
-}  // namespace
-
-Spectrum join_groups(const Spectrum& low_in, const Spectrum& high_in) {
-  const Spectrum low = rising(low_in), high = rising(high_in);
-  if (low.empty()) return high;
-  if (high.empty()) return low;
-  if (low.back().first < high.front().first) {
-    Spectrum s = low;
-    s.insert(s.end(), high.begin(), high.end());
-    return s;
+// A group in the order of the series, cut where its energy turns (at an angle where the
+// neutron energy rises as the beam slows, or first falls and then rises), each piece in rising
+// energy.
+std::vector<Spectrum> monotonic_pieces(const Spectrum& g) {
+  std::vector<Spectrum> pieces;
+  Spectrum cur;
+  int dir = 0;  // +1 rising, -1 falling, 0 not yet known
+  for (const auto& p : g) {
+    if (!cur.empty()) {
+      const double d = p.first - cur.back().first;
+      if (d == 0) continue;
+      const int now = d > 0 ? 1 : -1;
+      if (dir != 0 && now != dir) {
+        pieces.push_back(cur);
+        cur.clear();
+        dir = 0;
+      } else {
+        dir = now;
+      }
+    }
+    cur.push_back(p);
   }
+  if (!cur.empty()) pieces.push_back(cur);
+  for (auto& piece : pieces) {
+    std::sort(piece.begin(), piece.end());
+    piece = rising(piece);
+  }
+  return pieces;
+}
+
+// `b` added to `a` on the union of their points, each 0 outside its own energies. Where one
+// starts or ends inside the other, a point a relative 1e-9 outside its end carries the other
+// alone, so that the step there keeps the integrals of both.
+Spectrum added(const Spectrum& a, const Spectrum& b) {
   std::vector<double> grid;
-  for (const auto& p : low) grid.push_back(p.first);
-  for (const auto& p : high) grid.push_back(p.first);
+  for (const auto& p : a) grid.push_back(p.first);
+  for (const auto& p : b) grid.push_back(p.first);
+  for (const auto& [x, y] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+    const double before = x->front().first * (1 - 1e-9), after = x->back().first * (1 + 1e-9);
+    if (before > y->front().first && before < y->back().first) grid.push_back(before);
+    if (after > y->front().first && after < y->back().first) grid.push_back(after);
+  }
   std::sort(grid.begin(), grid.end());
   Spectrum s;
   for (double e : grid)
-    if (s.empty() || e > s.back().first * (1 + 1e-12)) s.push_back({e, at(low, e) + at(high, e)});
+    if (s.empty() || e > s.back().first * (1 + 1e-12)) s.push_back({e, at(a, e) + at(b, e)});
+  return s;
+}
+
+}  // namespace
+
+Spectrum join_groups(const Spectrum& low, const Spectrum& high) {
+  std::vector<Spectrum> pieces;
+  for (const Spectrum* g : {&low, &high})
+    for (auto& p : monotonic_pieces(*g))
+      if (!p.empty()) pieces.push_back(p);
+  std::sort(pieces.begin(), pieces.end(),
+            [](const Spectrum& x, const Spectrum& y) { return x.front().first < y.front().first; });
+  Spectrum s;
+  for (const auto& p : pieces) {
+    if (s.empty() || p.front().first > s.back().first * (1 + 1e-12))
+      s.insert(s.end(), p.begin(), p.end());  // side by side: joined point to point
+    else
+      s = added(s, p);
+  }
   return s;
 }
 
@@ -100,13 +150,14 @@ double spectrum_mean(const Spectrum& s) {
 }
 
 void write_spectrum_csv(const std::string& path, const Spectrum& s) {
-  std::ofstream out(path);
+  std::ostringstream out;
   out << "neutron_energy_MeV,spectrum_n_per_MeV_sr_uC\n";
   char buf[80];
   for (const auto& [e, v] : s) {
     std::snprintf(buf, sizeof buf, "%.10g,%.10g\n", e, v);
     out << buf;
   }
+  save_file(path, out.str());
 }
 
 Spectrum read_spectrum_csv(const std::string& path) {

@@ -32,9 +32,10 @@ int steps_to(const Reaction& r, double beam, double end, double spacing, bool on
 // A spectrum: (neutron energy MeV, neutrons/(MeV sr uC)) in rising energy.
 using Spectrum = std::vector<std::pair<double, double>>;
 
-// The two groups as one spectrum, energies strictly rising: side by side they are joined
-// point to point (no zero between them); where they overlap in energy they are added on the
-// union of their points (each group taken as 0 outside its own energies).
+// The two groups as one spectrum, energies strictly rising. Each group (in the order of the
+// series) is cut where its energy turns and each piece put in rising energy; pieces side by
+// side are joined point to point (no zero between them), pieces that overlap in energy are
+// added on the union of their points (each taken as 0 outside its own energies).
 Spectrum join_groups(const Spectrum& low, const Spectrum& high);
 
 // Integral (neutrons/(sr uC)) and mean energy (MeV) of a spectrum taken linear between its

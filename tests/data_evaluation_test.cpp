@@ -126,6 +126,14 @@ TEST(DataEvaluation, ConvertersRefuseBadInputAndLeaveTheOldTable) {
   copy_fixture("step.endf", "s.endf");
   d.write("s.leg", "the old table\n");
   d.write("m.tab", "2020 test masses\n" + mass::line(0, 1, 0.5, mass::n) + mass::line(1, 1, 0.5, mass::p));
+  // Measured 7Li(p,n) files (--measured) with a line that is not numbers, and one with A and B at
+  // different energies.
+  d.write("t.tab", tpn_masses);
+  d.write("lp.txt", "# LP\nA  1.95   1.125  -0.125   0.000\nA  2.00   1.425  -0.430   0.005\nB  1.95   269.\nB  2.00   2x9.\nD  1.95   58.8\n");
+  d.write("lp2.txt", "A  1.95   1.125  -0.125   0.000\nA  2.00   1.425  -0.430   0.005\nB  1.95   269.\nB  2.05   275.\nD  1.95   58.8\n");
+  d.write("ex.txt", "R  2.09    311.2   -107.2    -33.1\nR  2.10    320.5   -112.1    -23.7\n"
+                    "S  2.60  19.00  17.30   4.50   0.00\nS  2.80  19.10  14.00   2.80   0.00\n"
+                    "T  3.20   4.25  -0.90  -0.70  -0.20\nT  3.40   4.26  -1.10  -0.50  -0.20\n");
   struct Case {
     const char* cmd;
     int status;
@@ -135,6 +143,9 @@ TEST(DataEvaluation, ConvertersRefuseBadInputAndLeaveTheOldTable) {
       {"endf2leg s.endf 50 elevenchars", 2, {"elevenchars", "10"}},
       {"endf2leg --masses m.tab 1,1,1,3,2,3 s.endf 50 s.leg", 1, {"m.tab", "Z=1 A=3", "s.leg"}},
       {"mkstop --beam p --system 1 3 --add pstar:1:1 thirteen-char", 2, {"thirteen-char", "12"}},
+      {"endf2leg --measured lp.txt ex.txt s.endf 50 s.leg", 2, {"--measured needs --masses"}},
+      {"endf2leg --masses t.tab 1,1,1,3,2,3 --measured lp.txt ex.txt s.endf 50 s.leg", 1, {"lp.txt line 5", "'2x9.'"}},
+      {"endf2leg --masses t.tab 1,1,1,3,2,3 --measured lp2.txt ex.txt s.endf 50 s.leg", 1, {"not at the same energies"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cmd);

@@ -17,7 +17,8 @@
 // (readtb_rows and legint of xsdata/) is replayed on the rows as written, and rows are added
 // where it strays from the evaluation, until it passes at every energy checked. Near the
 // threshold of an endothermic reaction the cross section may come from the reverse reaction by
-// detailed balance (--reverse). The table is written only once it passes.
+// detailed balance (--reverse); 7Li(p,n)7Be and 7Be* may take the measured angular distributions
+// (--measured). The table is written only once it passes.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -1285,8 +1286,9 @@ static void add_measured_rows(RowPlan& plan, const Source& src) {
   if (!src.meas) return;
   std::set<double>& grid = plan.grid;
   const Measured& m = *src.meas;
+  const double first = *grid.begin(), last = *grid.rbegin();
   auto add = [&](double e) {
-    if (e <= kEvaluationFrom + 1e-9 && e > grid.begin().operator*() && e < *grid.rbegin()) grid.insert(as_written(e));
+    if (e <= kEvaluationFrom + 1e-9 && e > first && e < last) grid.insert(as_written(e));
   };
   if (src.mt == 50) {
     for (auto it = grid.begin(); it != grid.end();)

@@ -1177,16 +1177,53 @@ TEST(NsrunFaults, AStopSignalEndsTheProgramAndIsRecorded) {
   }
 }
 
+TEST(NsrunFaults, AStopSignalToNsrunSourceEndsEveryRun) {
+  // nsrun source runs nsrun contspec at each angle, here beside a contspec that waits.
+  TempDir bin, tmp;
+  fs::copy_file(kNsrun, bin.path / "nsrun");
+  write_script(bin.path / "contspec",
+               "#!/bin/sh\necho $$ > pid.new && mv pid.new pid\nexec sleep 60\n");
+  const Spawned s = start({(bin.path / "nsrun").string(), "source", "--id", "5", "--beam", "0.5",
+                           "--spacing", "0.05", "--steps", "5", "--angles", "0,30", "--jobs",
+                           "2", "--data", kData, "--out", "run"},
+                          tmp.path);
+  // Both runs are under way when their programs have written their process IDs.
+  std::vector<fs::path> pids;
+  for (int k = 0; k < 6000 && pids.size() < 2; ++k) {
+    pids.clear();
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(tmp.path / "run", ec))
+      if (fs::exists(e.path() / "pid")) pids.push_back(e.path());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(pids.size(), 2u);
+  for (const auto& d : pids) ASSERT_TRUE(wait_for_file(d / "pid"));
+  ::kill(s.pid, SIGTERM);
+  const Ran r = finish(s);
+  for (const auto& d : pids) {
+    const pid_t program = std::stoi(slurp(d / "pid"));
+    const bool alive = ::kill(program, 0) == 0;
+    if (alive) ::kill(program, SIGKILL);
+    EXPECT_FALSE(alive) << d << ": the program outlived nsrun";
+    EXPECT_EQ(read_json(d / "run.json").value("status", ""), "interrupted") << d;
+  }
+  EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+  const auto rec = read_json(tmp.path / "run" / "run.json");
+  EXPECT_EQ(rec.value("status", ""), "interrupted");
+  EXPECT_EQ(rec.value("signal_received", ""), "SIGTERM");
+}
+
 TEST(NsrunFaults, GnuplotStoppedAtTheTimeBoundIsSaidSo) {
+  // A gnuplot that never ends; the bound leaves the program itself time enough.
   TempDir tmp, bin;
   write_script(bin.path / "gnuplot", "#!/bin/sh\nexec sleep 60\n");
   const char* path = std::getenv("PATH");
   const std::string search = bin.path.string() + ":" + (path ? path : "/usr/bin:/bin");
   const Ran r = run_nsrun({"monoprod", "--id", "3", "--energy", "2", "--angles", "0,90", "--data",
-                           kData, "--plot", "--timeout", "1", "--out", "run"},
+                           kData, "--plot", "--timeout", "3", "--out", "run"},
                           tmp.path, {"PATH=" + search});
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("gnuplot did not finish within 1 s and was stopped"), std::string::npos)
+  EXPECT_NE(r.err.find("gnuplot did not finish within 3 s and was stopped"), std::string::npos)
       << r.err;
 }
 

@@ -475,9 +475,8 @@ std::vector<AngleRow> angle_rows(const fs::path& p) {
 void check_sampled(const std::vector<Read>& src, const std::vector<AngleRow>& rows, double total,
                    const char* code) {
   SCOPED_TRACE(code);
-  double w = 0;
-  for (const auto& s : src) w += s.weight;
-  // Normalised alike (MCNP's SP1 need not be): the weights add up to the total.
+  // The sampler draws the sources by their relative weights (MCNP's SP1 need not be
+  // normalised) and scales the counts to the run's total.
   std::vector<std::pair<double, std::pair<double, double>>> bins;
   for (const auto& r : rows) bins.push_back({r.angle, {r.lo, r.hi}});
   const auto t = sample(src, total, bins);
@@ -641,7 +640,7 @@ TEST(NsrunSourceTerm, OneAngleBothGroupsAndTheCone) {
 
   // At 1.91 MeV the cone is narrower than 90 degrees: that bin is empty and says so.
   const Ran s = nsrun({"source", "--id", "7", "--beam", "1.91", "--spacing", "0.002", "--thick",
-                       "--angles", "0,30,90", "--source", "openmc", "--jobs", "2", "--data", kData,
+                       "--angles", "15,30,90", "--source", "openmc", "--jobs", "2", "--data", kData,
                        "--out", "cone"},
                       tmp.path);
   ASSERT_EQ(s.status, 0) << s.err;
@@ -649,9 +648,42 @@ TEST(NsrunSourceTerm, OneAngleBothGroupsAndTheCone) {
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[2].strength, 0);
   EXPECT_NE(rows[2].notes.find("cone"), std::string::npos);
-  EXPECT_NE(s.out.find("angle 90 deg is beyond the emission cone"), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("angle 90 deg: beyond the emission cone"), std::string::npos) << s.out;
   EXPECT_GT(rows[1].strength, 0);
   EXPECT_EQ(read_openmc(slurp(tmp.path / "cone" / "settings.xml"), settings).size(), 2u);
+  // Without 0 degrees among the angles, contspec's total comes from a run of its own there.
+  std::string total_line;
+  for (const auto& l : lines(slurp(tmp.path / "cone" / "total-0" / "screen.txt")))
+    if (l.find("abs. TOTAL neutron output=") != std::string::npos) total_line = l;
+  ASSERT_FALSE(total_line.empty());
+  EXPECT_NEAR(json::parse(slurp(tmp.path / "cone" / "run.json"))["contspec_total_output_n_per_uC"]
+                      .get<double>() /
+                  (std::stod(total_line.substr(total_line.find('=') + 1)) * 1e6),
+              1, 1e-9);
+
+  // T(d,n) slowing to the table's lowest energy: backward of 90 degrees the neutron energy
+  // rises as the beam slows (the spectrum file lists it falling). Each angle's yield is the
+  // spectrum file's own "angular diff. yield" (printed to four digits).
+  const Ran x = nsrun({"source", "--id", "5", "--beam", "0.5", "--spacing", "0.02", "--thick",
+                       "--angles", "0,90,180", "--data", kData, "--out", "exo"},
+                      tmp.path);
+  ASSERT_EQ(x.status, 0) << x.err;
+  const auto exo = angle_rows(tmp.path / "exo" / "angles.csv");
+  ASSERT_EQ(exo.size(), 3u);
+  for (const auto& row : exo) {
+    SCOPED_TRACE(row.angle);
+    const std::string name = row.angle == 0 ? "000" : row.angle == 90 ? "090" : "180";
+    const std::string text = slurp(spc_in(tmp.path / "exo" / ("angle-" + name)));
+    const std::string tag = "angular diff. yield=";
+    ASSERT_NE(text.find(tag), std::string::npos);
+    const double printed = std::stod(text.substr(text.find(tag) + tag.size()));
+    EXPECT_NEAR(row.yield / printed, 1, 1e-3);
+  }
+  // The series ends a step above the lowest energy of the run's Legendre table.
+  const double lowest = std::stod(words(lines(slurp(tmp.path / "exo" / "angle-000" / "tdn.leg")).at(0)).at(0));
+  const double end = json::parse(slurp(tmp.path / "exo" / "run.json"))["series"]["beam_end_MeV"].get<double>();
+  EXPECT_GE(end, lowest);
+  EXPECT_LT(end, lowest + 0.005);
 
   struct Bad {
     std::vector<std::string> args;
