@@ -6,8 +6,8 @@
 #
 # Deterministic for a given build (libFuzzer seed 1). A crash, a sanitizer report or an input
 # that runs longer than 60 s stops with a non-zero status; the input is kept in
-# build-fuzz/artifacts/ (replay it: build-fuzz/bin/fuzz_NAME FILE). CXX chooses the compiler
-# (clang++ builds with -fsanitize=fuzzer; g++ links libFuzzer from clang's compiler-rt).
+# build-fuzz/artifacts/ (replay it: build-fuzz/bin/fuzz_NAME FILE). Built by clang++ with
+# libFuzzer (Debian's clang and libclang-rt-14-dev; .ci/run installs them).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 runs=${1:-20000}
@@ -16,7 +16,7 @@ targets=(fields tables dialogue_monoprod dialogue_monoprev dialogue_recipx dialo
 
 echo "== fuzz: build ($build)"
 mkdir -p "$build"
-cmake -S . -B "$build" -DSUITE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DSUITE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
   -DSUITE_NSRUN=OFF >"$build/fuzz-configure.log" 2>&1 || { cat "$build/fuzz-configure.log"; exit 1; }
 cmake --build "$build" -j4 --target "${targets[@]/#/fuzz_}" >"$build/fuzz-build.log" 2>&1 ||
   { tail -n 40 "$build/fuzz-build.log"; exit 1; }
