@@ -680,7 +680,7 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
     }
     if (o.plot && failure.empty()) {
       std::string error;
-      for (const auto& f : write_plots(run_dir, prog, results, title, seconds, error))
+      for (const auto& f : write_plots(run_dir, prog, results, joined, title, seconds, error))
         outputs.push_back(f);
       if (!error.empty()) failure = error;
     }

@@ -271,6 +271,7 @@ std::string axes(bool log_x, bool log_y) {
 }  // namespace
 
 std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Results& r,
+                                     const std::vector<std::pair<double, double>>& joined,
                                      const std::string& title, double seconds,
                                      std::string& error) {
   const std::string gnuplot = find_on_path("gnuplot");
@@ -296,7 +297,8 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
   if (prog == Prog::contspec) {
     std::ostringstream data;
     std::vector<double> values;
-    for (const auto& g : groups_of(r)) {
+    const auto groups = joined.empty() ? groups_of(r) : decltype(groups_of(r)){joined};
+    for (const auto& g : groups) {
       for (const auto& [e, v] : g) {
         data << fmt_g(e) << " " << fmt_g(v) << "\n";
         values.push_back(v);

@@ -20,7 +20,9 @@ double spectrum_integral(const Results& r);
 
 // The plots; gnuplot is started directly (no shell) in the run directory with a script file
 // written there. Returns the images written; `error` is set when gnuplot is missing or fails.
+// contspec's plot draws `joined`, the spectrum with both groups, where it is given.
 std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Results& r,
+                                     const std::vector<std::pair<double, double>>& joined,
                                      const std::string& title, double seconds,
                                      std::string& error);
 
