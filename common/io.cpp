@@ -1,6 +1,5 @@
 #include "common/io.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <utility>
@@ -61,19 +60,19 @@ void close_files() {
 void stop_run(const std::string& text) {
   std::cout << text << '\n';
   close_files();
-  std::exit(1);
+  leave_run(1);
 }
 
 void end_run() {
   close_files();
-  std::exit(0);
+  leave_run(0);
 }
 
 void io_error(const std::string& file, const std::string& what) {
   std::cout.flush();
   std::cout << " I/O ERROR: file \"" << file << "\": " << what << '\n';
   close_files();
-  std::exit(2);
+  leave_run(2);
 }
 
 std::string keyboard_line() {
@@ -82,7 +81,7 @@ std::string keyboard_line() {
   if (!read_record(std::cin, line)) {
     std::cout << '\n' << " End of keyboard input: run ended." << '\n';
     close_files();
-    std::exit(3);
+    leave_run(3);
   }
   return line;
 }

@@ -29,6 +29,11 @@ std::string trim_right(const std::string& s);
 // Close (flush) the listing and scratch files if open.
 void close_files();
 
+// Leaves the process with exit status `status`, once the files are closed: the last step of
+// every end below (common/leave.cpp; the fuzz targets, which go on with their next input, have
+// their own).
+[[noreturn]] void leave_run(int status);
+
 // The run ends with a fixed text: the text as a screen line, files closed, non-zero exit.
 [[noreturn]] void stop_run(const std::string& text);
 // A normal end: files closed, exit status 0.

@@ -1,4 +1,4 @@
-// The ends of a run for the fuzz targets: the texts of common/io.cpp, then an exception.
+// The end of a run for the fuzz targets: an exception in place of leaving the process.
 #include "fuzz/ends.h"
 
 #include <unistd.h>
@@ -14,39 +14,7 @@
 
 namespace suite {
 
-void stop_run(const std::string& text) {
-  std::cout << text << '\n';
-  close_files();
-  throw fuzz::RunEnded{1};
-}
-
-void end_run() {
-  close_files();
-  throw fuzz::RunEnded{0};
-}
-
-void io_error(const std::string& file, const std::string& what) {
-  std::cout.flush();
-  std::cout << " I/O ERROR: file \"" << file << "\": " << what << '\n';
-  close_files();
-  throw fuzz::RunEnded{2};
-}
-
-std::string keyboard_line() {
-  std::cout.flush();
-  std::string line;
-  if (!read_record(std::cin, line)) {
-    std::cout << '\n' << " End of keyboard input: run ended." << '\n';
-    close_files();
-    throw fuzz::RunEnded{3};
-  }
-  return line;
-}
-
-void pause_run(const std::string& text) {
-  std::cout << text << '\n';
-  (void)keyboard_line();
-}
+void leave_run(int status) { throw fuzz::RunEnded{status}; }
 
 namespace fuzz {
 

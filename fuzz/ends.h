@@ -1,7 +1,7 @@
 #pragma once
-// The fuzz targets' ends of a run: stop_run, end_run, io_error and the end of keyboard input
-// write what common/io.cpp writes and close the files, then throw RunEnded instead of leaving
-// the process; each target catches it and goes on with its next input.
+// The fuzz targets' end of a run: stop_run, end_run, io_error and the end of keyboard input
+// write what they always write and close the files; leave_run then throws RunEnded instead of
+// leaving the process, and each target catches it and goes on with its next input.
 #include <functional>
 #include <initializer_list>
 #include <streambuf>

@@ -102,16 +102,6 @@ std::string sci5(double v) {
   return buf;
 }
 
-// A text inside a single-quoted gnuplot string: quotes doubled, control characters dropped.
-std::string gp_quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) < 0x20) continue;
-    if (c == '\'') q += '\'';
-    q += c;
-  }
-  return q + "'";
-}
 
 }  // namespace
 
@@ -270,16 +260,57 @@ std::string axes(bool log_x, bool log_y) {
 
 }  // namespace
 
+std::string gp_quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) < 0x20) continue;
+    if (c == '\'') q += '\'';
+    q += c;
+  }
+  return q + "'";
+}
+
+std::string find_gnuplot(std::string& error) {
+  const std::string gnuplot = find_on_path("gnuplot");
+  if (gnuplot.empty())
+    error = "gnuplot was not found on PATH: install it (Debian: apt-get install gnuplot-nox) "
+            "for --plot";
+  return gnuplot;
+}
+
+std::vector<std::string> run_gnuplot(const std::string& gnuplot, const std::string& dir,
+                                     const std::string& script,
+                                     const std::vector<std::string>& images, double seconds,
+                                     std::string& error) {
+  const fs::path d(dir);
+  save_file(d / "plot.gp", script);
+  const ChildResult res =
+      run_child({gnuplot, "plot.gp"}, dir, seconds, [](const std::string&) { return Reply{}; });
+  if (res.interrupted) return {};  // the caller sees the signal
+  if (res.timed_out) {
+    char limit[40];
+    std::snprintf(limit, sizeof limit, "%g", seconds);
+    error = std::string("gnuplot did not finish within ") + limit + " s and was stopped";
+    return {};
+  }
+  if (!res.start_error.empty() || res.status != 0) {
+    error = "gnuplot failed (" + (res.start_error.empty() ? "exit status " + std::to_string(res.status)
+                                                         : res.start_error) +
+            "): " + res.screen;
+    return {};
+  }
+  std::vector<std::string> made;
+  for (const auto& f : images)
+    if (fs::exists(d / f)) made.push_back(f);
+  return made;
+}
+
 std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Results& r,
                                      const std::vector<std::pair<double, double>>& joined,
                                      const std::string& title, double seconds,
                                      std::string& error) {
-  const std::string gnuplot = find_on_path("gnuplot");
-  if (gnuplot.empty()) {
-    error = "gnuplot was not found on PATH: install it (Debian: apt-get install gnuplot-nox) "
-            "for --plot";
-    return {};
-  }
+  const std::string gnuplot = find_gnuplot(error);
+  if (gnuplot.empty()) return {};
   const fs::path d(dir);
   std::ostringstream gp;
   gp << "set datafile separator whitespace\n";
@@ -409,26 +440,7 @@ std::vector<std::string> write_plots(const std::string& dir, Prog prog, const Re
       plot_both("xs_int", ix.str());
     }
   }
-  save_file(d / "plot.gp", gp.str());
-  const ChildResult res =
-      run_child({gnuplot, "plot.gp"}, dir, seconds, [](const std::string&) { return Reply{}; });
-  if (res.interrupted) return {};  // the caller sees the signal
-  if (res.timed_out) {
-    char limit[40];
-    std::snprintf(limit, sizeof limit, "%g", seconds);
-    error = std::string("gnuplot did not finish within ") + limit + " s and was stopped";
-    return {};
-  }
-  if (!res.start_error.empty() || res.status != 0) {
-    error = "gnuplot failed (" + (res.start_error.empty() ? "exit status " + std::to_string(res.status)
-                                                         : res.start_error) +
-            "): " + res.screen;
-    return {};
-  }
-  std::vector<std::string> made;
-  for (const auto& f : images)
-    if (fs::exists(d / f)) made.push_back(f);
-  return made;
+  return run_gnuplot(gnuplot, dir, gp.str(), images, seconds, error);
 }
 
 }  // namespace nsrun

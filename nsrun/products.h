@@ -18,6 +18,20 @@ std::vector<std::string> write_json(const std::string& dir, const Results& r,
 // A trapezoid integral of a group-wise spectrum: each group on its own.
 double spectrum_integral(const Results& r);
 
+// A text inside a single-quoted gnuplot string: quotes doubled, control characters dropped.
+std::string gp_quote(const std::string& s);
+
+// gnuplot's path on PATH; empty, with `error` saying how to install it, when there is none.
+std::string find_gnuplot(std::string& error);
+
+// Runs `gnuplot` (started directly, no shell) on `script`, written to plot.gp in the run
+// directory, within `seconds`; returns those of `images` it made. `error` is set when gnuplot
+// fails or is stopped at the time bound.
+std::vector<std::string> run_gnuplot(const std::string& gnuplot, const std::string& dir,
+                                     const std::string& script,
+                                     const std::vector<std::string>& images, double seconds,
+                                     std::string& error);
+
 // The plots; gnuplot is started directly (no shell) in the run directory with a script file
 // written there. Returns the images written; `error` is set when gnuplot is missing or fails.
 // contspec's plot draws `joined`, the spectrum with both groups, where it is given.

@@ -456,12 +456,8 @@ std::string angle_name(double a) {
 std::vector<std::string> write_source_plots(const std::string& dir,
                                             const std::vector<AngleBin>& bins,
                                             const std::string& title, std::string& error) {
-  const std::string gnuplot = find_on_path("gnuplot");
-  if (gnuplot.empty()) {
-    error = "gnuplot was not found on PATH: install it (Debian: apt-get install gnuplot-nox) "
-            "for --plot";
-    return {};
-  }
+  const std::string gnuplot = find_gnuplot(error);
+  if (gnuplot.empty()) return {};
   const fs::path d(dir);
   {
     std::ostringstream s;
@@ -475,10 +471,7 @@ std::vector<std::string> write_source_plots(const std::string& dir,
     for (const auto& b : bins) y << g10(b.angle) << " " << g10(b.yield) << "\n";
     save_file(d / "plot-yield.dat", y.str());
   }
-  std::string q = "'";
-  for (char c : title)
-    if (static_cast<unsigned char>(c) >= 0x20) q += (c == '\'' ? std::string("''") : std::string(1, c));
-  q += "'";
+  const std::string q = gp_quote(title);
   std::ostringstream gp;
   std::vector<std::string> images;
   for (const char* term : {"png", "svg"}) {
@@ -494,22 +487,7 @@ std::vector<std::string> write_source_plots(const std::string& dir,
     images.push_back("source_spectra." + t);
     images.push_back("source_yield." + t);
   }
-  save_file(d / "plot.gp", gp.str());
-  const ChildResult res =
-      run_child({gnuplot, "plot.gp"}, dir, 120, [](const std::string&) { return Reply{}; });
-  if (res.interrupted) return {};  // the caller sees the signal
-  if (res.timed_out) {
-    error = "gnuplot did not finish within 120 s and was stopped";
-    return {};
-  }
-  if (!res.start_error.empty() || res.status != 0) {
-    error = "gnuplot failed: " + (res.start_error.empty() ? res.screen : res.start_error);
-    return {};
-  }
-  std::vector<std::string> made;
-  for (const auto& f : images)
-    if (fs::exists(d / f)) made.push_back(f);
-  return made;
+  return run_gnuplot(gnuplot, dir, gp.str(), images, 120, error);
 }
 
 }  // namespace
