@@ -45,14 +45,7 @@ Screen read_screen(const std::string& text) {
 }
 
 // Half a unit of the last digit printed: how far the printed text may lie from the value.
-double half_unit(const std::string& text) {
-  const std::size_t e = text.find_first_of("eE");
-  const std::string mantissa = text.substr(0, e);
-  const std::size_t point = mantissa.find('.');
-  int decimals = point == std::string::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
-  if (e != std::string::npos) decimals -= std::atoi(text.c_str() + e + 1);
-  return 0.5 * std::pow(10.0, -decimals);
-}
+double half_unit(const std::string& text) { return 0.5 * std::pow(10.0, -decimal_places(text)); }
 
 std::string fixed(double v, int decimals) {
   char buf[64];

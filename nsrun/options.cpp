@@ -67,15 +67,17 @@ std::string nearest(const std::string& word, const std::vector<std::string>& can
   return best;
 }
 
-int decimals_of(const std::string& text) {
+int decimal_places(const std::string& text) {
   int d = 0;
   const std::size_t e = text.find_first_of("eE");
   const std::string mantissa = text.substr(0, e);
   const std::size_t point = mantissa.find('.');
   if (point != std::string::npos) d = static_cast<int>(mantissa.size() - point - 1);
   if (e != std::string::npos) d -= std::atoi(text.c_str() + e + 1);
-  return std::max(d, 0);
+  return d;
 }
+
+int decimals_of(const std::string& text) { return std::max(decimal_places(text), 0); }
 
 double round_decimals(double v, int decimals) {
   char buf[400];

@@ -43,7 +43,8 @@ std::vector<double> parse_log_range(const std::string& option, const std::string
                                     int max_count);
 
 // Digits after the decimal point of a number as typed, less its exponent ("0.05" 2, "1e-6" 6,
-// "2.5E1" 0); never below 0.
+// "2.5E1" 0, "1E3" -3); decimals_of never below 0.
+int decimal_places(const std::string& text);
 int decimals_of(const std::string& text);
 // The double nearest to v written with this many decimals, or significant digits.
 double round_decimals(double v, int decimals);

@@ -89,18 +89,6 @@ std::vector<std::vector<std::pair<double, double>>> groups_of(const Results& r) 
   return g;
 }
 
-std::string fmt_g(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.10g", v);
-  return buf;
-}
-
-// The text the sources give the normalisation with (six significant digits).
-std::string sci5(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.5E", v);
-  return buf;
-}
 
 
 }  // namespace
@@ -259,6 +247,18 @@ std::string axes(bool log_x, bool log_y) {
 }
 
 }  // namespace
+
+std::string fmt_g(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
+std::string sci5(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.5E", v);
+  return buf;
+}
 
 std::string gp_quote(const std::string& s) {
   std::string q = "'";

@@ -18,6 +18,11 @@ std::vector<std::string> write_json(const std::string& dir, const Results& r,
 // A trapezoid integral of a group-wise spectrum: each group on its own.
 double spectrum_integral(const Results& r);
 
+// A number for the plot data and the sources' text: ten significant digits (%.10g), and the
+// normalisation's six significant digits (%.5E).
+std::string fmt_g(double v);
+std::string sci5(double v);
+
 // A text inside a single-quoted gnuplot string: quotes doubled, control characters dropped.
 std::string gp_quote(const std::string& s);
 

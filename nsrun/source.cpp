@@ -41,14 +41,13 @@ std::string num(const char* fmt, double v) {
   std::snprintf(buf, sizeof buf, fmt, v);
   return buf;
 }
-std::string g10(double v) { return num("%.10g", v); }
 
 // The energies (or values) of a spectrum times `scale`, separated by `sep`.
 std::string listed(const Spectrum& s, bool energies, double scale, const char* sep) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (i) out += sep;
-    out += g10((energies ? s[i].first : s[i].second) * scale);
+    out += fmt_g((energies ? s[i].first : s[i].second) * scale);
   }
   return out;
 }
@@ -86,15 +85,15 @@ std::vector<std::string> comment_texts(const std::vector<AngleBin>& bins, const 
   std::vector<std::string> c = {
       "neutron source written by nsrun " + t.version,
       "reaction: " + t.reaction + "; " + t.made_by,
-      "beam " + g10(t.beam) + " MeV along +z, a point source at the origin",
+      "beam " + fmt_g(t.beam) + " MeV along +z, a point source at the origin",
       "run record: " + t.record,
-      "normalisation: " + num("%.5E", total) + " neutrons per uC of beam charge in all; " +
+      "normalisation: " + sci5(total) + " neutrons per uC of beam charge in all; " +
           t.normalisation,
   };
   for (const auto& b : bins) {
-    std::string s = "bin " + g10(b.lo) + " to " + g10(b.hi) + " deg: spectrum at " +
-                    g10(b.angle) + " deg, " + num("%.5E", b.yield) + " n/(sr uC), mean " +
-                    num("%.5g", b.mean) + " MeV, strength " + num("%.5E", b.strength) + " n/uC";
+    std::string s = "bin " + fmt_g(b.lo) + " to " + fmt_g(b.hi) + " deg: spectrum at " +
+                    fmt_g(b.angle) + " deg, " + sci5(b.yield) + " n/(sr uC), mean " +
+                    num("%.5g", b.mean) + " MeV, strength " + sci5(b.strength) + " n/uC";
     if (!b.note.empty()) s += " (" + b.note + ")";
     c.push_back(s);
   }
@@ -121,10 +120,10 @@ void write_openmc(const fs::path& dir, const std::vector<AngleBin>& bins,
   py << "import math\n\nimport openmc\n\nsources = []\n";
   for (const auto& b : bins) {
     if (!(b.strength > 0)) continue;
-    const std::string mu_a = g10(std::cos(b.hi * kDeg)), mu_b = g10(std::cos(b.lo * kDeg));
+    const std::string mu_a = fmt_g(std::cos(b.hi * kDeg)), mu_b = fmt_g(std::cos(b.lo * kDeg));
     const std::string xs = listed(b.spectrum, true, 1e6, " "), ps = listed(b.spectrum, false, 1e-6, " ");
-    x << "  <!-- " << g10(b.lo) << " to " << g10(b.hi) << " deg -->\n"
-      << "  <source strength=\"" << g10(b.strength) << "\" particle=\"neutron\">\n"
+    x << "  <!-- " << fmt_g(b.lo) << " to " << fmt_g(b.hi) << " deg -->\n"
+      << "  <source strength=\"" << fmt_g(b.strength) << "\" particle=\"neutron\">\n"
       << "    <space type=\"point\"><parameters>0 0 0</parameters></space>\n"
       << "    <angle type=\"mu-phi\">\n      <reference_uvw>0 0 1</reference_uvw>\n"
       << "      <mu type=\"uniform\"><parameters>" << mu_a << " " << mu_b << "</parameters></mu>\n"
@@ -134,14 +133,14 @@ void write_openmc(const fs::path& dir, const std::vector<AngleBin>& bins,
       << xs << " " << ps << "</parameters>\n    </energy>\n  </source>\n";
     const std::string pyx = listed(b.spectrum, true, 1e6, ", "),
                       pyp = listed(b.spectrum, false, 1e-6, ", ");
-    py << "# " << g10(b.lo) << " to " << g10(b.hi) << " deg\n"
+    py << "# " << fmt_g(b.lo) << " to " << fmt_g(b.hi) << " deg\n"
        << "sources.append(openmc.IndependentSource(\n"
        << "    space=openmc.stats.Point((0.0, 0.0, 0.0)),\n"
        << "    angle=openmc.stats.PolarAzimuthal(mu=openmc.stats.Uniform(" << mu_a << ", " << mu_b
        << "), phi=openmc.stats.Uniform(0.0, 2 * math.pi), reference_uvw=(0.0, 0.0, 1.0)),\n"
        << "    energy=openmc.stats.Tabular([" << pyx << "],\n        [" << pyp
        << "], interpolation=\"linear-linear\"),\n"
-       << "    strength=" << g10(b.strength) << ", particle=\"neutron\"))\n";
+       << "    strength=" << fmt_g(b.strength) << ", particle=\"neutron\"))\n";
   }
   x << "</settings>\n";
   py << "\nsettings = openmc.Settings()\nsettings.run_mode = \"fixed source\"\n"
@@ -179,9 +178,9 @@ void write_mcnp(const fs::path& dir, const std::vector<AngleBin>& bins,
   // Rising cosine: the bins from the largest angle down.
   std::vector<const AngleBin*> order;
   for (auto it = bins.rbegin(); it != bins.rend(); ++it) order.push_back(&*it);
-  std::vector<std::string> edges = {g10(std::cos(order.front()->hi * kDeg))}, probs = {"0"};
+  std::vector<std::string> edges = {fmt_g(std::cos(order.front()->hi * kDeg))}, probs = {"0"};
   for (const AngleBin* b : order) {
-    edges.push_back(b->lo == 0 ? "1" : g10(std::cos(b->lo * kDeg)));
+    edges.push_back(b->lo == 0 ? "1" : fmt_g(std::cos(b->lo * kDeg)));
     probs.push_back(num("%.6E", b->strength));
   }
   if (order.front()->hi == 180) edges.front() = "-1";
@@ -198,7 +197,7 @@ void write_mcnp(const fs::path& dir, const std::vector<AngleBin>& bins,
     const AngleBin& b = *order[k];
     if (!(b.strength > 0)) continue;
     const std::string n = std::to_string(k + 3);
-    m << "c distribution " << n << ": " << g10(b.angle) << " deg\n";
+    m << "c distribution " << n << ": " << fmt_g(b.angle) << " deg\n";
     std::vector<std::string> e, f;
     for (const auto& [en, v] : b.spectrum) {
       e.push_back(num("%.6E", en));
@@ -220,14 +219,14 @@ void write_geant4(const fs::path& dir, const std::vector<AngleBin>& bins,
   bool first = true;
   for (const auto& b : bins) {
     if (!(b.strength > 0)) continue;
-    g << "# " << g10(b.lo) << " to " << g10(b.hi) << " deg\n";
-    g << (first ? "/gps/source/intensity " : "/gps/source/add ") << g10(b.strength) << "\n";
+    g << "# " << fmt_g(b.lo) << " to " << fmt_g(b.hi) << " deg\n";
+    g << (first ? "/gps/source/intensity " : "/gps/source/add ") << fmt_g(b.strength) << "\n";
     first = false;
     g << "/gps/particle neutron\n/gps/pos/type Point\n/gps/pos/centre 0 0 0 cm\n"
          "/gps/ang/type iso\n/gps/ang/rot1 1 0 0\n/gps/ang/rot2 0 -1 0\n"
-      << "/gps/ang/mintheta " << g10(b.lo) << " deg\n/gps/ang/maxtheta " << g10(b.hi)
+      << "/gps/ang/mintheta " << fmt_g(b.lo) << " deg\n/gps/ang/maxtheta " << fmt_g(b.hi)
       << " deg\n/gps/ene/type Arb\n/gps/hist/type arb\n";
-    for (const auto& [e, v] : b.spectrum) g << "/gps/hist/point " << g10(e) << " " << g10(v) << "\n";
+    for (const auto& [e, v] : b.spectrum) g << "/gps/hist/point " << fmt_g(e) << " " << fmt_g(v) << "\n";
     g << "/gps/hist/inter Lin\n";
   }
   g << "/gps/source/list\n";
@@ -364,7 +363,7 @@ ThickSeries thick_series(const Reaction& r, double beam, double spacing, Plan& p
   t.steps = std::max(3, steps_to(r, beam, t.end, spacing, t.one_more));
   if (t.steps > 499)
     throw UsageError{"--thick: the beam needs " + std::to_string(t.steps) + " steps of " +
-                     g10(spacing) + " MeV to slow from " + g10(beam) + " to " + num("%.6f", t.end) +
+                     fmt_g(spacing) + " MeV to slow from " + fmt_g(beam) + " to " + num("%.6f", t.end) +
                      " MeV; contspec takes at most 499: give a larger --spacing"};
   plan.spacing = checked_answer("--spacing", real_answer(spacing) + "," + std::to_string(t.steps));
   return t;
@@ -463,12 +462,12 @@ std::vector<std::string> write_source_plots(const std::string& dir,
     std::ostringstream s;
     for (const auto& b : bins) {
       if (b.spectrum.empty()) continue;
-      for (const auto& [e, v] : b.spectrum) s << g10(e) << " " << g10(v) << " " << g10(b.angle) << "\n";
+      for (const auto& [e, v] : b.spectrum) s << fmt_g(e) << " " << fmt_g(v) << " " << fmt_g(b.angle) << "\n";
       s << "\n";
     }
     save_file(d / "plot-source.dat", s.str());
     std::ostringstream y;
-    for (const auto& b : bins) y << g10(b.angle) << " " << g10(b.yield) << "\n";
+    for (const auto& b : bins) y << fmt_g(b.angle) << " " << fmt_g(b.yield) << "\n";
     save_file(d / "plot-yield.dat", y.str());
   }
   const std::string q = gp_quote(title);
@@ -504,7 +503,7 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
     AngleBin b;
     b.angle = a;
     if (a > cone + 1e-9) {
-      b.note = "beyond the emission cone (" + num("%.4g", cone) + " deg at " + g10(q.beam) +
+      b.note = "beyond the emission cone (" + num("%.4g", cone) + " deg at " + fmt_g(q.beam) +
                " MeV): no neutrons";
     } else {
       jobs.push_back({a, angle_name(a)});
@@ -626,7 +625,7 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
         if (why.rfind("nsrun: ", 0) == 0) why = why.substr(7);
         why = why.substr(0, why.find('\n'));
         if (failure.empty())
-          failure = "angle " + g10(b.angle) + " deg (" + job->dir + "): " +
+          failure = "angle " + fmt_g(b.angle) + " deg (" + job->dir + "): " +
                     (why.empty() ? "nsrun ended with status " + std::to_string(job->status) : why);
       }
     }
@@ -684,14 +683,14 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
     std::ostringstream ae;
     ae << "angle_lab_deg,neutron_energy_MeV,spectrum_n_per_MeV_sr_uC\n";
     for (const auto& b : bins)
-      for (const auto& [e, v] : b.spectrum) ae << g10(b.angle) << "," << g10(e) << "," << g10(v) << "\n";
+      for (const auto& [e, v] : b.spectrum) ae << fmt_g(b.angle) << "," << fmt_g(e) << "," << fmt_g(v) << "\n";
     save_file(run / "angle_energy.csv", ae.str());
     std::ostringstream an;
     an << "angle_lab_deg,yield_n_per_sr_uC,mean_energy_MeV,bin_from_deg,bin_to_deg,"
           "bin_n_per_uC,notes\n";
     for (const auto& b : bins)
-      an << g10(b.angle) << "," << g10(b.yield) << "," << g10(b.mean) << "," << g10(b.lo) << ","
-         << g10(b.hi) << "," << g10(b.strength) << "," << (b.note.empty() ? "" : "\"" + b.note + "\"")
+      an << fmt_g(b.angle) << "," << fmt_g(b.yield) << "," << fmt_g(b.mean) << "," << fmt_g(b.lo) << ","
+         << fmt_g(b.hi) << "," << fmt_g(b.strength) << "," << (b.note.empty() ? "" : "\"" + b.note + "\"")
          << "\n";
     save_file(run / "angles.csv", an.str());
     outputs.insert(outputs.end(), {"angle_energy.csv", "angles.csv"});
@@ -749,14 +748,14 @@ int run_source(const SourceRequest& q, const Reaction& r, const std::string& dat
   save("ok", "");
   for (const auto& b : bins)
     if (!b.note.empty())
-      std::cout << "nsrun: angle " << g10(b.angle) << " deg: " << b.note << "; its bin has strength 0\n";
+      std::cout << "nsrun: angle " << fmt_g(b.angle) << " deg: " << b.note << "; its bin has strength 0\n";
   if (!quiet) {
     if (!series.is_null())
-      std::cout << "nsrun: the beam slowed from " << g10(q.beam) << " MeV to "
+      std::cout << "nsrun: the beam slowed from " << fmt_g(q.beam) << " MeV to "
                 << series.value("beam_end_MeV", 0.0) << " MeV in " << series.value("steps", 0)
                 << " steps (" << series.value("ended", "") << ")\n";
-    std::cout << "nsrun: " << num("%.5E", total) << " neutrons per uC into the bins (contspec: "
-              << num("%.5E", contspec_uc) << ", ratio " << num("%.4f", total / contspec_uc) << ")\n";
+    std::cout << "nsrun: " << sci5(total) << " neutrons per uC into the bins (contspec: "
+              << sci5(contspec_uc) << ", ratio " << num("%.4f", total / contspec_uc) << ")\n";
     std::cout << "nsrun: source ran in " << run_dir << "\n";
     for (const auto& f : outputs) std::cout << "  " << run_dir << "/" << f << "\n";
   }
