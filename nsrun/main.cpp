@@ -282,19 +282,96 @@ void check_energy(const Reaction& r, double e, const char* what, Check& c) {
   }
 }
 
+// The words of --format and of --source, each checked against what nsrun writes.
+std::vector<std::string> checked_formats(const Options& o) {
+  const auto formats = split_words(o.format);
+  for (const auto& f : formats)
+    if (f != "csv" && f != "json") throw UsageError{"--format: \"" + f + "\" is not csv or json"};
+  return formats;
+}
+std::vector<std::string> checked_sources(const Options& o) {
+  const auto sources = split_words(o.source);
+  for (const auto& s : sources)
+    if (s != "mcnp" && s != "openmc" && s != "geant4")
+      throw UsageError{"--source: \"" + s + "\" is not mcnp, openmc or geant4"};
+  return sources;
+}
+
+// The reaction of ID id in `reactions` (the setup table of dir), with the files it needs there
+// (its stopping-power table only where `stopping_needed`), its masses and its Legendre table's
+// energy range; a usage or data error naming what is wrong otherwise.
+const Reaction& find_reaction(const std::vector<Reaction>& reactions, const DataDir& dir,
+                              const std::string& setup, int id, bool stopping_needed) {
+  const Reaction* reaction = nullptr;
+  for (const auto& r : reactions)
+    if (r.id == id) reaction = &r;
+  if (!reaction) {
+    std::string ids;
+    for (const auto& r : reactions) {
+      if (!ids.empty()) ids += ',';  // appended, not "," + text: gcc 12 warns falsely (-Wrestrict)
+      ids += std::to_string(r.id);
+    }
+    throw UsageError{"--id " + std::to_string(id) + ": no reaction with this ID in " + setup +
+                     " of " + dir.path + " (IDs: " + ids + "; see nsrun list)"};
+  }
+  for (const auto& f : files_used(*reaction))
+    if ((f != reaction->elfile || stopping_needed) && !fs::is_regular_file(fs::path(dir.path) / f))
+      throw DataError{f + " (needed by ID " + std::to_string(id) + ") is missing in " + dir.path};
+  if (!reaction->masses)
+    throw DataError{"mass.tab in " + dir.path + " lacks a particle of " + reaction->text};
+  if (!reaction->range_problem.empty()) throw DataError{reaction->range_problem};
+  return *reaction;
+}
+
+// The head of a run's record: versions, date, host, program, command, the options given, the
+// run and data directories and the reaction.
+json record_head(const Options& o, const std::string& program,
+                 const std::vector<std::string>& command, const std::string& run_dir,
+                 const DataDir& dir, const std::string& setup, const Reaction& reaction) {
+  json record;
+  record["nsrun_version"] = NSRUN_VERSION;
+  record["suite_version"] = NSRUN_VERSION;
+  record["date"] = utc_stamp("%Y-%m-%dT%H:%M:%SZ");
+  record["host"] = hostname();
+  record["program"] = program;
+  record["command"] = command;
+  json opts = json::object();
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"id", &o.id},           {"energy", &o.energy},   {"energies", &o.energies},
+      {"log_energies", &o.log_energies},
+      {"neutron_energy", &o.neutron_energy},            {"angles", &o.angles},
+      {"angle_range", &o.angle_range},                  {"beam", &o.beam},
+      {"spacing", &o.spacing}, {"steps", &o.steps},     {"angle", &o.angle},
+      {"jobs", &o.jobs},       {"current", &o.current},
+      {"data", &o.data},       {"out", &o.out},         {"format", &o.format},
+      {"source", &o.source},   {"timeout", &o.timeout}};
+  for (const auto& [name, value] : texts)
+    if (!value->empty()) opts[name] = *value;
+  const std::pair<const char*, bool> flags[] = {{"yield", o.yield}, {"cm", o.cm},
+                                                {"low_group", o.low_group}, {"plot", o.plot},
+                                                {"thick", o.thick}};
+  for (const auto& [name, on] : flags)
+    if (on) opts[name] = true;
+  record["options"] = opts;
+  record["run_directory"] = fs::absolute(run_dir).lexically_normal().string();
+  record["data_directory"] = {{"path", fs::absolute(dir.path).lexically_normal().string()},
+                              {"found_by", dir.how},
+                              {"why", dir.why}};
+  // The Q-value has the decimals of the mass table, the threshold those nsrun list prints.
+  record["reaction"] = {{"setup_table", setup}, {"id", reaction.id}, {"text", reaction.text},
+                        {"threshold_MeV", round_decimals(reaction.threshold, 6)},
+                        {"q_value_MeV", round_decimals(reaction.q, 7)}};
+  return record;
+}
+
 int do_run(Prog prog, const Options& o, const std::vector<std::string>& command) {
   // --- the command line, checked whole before anything runs
   const int id = parse_count("--id", o.id);
   if (id <= 0) throw UsageError{"--id: give the positive ID of the setup table (yields: --yield)"};
   const double seconds = parse_number("--timeout", o.timeout);
   if (!(seconds > 0)) throw UsageError{"--timeout: must be above 0 seconds"};
-  const auto formats = split_words(o.format);
-  for (const auto& f : formats)
-    if (f != "csv" && f != "json") throw UsageError{"--format: \"" + f + "\" is not csv or json"};
-  const auto sources = split_words(o.source);
-  for (const auto& s : sources)
-    if (s != "mcnp" && s != "openmc" && s != "geant4")
-      throw UsageError{"--source: \"" + s + "\" is not mcnp, openmc or geant4"};
+  const auto formats = checked_formats(o);
+  const auto sources = checked_sources(o);
   if (!sources.empty() && prog != Prog::contspec)
     throw UsageError{"--source: sources are made from contspec spectra only"};
 
@@ -403,27 +480,10 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   const std::string setup = prog == Prog::recipx ? "setrec.tab" : "setyie.tab";
   const DataDir dir = find_data(dopt, setup, exe_dir());
   const auto reactions = read_reactions(dir.path, setup);
-  const Reaction* reaction = nullptr;
-  for (const auto& r : reactions)
-    if (r.id == id) reaction = &r;
-  if (!reaction) {
-    std::string ids;
-    for (const auto& r : reactions) ids += (ids.empty() ? "" : ",") + std::to_string(r.id);
-    throw UsageError{"--id " + std::to_string(id) + ": no reaction with this ID in " + setup +
-                     " of " + dir.path + " (IDs: " + ids + "; see nsrun list)"};
-  }
   // The stopping-power table is read by contspec and for yields only; otherwise it is copied
   // and recorded when it is there.
-  const bool stopping_needed = prog == Prog::contspec || o.yield;
-  const auto needed = [&](const std::string& f) {
-    return f != reaction->elfile || stopping_needed;
-  };
-  for (const auto& f : files_used(*reaction))
-    if (needed(f) && !fs::is_regular_file(fs::path(dir.path) / f))
-      throw DataError{f + " (needed by ID " + std::to_string(id) + ") is missing in " + dir.path};
-  if (!reaction->masses)
-    throw DataError{"mass.tab in " + dir.path + " lacks a particle of " + reaction->text};
-  if (!reaction->range_problem.empty()) throw DataError{reaction->range_problem};
+  const Reaction* const reaction =
+      &find_reaction(reactions, dir, setup, id, prog == Prog::contspec || o.yield);
   Check check;
   for (const auto& [e, what] : to_check) check_energy(*reaction, e, what, check);
   ThickSeries thick;
@@ -443,40 +503,8 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   // --- the run directory and its record
   catch_stop_signals();
   const std::string run_dir = make_run_dir(o, prog_name(prog), id);
-  json record;
-  record["nsrun_version"] = NSRUN_VERSION;
-  record["suite_version"] = NSRUN_VERSION;
-  record["date"] = utc_stamp("%Y-%m-%dT%H:%M:%SZ");
-  record["host"] = hostname();
-  record["program"] = prog_name(prog);
-  record["command"] = command;
-  {
-    json opts = json::object();
-    const std::pair<const char*, const std::string*> texts[] = {
-        {"id", &o.id},           {"energy", &o.energy},   {"energies", &o.energies},
-        {"log_energies", &o.log_energies},
-        {"neutron_energy", &o.neutron_energy},            {"angles", &o.angles},
-        {"angle_range", &o.angle_range},                  {"beam", &o.beam},
-        {"spacing", &o.spacing}, {"steps", &o.steps},     {"angle", &o.angle},
-        {"jobs", &o.jobs},       {"current", &o.current},
-        {"data", &o.data},       {"out", &o.out},         {"format", &o.format},
-        {"source", &o.source},   {"timeout", &o.timeout}};
-    for (const auto& [name, value] : texts)
-      if (!value->empty()) opts[name] = *value;
-    const std::pair<const char*, bool> flags[] = {{"yield", o.yield}, {"cm", o.cm},
-                                                  {"low_group", o.low_group}, {"plot", o.plot},
-                                                  {"thick", o.thick}};
-    for (const auto& [name, on] : flags)
-      if (on) opts[name] = true;
-    record["options"] = opts;
-  }
-  record["run_directory"] = fs::absolute(run_dir).lexically_normal().string();
-  const std::string data_path = fs::absolute(dir.path).lexically_normal().string();
-  record["data_directory"] = {{"path", data_path}, {"found_by", dir.how}, {"why", dir.why}};
-  // The Q-value has the decimals of the mass table, the threshold those nsrun list prints.
-  record["reaction"] = {{"setup_table", setup}, {"id", id}, {"text", reaction->text},
-                        {"threshold_MeV", round_decimals(reaction->threshold, 6)},
-                        {"q_value_MeV", round_decimals(reaction->q, 7)}};
+  json record = record_head(o, prog_name(prog), command, run_dir, dir, setup, *reaction);
+  const std::string data_path = record["data_directory"]["path"].get<std::string>();
   std::vector<std::string> outputs;
   // run.json is replaced whole (save_file's replace): a record that cannot be written keeps the
   // one before it.
@@ -516,7 +544,7 @@ int do_run(Prog prog, const Options& o, const std::vector<std::string>& command)
   try {
     for (const auto& f : files_used(*reaction)) {
       const fs::path from = fs::path(dir.path) / f;
-      if (!needed(f) && !fs::is_regular_file(from)) continue;
+      if (!fs::is_regular_file(from)) continue;  // a stopping-power table not needed
       std::ifstream in(from, std::ios::binary);
       const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
       if (!in.is_open() || in.bad()) throw DataError{"cannot read " + from.string()};
@@ -751,13 +779,8 @@ int do_source(const Options& o, const std::vector<std::string>& command) {
     q.current_uA = parse_number("--current", o.current);
     if (!(q.current_uA > 0)) throw UsageError{"--current: the beam current in microampere, above 0"};
   }
-  q.formats = split_words(o.format);
-  for (const auto& f : q.formats)
-    if (f != "csv" && f != "json") throw UsageError{"--format: \"" + f + "\" is not csv or json"};
-  q.kinds = split_words(o.source);
-  for (const auto& s : q.kinds)
-    if (s != "mcnp" && s != "openmc" && s != "geant4")
-      throw UsageError{"--source: \"" + s + "\" is not mcnp, openmc or geant4"};
+  q.formats = checked_formats(o);
+  q.kinds = checked_sources(o);
   q.plot = o.plot;
   q.timeout = o.timeout;
   if (!(parse_number("--timeout", o.timeout) > 0)) throw UsageError{"--timeout: must be above 0 seconds"};
@@ -766,17 +789,7 @@ int do_source(const Options& o, const std::vector<std::string>& command) {
   if (o.data_opt->count()) dopt = o.data;
   const DataDir dir = find_data(dopt, "setyie.tab", exe_dir());
   const auto reactions = read_reactions(dir.path, "setyie.tab");
-  const Reaction* reaction = nullptr;
-  for (const auto& r : reactions)
-    if (r.id == q.id) reaction = &r;
-  if (!reaction)
-    throw UsageError{"--id " + o.id + ": no reaction with this ID in setyie.tab of " + dir.path +
-                     " (see nsrun list)"};
-  for (const auto& f : files_used(*reaction))
-    if (!fs::is_regular_file(fs::path(dir.path) / f))
-      throw DataError{f + " (needed by ID " + o.id + ") is missing in " + dir.path};
-  if (!reaction->masses)
-    throw DataError{"mass.tab in " + dir.path + " lacks a particle of " + reaction->text};
+  const Reaction* const reaction = &find_reaction(reactions, dir, "setyie.tab", q.id, true);
   Check check;
   check_energy(*reaction, q.beam, "beam energy", check);
   if (!check.failure.empty()) {
@@ -790,33 +803,8 @@ int do_source(const Options& o, const std::vector<std::string>& command) {
 
   catch_stop_signals();
   const std::string run_dir = make_run_dir(o, "source", q.id);
-  json record;
-  record["nsrun_version"] = NSRUN_VERSION;
-  record["suite_version"] = NSRUN_VERSION;
-  record["date"] = utc_stamp("%Y-%m-%dT%H:%M:%SZ");
-  record["host"] = hostname();
-  record["program"] = "contspec";
-  record["command"] = command;
-  {
-    json opts = json::object();
-    const std::pair<const char*, const std::string*> texts[] = {
-        {"id", &o.id},         {"beam", &o.beam},   {"spacing", &o.spacing},
-        {"steps", &o.steps},   {"angles", &o.angles}, {"angle_range", &o.angle_range},
-        {"jobs", &o.jobs},     {"current", &o.current}, {"data", &o.data},
-        {"out", &o.out},       {"format", &o.format}, {"source", &o.source},
-        {"timeout", &o.timeout}};
-    for (const auto& [name, value] : texts)
-      if (!value->empty()) opts[name] = *value;
-    if (o.thick) opts["thick"] = true;
-    if (o.plot) opts["plot"] = true;
-    record["options"] = opts;
-  }
-  record["run_directory"] = fs::absolute(run_dir).lexically_normal().string();
-  const std::string data_abs = fs::absolute(dir.path).lexically_normal().string();
-  record["data_directory"] = {{"path", data_abs}, {"found_by", dir.how}, {"why", dir.why}};
-  record["reaction"] = {{"setup_table", "setyie.tab"}, {"id", q.id}, {"text", reaction->text},
-                        {"threshold_MeV", round_decimals(reaction->threshold, 6)},
-                        {"q_value_MeV", round_decimals(reaction->q, 7)}};
+  json record = record_head(o, "contspec", command, run_dir, dir, "setyie.tab", *reaction);
+  const std::string data_abs = record["data_directory"]["path"].get<std::string>();
   json files = json::array();
   for (const auto& f : files_used(*reaction))
     files.push_back({{"name", f},
