@@ -76,32 +76,21 @@ const double* series_terms(int irow, int icol, int nterm) {
 }
 
 // The series of a (nterm terms) at the cosines x[0..n), added to dsig[0..n): the Legendre
-// polynomials by the upward recurrence l P_l = (2l - 1) x P_(l-1) - (l - 1) P_(l-2). The orders
-// are the outer loop, so that the recurrences of the cosines, which do not wait on one another,
-// overlap (each one's divisions would otherwise follow one after the other).
+// polynomials by the upward recurrence l P_l = (2l - 1) x P_(l-1) - (l - 1) P_(l-2).
 void series(const double* a, int nterm, const double* x, int n, double* dsig) {
-  constexpr int kChunk = 64;
-  std::array<double, kChunk> p_prev, p;  // P_(l-2), P_(l-1) at each cosine
-  for (int k0 = 0; k0 < n; k0 += kChunk) {
-    const int m = std::min(kChunk, n - k0);
-    const double* const xs = x + k0;
-    double* const s = dsig + k0;
-    for (int k = 0; k < m; ++k) {
-      s[k] += a[0];
-      if (nterm > 1) s[k] += a[1] * xs[k];
-      p_prev[k] = 1.0;
-      p[k] = xs[k];
-    }
+  for (int k = 0; k < n; ++k) {
+    double s = dsig[k] + a[0];
+    if (nterm > 1) s += a[1] * x[k];
+    double p_prev = 1.0, p = x[k];  // P_(l-2), P_(l-1)
     for (int l = 2; l < nterm; ++l) {
       const double order = l;
-      for (int k = 0; k < m; ++k) {
-        double pl = (2.0 * order - 1.0) * xs[k] * p[k] - (order - 1.0) * p_prev[k];
-        pl /= order;
-        p_prev[k] = p[k];
-        p[k] = pl;
-        s[k] += a[l] * pl;
-      }
+      double pl = (2.0 * order - 1.0) * x[k] * p - (order - 1.0) * p_prev;
+      pl /= order;
+      p_prev = p;
+      p = pl;
+      s += a[l] * pl;
     }
+    dsig[k] = s;
   }
 }
 }  // namespace
